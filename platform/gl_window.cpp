@@ -1,0 +1,95 @@
+#include "platform/gl_window.h"
+
+#include "platform/gl_window_impl.h"
+
+namespace platform {
+
+namespace {
+
+void requestPixelFormat(const WindowConfig& config) {
+    // Colour channels follow the wanted depth; no alpha, stencil or accumulation buffers.
+    const int channel = config.colorBits >= 24 ? 8 : 5;
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channel);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, config.colorBits >= 24 ? 8 : 6);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, channel);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, config.depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+}
+
+}  // namespace
+
+GlWindow::GlWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+std::unique_ptr<GlWindow> GlWindow::create(const WindowConfig& config, std::string& error) {
+    auto impl = std::make_unique<Impl>();
+    if (!impl->video.ok()) {
+        error = std::string("cannot start the video system: ") + SDL_GetError();
+        return nullptr;
+    }
+    requestPixelFormat(config);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS;
+    flags |= config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    impl->window = SDL_CreateWindow(config.title.c_str(), config.x, config.y, config.width, config.height, flags);
+    if (!impl->window) {
+        error = std::string("cannot create the window: ") + SDL_GetError();
+        return nullptr;
+    }
+    impl->context = SDL_GL_CreateContext(impl->window);
+    if (!impl->context) {
+        error = std::string("cannot create the OpenGL context: ") + SDL_GetError();
+        SDL_DestroyWindow(impl->window);
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(impl->window, impl->context);
+    return std::unique_ptr<GlWindow>(new GlWindow(std::move(impl)));
+}
+
+GlWindow::~GlWindow() {
+    releaseContext();
+    if (impl_->window) SDL_DestroyWindow(impl_->window);
+}
+
+void GlWindow::releaseContext() {
+    if (!impl_->context) return;
+    SDL_GL_MakeCurrent(impl_->window, nullptr);
+    SDL_GL_DeleteContext(impl_->context);
+    impl_->context = nullptr;
+}
+
+void GlWindow::swapBuffers() { SDL_GL_SwapWindow(impl_->window); }
+void GlWindow::show() { SDL_ShowWindow(impl_->window); }
+void GlWindow::raiseAndFocus() {
+    SDL_RaiseWindow(impl_->window);
+    SDL_SetWindowInputFocus(impl_->window);
+}
+
+void GlWindow::move(int x, int y, int width, int height) {
+    SDL_SetWindowPosition(impl_->window, x, y);
+    SDL_SetWindowSize(impl_->window, width, height);
+}
+
+void GlWindow::clientToScreen(int& x, int& y) const {
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(impl_->window, &wx, &wy);
+    x += wx;
+    y += wy;
+}
+
+int GlWindow::clientWidth() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(impl_->window, &w, &h);
+    return w;
+}
+
+int GlWindow::clientHeight() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(impl_->window, &w, &h);
+    return h;
+}
+
+void* glProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+}  // namespace platform

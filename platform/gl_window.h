@@ -1,0 +1,50 @@
+#pragma once
+// A top-level window with an OpenGL context: the only place that creates either.
+
+#include <memory>
+#include <string>
+
+namespace platform {
+
+struct WindowConfig {
+    std::string title = "OpenGL";
+    int x = 0, y = 0;            // screen position of the client area's top-left corner
+    int width = 640, height = 480;
+    int colorBits = 32;          // 16, 24 or 32; the pixel format asks for at least this
+    int depthBits = 24;
+    bool hidden = false;         // tools and tests render without showing anything
+};
+
+class GlWindow {
+public:
+    // Creates the window and a double-buffered compatibility-profile context and makes it
+    // current. On failure returns null and says what failed in error.
+    static std::unique_ptr<GlWindow> create(const WindowConfig& config, std::string& error);
+    ~GlWindow();
+    GlWindow(const GlWindow&) = delete;
+    GlWindow& operator=(const GlWindow&) = delete;
+
+    void swapBuffers();
+    void show();
+    void raiseAndFocus();
+    // Client-area rectangle in screen coordinates.
+    void move(int x, int y, int width, int height);
+    void clientToScreen(int& x, int& y) const;
+    int clientWidth() const;
+    int clientHeight() const;
+    // Ends the context (makes nothing current) before the window goes.
+    void releaseContext();
+
+    struct Impl;
+    Impl& impl() { return *impl_; }
+
+private:
+    explicit GlWindow(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// Address of a GL or GL-extension entry point for the current context. Beware: the answer
+// is non-null for any name on GLX; only the extension string says what exists.
+void* glProcAddress(const char* name);
+
+}  // namespace platform

@@ -1,0 +1,19 @@
+#pragma once
+// Where tests find third-party files, the source tree and the built programs.
+
+#include <string>
+
+namespace testing_paths {
+
+// ../shared/testdata/<relative> beside the project.
+std::string testdata(const std::string& relative);
+std::string sourceDir();
+std::string binaryDir();
+// Full path of a built program (ppltool, ppldemo).
+std::string program(const std::string& name);
+// A new empty directory under the system's temporary folder.
+std::string makeTempDir();
+// Runs a shell command, capturing standard output; returns the exit status (-1 on failure).
+int runCommand(const std::string& command, std::string* output = nullptr);
+
+}  // namespace testing_paths

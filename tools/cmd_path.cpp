@@ -1,0 +1,8 @@
+#include <cstdio>
+
+#include "tools/commands.h"
+
+int runPathCommand(int, char**) {
+    std::fprintf(stderr, "ppltool: this command is not built yet\n");
+    return 1;
+}
