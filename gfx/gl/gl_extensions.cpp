@@ -1,0 +1,3 @@
+#include "gfx/gl/gl_extensions.h"
+
+GlExtensions glExtensions;
