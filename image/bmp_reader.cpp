@@ -1,0 +1,207 @@
+// Windows and OS/2 bitmaps: 1, 4, 8 and 24 bits per pixel, uncompressed, RLE8 or RLE4.
+
+#include <cstring>
+
+#include "image/byte_cursor.h"
+#include "image/file_bytes.h"
+#include "image/image_readers.h"
+
+namespace {
+
+constexpr size_t FileHeaderBytes = 14;
+constexpr size_t CoreHeaderBytes = 12;  // OS/2 1.x: 16-bit sides, 3-byte colour entries
+constexpr size_t InfoHeaderBytes = 40;
+enum BmpCompression : uint32_t { BmpPlain = 0, BmpRle8 = 1, BmpRle4 = 2 };
+
+struct BmpHeader {
+    uint32_t dataOffset = 0;
+    uint32_t headerSize = 0;
+    int64_t width = 0, height = 0;  // height < 0: rows stored top-down
+    uint16_t planes = 0, bitCount = 0;
+    uint32_t compression = BmpPlain;
+    uint32_t coloursUsed = 0;
+};
+
+bool readHeader(ByteCursor& cursor, BmpHeader& h) {
+    uint8_t signature[2];
+    if (!cursor.readBytes(signature, 2) || signature[0] != 'B' || signature[1] != 'M') return false;
+    if (!cursor.skip(8) || !cursor.readU32(h.dataOffset) || !cursor.readU32(h.headerSize)) return false;
+    if (h.headerSize == CoreHeaderBytes) {
+        uint16_t width, height;
+        if (!cursor.readU16(width) || !cursor.readU16(height) || !cursor.readU16(h.planes) ||
+            !cursor.readU16(h.bitCount))
+            return false;
+        h.width = width;
+        h.height = height;
+        return true;
+    }
+    if (h.headerSize < InfoHeaderBytes) return false;
+    int32_t width, height;
+    if (!cursor.readI32(width) || !cursor.readI32(height) || !cursor.readU16(h.planes) ||
+        !cursor.readU16(h.bitCount) || !cursor.readU32(h.compression) || !cursor.skip(12) ||
+        !cursor.readU32(h.coloursUsed))
+        return false;
+    h.width = width;
+    h.height = height;
+    return true;
+}
+
+// Colour table as RGB triples; indices past its end give black.
+struct Palette {
+    uint8_t rgb[256][3] = {};
+    uint32_t count = 0;
+    const uint8_t* colour(uint32_t index) const {
+        static const uint8_t black[3] = {0, 0, 0};
+        return index < count ? rgb[index] : black;
+    }
+};
+
+void readPalette(const uint8_t* data, size_t size, const BmpHeader& h, Palette& palette) {
+    const size_t start = FileHeaderBytes + h.headerSize;
+    const size_t entryBytes = h.headerSize == CoreHeaderBytes ? 3 : 4;
+    uint64_t count = h.coloursUsed ? h.coloursUsed : uint64_t(1) << h.bitCount;
+    if (count > 256) count = 256;
+    // The table ends where the texels start, and with the file.
+    const size_t end = h.dataOffset > start ? h.dataOffset : size;
+    if (end > size || start >= end) count = 0;
+    else if (count > (end - start) / entryBytes) count = (end - start) / entryBytes;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* e = data + start + i * entryBytes;
+        palette.rgb[i][0] = e[2];
+        palette.rgb[i][1] = e[1];
+        palette.rgb[i][2] = e[0];
+    }
+    palette.count = uint32_t(count);
+}
+
+void decodePlainRow(const uint8_t* in, uint8_t* out, uint32_t width, int bitCount, const Palette& palette) {
+    if (bitCount == 24) {
+        for (uint32_t x = 0; x < width; ++x, in += 3, out += 3) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
+        return;
+    }
+    const uint32_t perByte = 8 / bitCount, mask = (1u << bitCount) - 1;
+    for (uint32_t x = 0; x < width; ++x, out += 3) {
+        const uint32_t shift = 8 - bitCount * (x % perByte + 1);
+        std::memcpy(out, palette.colour((in[x / perByte] >> shift) & mask), 3);
+    }
+}
+
+// Texel writer for the run-length modes, in stored order (bottom row first unless the
+// file says otherwise). Positions the escapes skip keep their initial black.
+class RunLengthCanvas {
+public:
+    RunLengthCanvas(uint8_t* pixels, uint32_t width, uint32_t height, const Palette& palette)
+        : pixels_(pixels), width_(width), height_(height), palette_(palette) {}
+    bool full() const { return y_ >= height_ || (y_ == height_ - 1 && x_ >= width_); }
+    // One texel at the current position; a row that is already full goes on in the next.
+    void put(uint32_t index) {
+        if (x_ >= width_) {
+            x_ = 0;
+            ++y_;
+        }
+        if (y_ >= height_) return;
+        std::memcpy(pixels_ + (size_t(height_ - 1 - y_) * width_ + x_) * 3, palette_.colour(index), 3);
+        ++x_;
+    }
+    void endOfLine() {
+        x_ = 0;
+        ++y_;
+    }
+    void delta(uint32_t dx, uint32_t dy) {
+        x_ += dx;
+        y_ += dy;
+        if (x_ > width_) x_ = width_;
+    }
+
+private:
+    uint8_t* pixels_;
+    uint32_t width_, height_;
+    const Palette& palette_;
+    uint32_t x_ = 0, y_ = 0;
+};
+
+// Runs of RLE8 (one index a texel) or RLE4 (two alternating nibbles). False when the
+// data ends before the image is complete without an end-of-bitmap escape.
+bool decodeRunLength(ByteCursor& cursor, RunLengthCanvas& canvas, bool fourBit) {
+    for (;;) {
+        if (canvas.full()) return true;
+        uint8_t count, value;
+        if (!cursor.readU8(count) || !cursor.readU8(value)) return false;
+        if (count > 0) {
+            for (uint32_t i = 0; i < count && !canvas.full(); ++i)
+                canvas.put(fourBit ? (i & 1 ? value & 15 : value >> 4) : value);
+            continue;
+        }
+        switch (value) {
+        case 0: canvas.endOfLine(); break;
+        case 1: return true;
+        case 2: {
+            uint8_t dx, dy;
+            if (!cursor.readU8(dx) || !cursor.readU8(dy)) return false;
+            canvas.delta(dx, dy);
+            break;
+        }
+        default: {
+            // Absolute run of `value` texels, padded to a 16-bit boundary.
+            const size_t bytes = fourBit ? (value + 1u) / 2 : value;
+            const uint8_t* run = cursor.take(bytes);
+            if (!run || !cursor.skip(bytes & 1)) return false;
+            for (uint32_t i = 0; i < value; ++i)
+                canvas.put(fourBit ? (i & 1 ? run[i / 2] & 15 : run[i / 2] >> 4) : run[i]);
+        }
+        }
+    }
+}
+
+}  // namespace
+
+int decodeBmp(const uint8_t* data, size_t size, Image& image) {
+    image.clear();
+    ByteCursor cursor(data, size);
+    BmpHeader h;
+    if (!readHeader(cursor, h) || h.planes != 1 || h.width <= 0 || h.height == 0) return ImageUnsupported;
+    const bool topDown = h.height < 0;
+    const uint64_t width = uint64_t(h.width), height = uint64_t(topDown ? -h.height : h.height);
+    const bool supported = (h.compression == BmpPlain && (h.bitCount == 1 || h.bitCount == 4 || h.bitCount == 8 ||
+                                                          h.bitCount == 24)) ||
+                           (h.compression == BmpRle8 && h.bitCount == 8 && !topDown) ||
+                           (h.compression == BmpRle4 && h.bitCount == 4 && !topDown);
+    if (!supported) return ImageUnsupported;
+    const uint64_t outBytes = checkedImageBytes(width, height, 3);
+    if (outBytes == 0 || !cursor.seek(h.dataOffset)) return ImageUnsupported;
+
+    Palette palette;
+    if (h.bitCount <= 8) readPalette(data, size, h, palette);
+    const uint32_t w = uint32_t(width), hgt = uint32_t(height);
+    if (h.compression == BmpPlain) {
+        // Rows padded to 4 bytes; the last row's padding may be missing.
+        const size_t stride = size_t((width * h.bitCount + 31) / 32 * 4);
+        const size_t rowBytes = size_t((width * h.bitCount + 7) / 8);
+        if (cursor.remaining() < (height - 1) * stride + rowBytes) return ImageUnsupported;
+        if (!image.pixels.allocate(size_t(outBytes))) return ImageUnsupported;
+        for (uint32_t i = 0; i < hgt; ++i) {
+            const uint32_t row = topDown ? i : hgt - 1 - i;
+            decodePlainRow(cursor.current() + size_t(i) * stride, image.pixels.data() + size_t(row) * w * 3, w,
+                           h.bitCount, palette);
+        }
+    } else {
+        if (!image.pixels.allocate(size_t(outBytes), true)) return ImageUnsupported;
+        RunLengthCanvas canvas(image.pixels.data(), w, hgt, palette);
+        if (!decodeRunLength(cursor, canvas, h.compression == BmpRle4)) {
+            image.pixels.reset();
+            return ImageUnsupported;
+        }
+    }
+    image.width = w;
+    image.height = hgt;
+    image.components = 3;
+    image.format = CompressionNone;
+    image.levels = 1;
+    return ImageOk;
+}
+
+int readBmp(const char* path, Image& image) { return readFileWith(path, image, decodeBmp); }

@@ -1,0 +1,32 @@
+#include "image/file_bytes.h"
+
+#include <cstdio>
+
+
+int readFileBytes(const char* path, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    FILE* file = std::fopen(path, "rb");
+    if (!file) return ImageCannotOpen;
+    uint8_t chunk[65536];
+    int result = ImageOk;
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        if (bytes.size() + got > MaxImageFileBytes) {
+            result = ImageUnsupported;
+            break;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    if (result == ImageOk && std::ferror(file)) result = ImageCannotOpen;
+    std::fclose(file);
+    if (result != ImageOk) bytes.clear();
+    return result;
+}
+
+int readFileWith(const char* path, Image& image, int (*decode)(const uint8_t* data, size_t size, Image& image)) {
+    image.clear();
+    std::vector<uint8_t> bytes;
+    const int result = readFileBytes(path, bytes);
+    if (result != ImageOk) return result;
+    return decode(bytes.data(), bytes.size(), image);
+}

@@ -1,0 +1,62 @@
+// Single-image GIF files: the one picture drawn at its place on the logical screen.
+
+#include <cstring>
+
+#include "image/file_bytes.h"
+#include "image/gif_file.h"
+#include "image/image_readers.h"
+
+namespace {
+
+// Palette as RGB triples for all 256 index values; those past its length are black.
+struct RgbTable {
+    uint8_t rgb[256][3] = {};
+    explicit RgbTable(const GifPalette& palette) {
+        for (int32_t i = 0; i < palette.length && i < 256; ++i) {
+            rgb[i][0] = uint8_t(palette.entries[i] >> 8);
+            rgb[i][1] = uint8_t(palette.entries[i] >> 16);
+            rgb[i][2] = uint8_t(palette.entries[i] >> 24);
+        }
+    }
+};
+
+}  // namespace
+
+int decodeGif(const uint8_t* data, size_t size, Image& image) {
+    image.clear();
+    Gif gif;
+    if (!readGifFile(data, size, gif)) return ImageUnsupported;
+    // Only the simplest shape: one image and nothing else (no extension blocks).
+    if (gif.blocks.size() != 1 || gif.blocks[0].intro != GifImageIntro) return ImageUnsupported;
+    const GifScreen& screen = gif.screen;
+    const GifPicture& picture = gif.blocks[0].picture;
+    const GifPalette* palette = picture.has_cmap ? &picture.cmap : screen.has_cmap ? &screen.cmap : nullptr;
+    const uint64_t bytes = checkedImageBytes(uint32_t(screen.width), uint32_t(screen.height), 3);
+    if (!palette || bytes == 0) return ImageUnsupported;
+
+    if (!image.pixels.allocate(size_t(bytes))) return ImageUnsupported;
+    uint8_t* pixels = image.pixels.data();
+    const RgbTable colours(*palette);
+    // What the picture leaves uncovered shows the screen's background colour.
+    if (picture.left > 0 || picture.top > 0 || picture.width < screen.width || picture.height < screen.height) {
+        const RgbTable screenColours(screen.has_cmap ? screen.cmap : GifPalette());
+        const uint8_t* background = screenColours.rgb[screen.bgcolour & 255];
+        for (size_t i = 0; i < size_t(bytes); i += 3) std::memcpy(pixels + i, background, 3);
+    }
+
+    const int32_t right = picture.left + picture.width < screen.width ? picture.left + picture.width : screen.width;
+    const int32_t bottom = picture.top + picture.height < screen.height ? picture.top + picture.height : screen.height;
+    for (int32_t y = picture.top; y < bottom && picture.left < right; ++y) {
+        const unsigned char* indices = picture.row(y - picture.top);
+        uint8_t* out = pixels + (size_t(y) * size_t(screen.width) + size_t(picture.left)) * 3;
+        for (int32_t x = picture.left; x < right; ++x, out += 3) std::memcpy(out, colours.rgb[indices[x - picture.left]], 3);
+    }
+    image.width = uint32_t(screen.width);
+    image.height = uint32_t(screen.height);
+    image.components = 3;
+    image.format = CompressionNone;
+    image.levels = 1;
+    return ImageOk;
+}
+
+int readGif(const char* path, Image& image) { return readFileWith(path, image, decodeGif); }

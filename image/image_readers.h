@@ -1,0 +1,26 @@
+#pragma once
+// The format readers behind loadImage. Each readX opens the file and hands its bytes to
+// decodeX, which the fuzz targets and tests call directly. Results are ImageResult codes;
+// on success every Image field is filled and pixels is a new buffer the caller owns, on
+// failure the image is left empty.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "image/image.h"
+
+int decodeDds(const uint8_t* data, size_t size, Image& image);
+int decodeTga(const uint8_t* data, size_t size, Image& image);
+int decodeBmp(const uint8_t* data, size_t size, Image& image);
+int decodePcx(const uint8_t* data, size_t size, Image& image);
+int decodePng(const uint8_t* data, size_t size, Image& image);
+int decodeJpeg(const uint8_t* data, size_t size, Image& image);
+int decodeGif(const uint8_t* data, size_t size, Image& image);
+
+int readDds(const char* path, Image& image);
+int readTga(const char* path, Image& image);
+int readBmp(const char* path, Image& image);
+int readPcx(const char* path, Image& image);
+int readPng(const char* path, Image& image);
+int readJpeg(const char* path, Image& image);
+int readGif(const char* path, Image& image);
