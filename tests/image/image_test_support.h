@@ -1,0 +1,65 @@
+#pragma once
+// Helpers of the image tests: little-endian fixture building, file bytes, texel access.
+
+#include <stb/stb_image.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "image/image.h"
+
+namespace image_testing {
+
+// Appends little-endian values to a byte vector, for fixtures made in the test.
+struct Bytes {
+    std::vector<uint8_t> data;
+    Bytes& u8(unsigned v) {
+        data.push_back(uint8_t(v));
+        return *this;
+    }
+    Bytes& u16(unsigned v) { return u8(v & 255).u8(v >> 8 & 255); }
+    Bytes& u32(uint32_t v) { return u16(v & 0xffff).u16(v >> 16); }
+    Bytes& text(const std::string& s) {
+        data.insert(data.end(), s.begin(), s.end());
+        return *this;
+    }
+    Bytes& fill(size_t count, unsigned v) {
+        data.insert(data.end(), count, uint8_t(v));
+        return *this;
+    }
+    Bytes& append(const std::vector<uint8_t>& more) {
+        data.insert(data.end(), more.begin(), more.end());
+        return *this;
+    }
+    size_t size() const { return data.size(); }
+};
+
+inline std::vector<uint8_t> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The components of texel (x, y) of level 0.
+inline std::vector<int> texel(const Image& image, uint32_t x, uint32_t y) {
+    std::vector<int> out;
+    const uint8_t* at = image.pixels.data() + (size_t(y) * image.width + x) * image.components;
+    for (int c = 0; c < image.components; ++c) out.push_back(at[c]);
+    return out;
+}
+
+// Decodes with stb_image (an independent decoder) to `components` per texel; empty
+// when it cannot. width and height receive the size.
+inline std::vector<uint8_t> stbDecode(const std::vector<uint8_t>& bytes, int components, int& width, int& height) {
+    int channels = 0;
+    unsigned char* decoded =
+        stbi_load_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels, components);
+    if (!decoded) return {};
+    std::vector<uint8_t> out(decoded, decoded + size_t(width) * height * components);
+    stbi_image_free(decoded);
+    return out;
+}
+
+}  // namespace image_testing
