@@ -4,6 +4,7 @@
 #include <stb/stb_image.h>
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "image/dxt_decode.h"
+#include "image/mip_chain.h"
+#include "tests/image/image_test_support.h"
+
+using image_testing::Bytes;
+
+namespace {
+
+// Decodes one 4 × 4 block and returns its texels.
+std::vector<uint8_t> decodeOne(const std::vector<uint8_t>& block, uint32_t kind, int components) {
+    std::vector<uint8_t> out(16 * size_t(components));
+    ByteCursor cursor(block.data(), block.size());
+    EXPECT_TRUE(decodeDxtLevel(out.data(), cursor, 4, 4, components, kind));
+    EXPECT_TRUE(cursor.atEnd());
+    return out;
+}
+
+// A colour part whose texels use the indices 0, 1, 2, 3 in the top row, in order.
+std::vector<uint8_t> colourPart(uint16_t c0, uint16_t c1) {
+    return Bytes().u16(c0).u16(c1).u8(0xe4).u8(0).u8(0).u8(0).data;
+}
+
+std::vector<int> texelAt(const std::vector<uint8_t>& texels, int index, int components) {
+    return std::vector<int>(texels.begin() + index * components, texels.begin() + (index + 1) * components);
+}
+
+struct PaletteCase {
+    const char* name;
+    uint32_t kind;
+    uint16_t c0, c1;
+    std::vector<int> p0, p1, p2, p3;  // R, G, B, A
+};
+
+class DxtPalette : public ::testing::TestWithParam<PaletteCase> {};
+
+TEST_P(DxtPalette, ExpandsByShiftingAndPicksTheColourMode) {
+    const PaletteCase& c = GetParam();
+    std::vector<uint8_t> block;
+    if (c.kind != CompressionDxt1) block = std::vector<uint8_t>(8, 0xff);  // opaque alpha part
+    if (c.kind == CompressionDxt5) block = Bytes().u8(255).u8(255).fill(6, 0).data;
+    const std::vector<uint8_t> colour = colourPart(c.c0, c.c1);
+    block.insert(block.end(), colour.begin(), colour.end());
+    const std::vector<uint8_t> texels = decodeOne(block, c.kind, 4);
+    const std::vector<int> expected[4] = {c.p0, c.p1, c.p2, c.p3};
+    for (int i = 0; i < 4; ++i) {
+        std::vector<int> want = expected[i];
+        if (c.kind == CompressionDxt3) want[3] = 240;  // 15 << 4, never 255
+        EXPECT_EQ(texelAt(texels, i, 4), want) << "index " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DxtPalette,
+    ::testing::Values(PaletteCase{"FourColourMode", CompressionDxt1, 0xf800, 0x001f, {248, 0, 0, 255},
+                                  {0, 0, 248, 255}, {165, 0, 83, 255}, {83, 0, 165, 255}},
+                      PaletteCase{"ThreeColourModeWhenEqual", CompressionDxt1, 0xffff, 0xffff, {248, 252, 248, 255},
+                                  {248, 252, 248, 255}, {248, 252, 248, 255}, {0, 0, 0, 0}},
+                      PaletteCase{"AlwaysFourColoursInDxt3", CompressionDxt3, 0xffff, 0xffff, {248, 252, 248, 255},
+                                  {248, 252, 248, 255}, {248, 252, 248, 255}, {248, 252, 248, 255}},
+                      PaletteCase{"AlwaysFourColoursInDxt5", CompressionDxt5, 0x001f, 0xf800, {0, 0, 248, 255},
+                                  {248, 0, 0, 255}, {83, 0, 165, 255}, {165, 0, 83, 255}}),
+    [](const ::testing::TestParamInfo<PaletteCase>& param) { return std::string(param.param.name); });
+
+TEST(DxtDecode, ThreeComponentsWriteNoAlpha) {
+    const std::vector<uint8_t> texels = decodeOne(colourPart(0xffff, 0xffff), CompressionDxt1, 3);
+    EXPECT_EQ(texelAt(texels, 3, 3), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(texelAt(texels, 0, 3), (std::vector<int>{248, 252, 248}));
+}
+
+// DXT5 alpha codes 0 to 7 for texels 0 to 7: 48-bit indices 0, 1, ..., 7.
+std::vector<int> dxt5Alphas(uint8_t alpha0, uint8_t alpha1) {
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) bits |= uint64_t(i) << (3 * i);
+    Bytes b;
+    b.u8(alpha0).u8(alpha1);
+    for (int i = 0; i < 6; ++i) b.u8(unsigned(bits >> (8 * i) & 255));
+    b.append(colourPart(0, 0));
+    const std::vector<uint8_t> texels = decodeOne(b.data, CompressionDxt5, 4);
+    std::vector<int> alphas;
+    for (int i = 0; i < 8; ++i) alphas.push_back(texels[size_t(i) * 4 + 3]);
+    return alphas;
+}
+
+TEST(DxtDecode, Dxt5AlphaInterpolation) {
+    EXPECT_EQ(dxt5Alphas(255, 0), (std::vector<int>{255, 0, 218, 182, 145, 109, 72, 36}));
+    EXPECT_EQ(dxt5Alphas(0, 255), (std::vector<int>{0, 255, 51, 102, 153, 204, 0, 255}));
+}
+
+TEST(DxtDecode, Dxt3AlphaIsTheNibbleShiftedUp) {
+    // Texel (x, y) at bits 4 × (4y + x): texel 1 gets 8, texel 4 (row 1) gets 15.
+    Bytes b;
+    b.u8(0x80).u8(0).u8(0x0f).fill(5, 0).append(colourPart(0, 0));
+    const std::vector<uint8_t> texels = decodeOne(b.data, CompressionDxt3, 4);
+    EXPECT_EQ(texels[1 * 4 + 3], 128);
+    EXPECT_EQ(texels[4 * 4 + 3], 240);
+    EXPECT_EQ(texels[0 * 4 + 3], 0);
+}
+
+TEST(DxtDecode, SmallLevelsUseTheirOwnCornerOfTheBlock) {
+    // Rows: indices 0 1 2 3 / 1 1 1 1 / ... ; a 2 × 2 level sees only the top-left corner.
+    const std::vector<uint8_t> block = Bytes().u16(0xf800).u16(0x001f).u8(0xe4).u8(0x55).u8(0).u8(0).data;
+    std::vector<uint8_t> out(2 * 2 * 3, 0xaa);
+    ByteCursor cursor(block.data(), block.size());
+    ASSERT_TRUE(decodeDxtLevel(out.data(), cursor, 2, 2, 3, CompressionDxt1));
+    EXPECT_EQ(out, (std::vector<uint8_t>{248, 0, 0, 0, 0, 248, 0, 0, 248, 0, 0, 248}));
+}
+
+TEST(DxtDecode, ShortDataIsRefusedUntouched) {
+    const std::vector<uint8_t> block(7, 0);
+    std::vector<uint8_t> out(48, 0xaa);
+    ByteCursor cursor(block.data(), block.size());
+    EXPECT_FALSE(decodeDxtLevel(out.data(), cursor, 4, 4, 3, CompressionDxt1));
+    EXPECT_EQ(cursor.position(), 0u);
+    EXPECT_EQ(out[0], 0xaa);
+}
+
+TEST(DecompressImage, DecodesEveryHeldLevelOfACutShortChain) {
+    Image image;
+    image.width = 8;
+    image.height = 8;
+    image.components = 4;
+    image.format = CompressionDxt5 | MipChainBit;
+    image.levels = 2;  // 8 × 8 and 4 × 4, of the four a full chain has
+    ASSERT_TRUE(image.pixels.allocate(5 * 16, true));
+    ASSERT_EQ(decompressImage(image), ImageOk);
+    EXPECT_EQ(image.format, MipChainBit);
+    EXPECT_EQ(image.levels, 2u);
+    EXPECT_EQ(image.pixels.size(), size_t(64 + 16) * 4);
+
+    Image shortOfItsLevels;
+    shortOfItsLevels.width = 8;
+    shortOfItsLevels.height = 8;
+    shortOfItsLevels.components = 3;
+    shortOfItsLevels.format = CompressionDxt1;
+    shortOfItsLevels.levels = 1;
+    ASSERT_TRUE(shortOfItsLevels.pixels.allocate(3 * 8));
+    EXPECT_EQ(decompressImage(shortOfItsLevels), ImageUnsupported);
+    EXPECT_EQ(shortOfItsLevels.format, CompressionDxt1);
+}
+
+}  // namespace
