@@ -26,6 +26,14 @@ void readFromMemory(png_structp png, png_bytep out, png_size_t count) {
     source->position += count;
 }
 
+uint32_t bigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+// The IHDR chunk comes first: its size decides before libpng reads anything further.
+bool headerOverLimits(const uint8_t* data, size_t size) {
+    if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;  // libpng reports it
+    return checkedImageBytes(bigEndian32(data + 16), bigEndian32(data + 20), 4) == 0;
+}
+
 // The library stays quiet; its errors come back as a result code.
 void onError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void onWarning(png_structp, png_const_charp) {}
@@ -91,6 +99,7 @@ int decodeWithLibpng(MemorySource* source, PngDecode* d) {
 int decodePng(const uint8_t* data, size_t size, Image& image) {
     image.clear();
     if (size < SignatureBytes || png_sig_cmp(data, 0, SignatureBytes) != 0) return ImageUnsupported;
+    if (headerOverLimits(data, size)) return ImageUnsupported;
     MemorySource source{data, size, SignatureBytes};
     PngDecode d;
     const int result = decodeWithLibpng(&source, &d);
