@@ -194,11 +194,11 @@ int decodeTga(const uint8_t* data, size_t size, Image& image) {
 
     const size_t texels = size_t(h.width) * h.height;
     const size_t storedBytes = texels * size_t(layout.storedBytes);
-    std::vector<uint8_t> unpacked;
+    PixelBuffer unpacked;
     const uint8_t* stored;
     if (h.imageType & TgaRunLength) {
-        unpacked.resize(storedBytes);
-        if (!unpackRunLength(cursor, unpacked.data(), texels, layout.storedBytes)) return ImageUnsupported;
+        if (!unpacked.allocate(storedBytes) || !unpackRunLength(cursor, unpacked.data(), texels, layout.storedBytes))
+            return ImageUnsupported;
         stored = unpacked.data();
     } else {
         stored = cursor.take(storedBytes);

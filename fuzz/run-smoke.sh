@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the image readers' fuzz targets with clang (ASan + UBSan) and runs each for a
+# short, bounded time from the third-party test files. Exits non-zero when a target
+# finds a crash, a leak, undefined behaviour or a timeout; skips when clang is missing.
+# PPL_FUZZ_SECONDS (default 20) sets each run's length.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${PPL_FUZZ_BUILD_DIR:-$root/build-fuzz}
+testdata=${PPL_TESTDATA_DIR:-$root/../shared/testdata}
+seconds=${PPL_FUZZ_SECONDS:-20}
+readers=(dds tga bmp pcx png jpeg gif)
+
+if ! command -v clang++ >/dev/null 2>&1 || ! command -v clang >/dev/null 2>&1; then
+    echo "fuzz smoke: clang not installed, skipped"
+    exit 0
+fi
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPPL_BUILD_FUZZ=ON \
+    -DPPL_BUILD_TESTS=OFF -DPPL_MAKE_ASSETS=OFF -DPPL_TESTDATA_DIR="$testdata" >"$build.configure.log" 2>&1 ||
+    { cat "$build.configure.log"; exit 1; }
+targets=()
+for reader in "${readers[@]}"; do targets+=("fuzz_$reader"); done
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >"$build.build.log" 2>&1 ||
+    { tail -50 "$build.build.log"; exit 1; }
+
+# Seeds: the test files of each format (JPEG files end in .jpg or .jpeg).
+seed_dir() {
+    case $1 in
+    jpeg) echo "$testdata/images/jpeg" ;;
+    png) echo "$testdata/images/png/pngsuite $testdata/images/png/extra" ;;
+    bmp) echo "$testdata/images/bmp $testdata/images/bmp/bmpsuite-g $testdata/images/bmp/bmpsuite-b $testdata/images/bmp/bmpsuite-q" ;;
+    tga) echo "$testdata/images/tga $testdata/images/tga/pillow-200x32" ;;
+    *) echo "$testdata/images/$1" ;;
+    esac
+}
+
+failed=0
+for reader in "${readers[@]}"; do
+    corpus="$build/corpus/$reader"
+    artifacts="$build/artifacts/$reader/"
+    mkdir -p "$corpus" "$artifacts"
+    log="$build/fuzz_$reader.log"
+    seeds=()
+    for dir in $(seed_dir "$reader"); do [ -d "$dir" ] && seeds+=("$dir"); done
+    set +e
+    ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        "$build/fuzz/fuzz_$reader" "$corpus" "${seeds[@]}" -max_total_time="$seconds" -timeout=30 \
+        -rss_limit_mb=2560 -print_final_stats=1 -artifact_prefix="$artifacts" >"$log" 2>&1
+    status=$?
+    set -e
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    if [ "$status" -ne 0 ]; then
+        echo "fuzz_$reader: FAILED after ${runs:-?} runs (status $status), see $log"
+        grep -E "ERROR|SUMMARY|runtime error" "$log" | head -5
+        failed=1
+    else
+        echo "fuzz_$reader: ${runs:-?} runs in ${seconds}s, no failure"
+    fi
+done
+exit "$failed"
