@@ -5,6 +5,10 @@
 
 #include "image/mip_chain.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // Colours are kept as little-endian RGBA words so a texel is one 4-byte store.
@@ -102,15 +106,150 @@ inline void storeTile(const uint32_t tile[16], uint8_t* topLeft, size_t stride, 
     }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// Whole blocks through byte shuffles: each row's four 2-bit indices pick their palette
+// words with one SSSE3 shuffle, driven by masks precomputed for every index byte. The
+// results are the same bytes the scalar path writes.
+
+struct ShuffleMasks {
+    alignas(16) uint8_t rgba[256][16];  // texel x of the row: bytes 4x..4x+3 of the palette
+    alignas(16) uint8_t rgb[256][16];   // texel x: bytes 3x..3x+2; the last four bytes zero
+    uint32_t alphaCodes[4096];          // four 3-bit codes of 12 bits as four bytes
+};
+
+constexpr ShuffleMasks makeShuffleMasks() {
+    ShuffleMasks m{};
+    for (int byte = 0; byte < 256; ++byte) {
+        for (int x = 0; x < 4; ++x) {
+            const int entry = (byte >> (2 * x)) & 3;
+            for (int c = 0; c < 4; ++c) m.rgba[byte][4 * x + c] = uint8_t(4 * entry + c);
+            for (int c = 0; c < 3; ++c) m.rgb[byte][3 * x + c] = uint8_t(4 * entry + c);
+        }
+        for (int i = 12; i < 16; ++i) m.rgb[byte][i] = 0x80;
+    }
+    for (uint32_t bits = 0; bits < 4096; ++bits)
+        m.alphaCodes[bits] = (bits & 7) | ((bits >> 3) & 7) << 8 | ((bits >> 6) & 7) << 16 | ((bits >> 9) & 7) << 24;
+    return m;
+}
+
+constexpr ShuffleMasks shuffleMasks = makeShuffleMasks();
+
+// x / 3, x / 5 and x / 7 for x below 2048, as 16-bit multiply-high by these factors.
+constexpr short ThirdFactor = 21846, FifthFactor = 13108, SeventhFactor = 9363;
+
+// The four palette words of a colour part, as the scalar colourPalette gives them.
+__attribute__((target("ssse3"))) inline __m128i paletteWords(const uint8_t* colour, bool alwaysFourColour) {
+    const uint32_t c0 = colour[0] | colour[1] << 8, c1 = colour[2] | colour[3] << 8;
+    uint32_t r0, g0, b0, r1, g1, b1;
+    expand565(c0, r0, g0, b0);
+    expand565(c1, r1, g1, b1);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i p0 = _mm_setr_epi16(short(r0), short(g0), short(b0), 255, 0, 0, 0, 0);
+    const __m128i p1 = _mm_setr_epi16(short(r1), short(g1), short(b1), 255, 0, 0, 0, 0);
+    const __m128i one = _mm_set1_epi16(1), third = _mm_set1_epi16(ThirdFactor);
+    const __m128i p2 = _mm_mulhi_epu16(_mm_add_epi16(_mm_add_epi16(_mm_add_epi16(p0, p0), p1), one), third);
+    const __m128i p3 = _mm_mulhi_epu16(_mm_add_epi16(_mm_add_epi16(_mm_add_epi16(p1, p1), p0), one), third);
+    const __m128i four = _mm_packus_epi16(_mm_unpacklo_epi64(p0, p1), _mm_unpacklo_epi64(p2, p3));
+    if (alwaysFourColour || c0 > c1) return four;
+    const __m128i pair = _mm_packus_epi16(_mm_unpacklo_epi64(p0, p1), zero);
+    const __m128i average = _mm_avg_epu8(pair, _mm_srli_si128(pair, 4));  // (p0 + p1 + 1) >> 1
+    return _mm_unpacklo_epi64(pair, _mm_srli_si128(_mm_slli_si128(average, 12), 12));  // p3 black, alpha 0
+}
+
+// The 16 alpha bytes of a DXT3 or DXT5 alpha part, texel (x, y) at 4y + x.
+__attribute__((target("ssse3"))) inline __m128i alphaBytes(const uint8_t* block, uint32_t kind) {
+    const __m128i part = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(block));
+    if (kind == CompressionDxt3) {
+        const __m128i low = _mm_slli_epi16(_mm_and_si128(part, _mm_set1_epi8(0x0f)), 4);
+        const __m128i high = _mm_and_si128(part, _mm_set1_epi8(char(0xf0)));
+        return _mm_unpacklo_epi8(low, high);
+    }
+    const short a0 = block[0], a1 = block[1];
+    const __m128i alpha0 = _mm_set1_epi16(a0), alpha1 = _mm_set1_epi16(a1);
+    // Eight codes: 7 × alpha0 and 7 × alpha1 for codes 0 and 1 keep one divisor.
+    const __m128i sevenths = _mm_mulhi_epu16(
+        _mm_add_epi16(_mm_mullo_epi16(alpha0, _mm_setr_epi16(7, 0, 6, 5, 4, 3, 2, 1)),
+                      _mm_mullo_epi16(alpha1, _mm_setr_epi16(0, 7, 1, 2, 3, 4, 5, 6))),
+        _mm_set1_epi16(SeventhFactor));
+    __m128i table;
+    if (a0 > a1) {
+        table = sevenths;
+    } else {
+        const __m128i fifths = _mm_mulhi_epu16(
+            _mm_add_epi16(_mm_mullo_epi16(alpha0, _mm_setr_epi16(5, 0, 4, 3, 2, 1, 0, 0)),
+                          _mm_mullo_epi16(alpha1, _mm_setr_epi16(0, 5, 1, 2, 3, 4, 0, 0))),
+            _mm_set1_epi16(FifthFactor));
+        table = _mm_or_si128(fifths, _mm_setr_epi16(0, 0, 0, 0, 0, 0, 0, 255));
+    }
+    table = _mm_packus_epi16(table, table);
+    uint64_t bits;
+    std::memcpy(&bits, block, 8);
+    bits >>= 16;
+    const __m128i codes =
+        _mm_setr_epi32(int(shuffleMasks.alphaCodes[bits & 4095]), int(shuffleMasks.alphaCodes[bits >> 12 & 4095]),
+                       int(shuffleMasks.alphaCodes[bits >> 24 & 4095]), int(shuffleMasks.alphaCodes[bits >> 36 & 4095]));
+    return _mm_shuffle_epi8(table, codes);
+}
+
+template <int Components>
+__attribute__((target("ssse3"))) void decodeFullBlock(const uint8_t* block, uint32_t kind, uint8_t* out,
+                                                       size_t stride) {
+    const uint8_t* colour = kind == CompressionDxt1 ? block : block + 8;
+    const __m128i words = paletteWords(colour, kind != CompressionDxt1);
+    if constexpr (Components == 3) {
+        for (int y = 0; y < 4; ++y, out += stride) {
+            const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(shuffleMasks.rgb[colour[4 + y]]));
+            const __m128i row = _mm_shuffle_epi8(words, mask);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), row);
+            const uint32_t tail = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(row, 8)));
+            std::memcpy(out + 8, &tail, 4);
+        }
+        return;
+    }
+    if (kind == CompressionDxt1) {
+        for (int y = 0; y < 4; ++y, out += stride) {
+            const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(shuffleMasks.rgba[colour[4 + y]]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(words, mask));
+        }
+        return;
+    }
+    const __m128i alpha = alphaBytes(block, kind);
+    const __m128i keepColour = _mm_set1_epi32(0x00ffffff);
+    for (int y = 0; y < 4; ++y, out += stride) {
+        const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(shuffleMasks.rgba[colour[4 + y]]));
+        const __m128i row = _mm_and_si128(_mm_shuffle_epi8(words, mask), keepColour);
+        // Alpha bytes 4y to 4y + 3 into byte 3 of each texel.
+        const char a = char(4 * y);
+        const __m128i spread = _mm_setr_epi8(-128, -128, -128, a, -128, -128, -128, char(a + 1), -128, -128, -128,
+                                             char(a + 2), -128, -128, -128, char(a + 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(row, _mm_shuffle_epi8(alpha, spread)));
+    }
+}
+
+bool haveSsse3() { return __builtin_cpu_supports("ssse3"); }
+#endif
+
 template <int Components>
 void decodeBlocks(uint8_t* destination, const uint8_t* blocks, uint32_t width, uint32_t height, uint32_t kind) {
     const uint32_t blockBytes = dxtBlockBytes(kind);
     const size_t stride = size_t(width) * Components;
+#if defined(__x86_64__) || defined(__i386__)
+    const bool shuffles = haveSsse3();
+#else
+    const bool shuffles = false;
+#endif
     uint32_t tile[16];
     for (uint32_t y0 = 0; y0 < height; y0 += 4) {
         const uint32_t rows = height - y0 < 4 ? height - y0 : 4;
         uint8_t* rowOut = destination + y0 * stride;
         for (uint32_t x0 = 0; x0 < width; x0 += 4) {
+#if defined(__x86_64__) || defined(__i386__)
+            if (shuffles && rows == 4 && width - x0 >= 4) {
+                decodeFullBlock<Components>(blocks, kind, rowOut + size_t(x0) * Components, stride);
+                blocks += blockBytes;
+                continue;
+            }
+#endif
             decodeBlock(blocks, kind, tile);
             blocks += blockBytes;
             const uint32_t columns = width - x0 < 4 ? width - x0 : 4;

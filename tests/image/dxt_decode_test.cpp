@@ -141,3 +141,88 @@ TEST(DecompressImage, DecodesEveryHeldLevelOfACutShortChain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The block decoding written out plainly, texel by texel, for comparison with the
+// decoder's fast paths on many blocks.
+std::vector<uint8_t> plainDecode(const std::vector<uint8_t>& blocks, uint32_t width, uint32_t height, int components,
+                                 uint32_t kind) {
+    std::vector<uint8_t> out(size_t(width) * height * components);
+    const size_t blockBytes = kind == CompressionDxt1 ? 8 : 16;
+    size_t at = 0;
+    for (uint32_t y0 = 0; y0 < height; y0 += 4)
+        for (uint32_t x0 = 0; x0 < width; x0 += 4, at += blockBytes) {
+            const uint8_t* b = &blocks[at];
+            const uint8_t* colour = kind == CompressionDxt1 ? b : b + 8;
+            const int c0 = colour[0] | colour[1] << 8, c1 = colour[2] | colour[3] << 8;
+            int p[4][3] = {{(c0 >> 11) << 3, ((c0 >> 5) & 63) << 2, (c0 & 31) << 3},
+                           {(c1 >> 11) << 3, ((c1 >> 5) & 63) << 2, (c1 & 31) << 3}};
+            const bool four = kind != CompressionDxt1 || c0 > c1;
+            for (int c = 0; c < 3; ++c) {
+                p[2][c] = four ? (2 * p[0][c] + p[1][c] + 1) / 3 : (p[0][c] + p[1][c] + 1) >> 1;
+                p[3][c] = four ? (p[0][c] + 2 * p[1][c] + 1) / 3 : 0;
+            }
+            for (uint32_t y = 0; y < 4; ++y)
+                for (uint32_t x = 0; x < 4; ++x) {
+                    if (x0 + x >= width || y0 + y >= height) continue;
+                    const int index = (colour[4 + y] >> (2 * x)) & 3;
+                    uint8_t* t = &out[((y0 + y) * size_t(width) + x0 + x) * components];
+                    for (int c = 0; c < 3; ++c) t[c] = uint8_t(p[index][c]);
+                    if (components < 4) continue;
+                    const int texelIndex = int(4 * y + x);
+                    if (kind == CompressionDxt1) {
+                        t[3] = index == 3 && !four ? 0 : 255;
+                    } else if (kind == CompressionDxt3) {
+                        t[3] = uint8_t(((b[texelIndex / 2] >> (4 * (texelIndex & 1))) & 15) << 4);
+                    } else {
+                        uint64_t bits = 0;
+                        for (int i = 0; i < 6; ++i) bits |= uint64_t(b[2 + i]) << (8 * i);
+                        const int code = int(bits >> (3 * texelIndex) & 7), a0 = b[0], a1 = b[1];
+                        int a = code == 0 ? a0 : code == 1 ? a1 : 0;
+                        if (code >= 2 && a0 > a1) a = ((8 - code) * a0 + (code - 1) * a1) / 7;
+                        if (code >= 2 && a0 <= a1) a = code == 6 ? 0 : code == 7 ? 255 : ((6 - code) * a0 + (code - 1) * a1) / 5;
+                        t[3] = uint8_t(a);
+                    }
+                }
+        }
+    return out;
+}
+
+struct SizeCase {
+    uint32_t kind;
+    int components;
+    uint32_t width, height;
+};
+
+class DxtAgainstPlainDecode : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(DxtAgainstPlainDecode, EveryBlockDecodesBitForBit) {
+    const SizeCase& c = GetParam();
+    const size_t blockBytes = c.kind == CompressionDxt1 ? 8 : 16;
+    const size_t count = size_t((c.width + 3) / 4) * ((c.height + 3) / 4);
+    std::vector<uint8_t> blocks(count * blockBytes);
+    uint32_t state = 12345;
+    for (auto& byte : blocks) byte = uint8_t((state = state * 1103515245 + 12345) >> 16);
+    // Every pair of end-point alphas, and equal colour end points, somewhere in the level.
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t* b = &blocks[i * blockBytes];
+        if (c.kind == CompressionDxt5) {
+            b[0] = uint8_t(i);
+            b[1] = uint8_t(i / 256);
+        }
+        if (i % 5 == 0) std::memcpy(b + blockBytes - 6, b + blockBytes - 8, 2);
+    }
+    std::vector<uint8_t> out(size_t(c.width) * c.height * c.components);
+    ByteCursor cursor(blocks.data(), blocks.size());
+    ASSERT_TRUE(decodeDxtLevel(out.data(), cursor, c.width, c.height, c.components, c.kind));
+    EXPECT_EQ(out, plainDecode(blocks, c.width, c.height, c.components, c.kind));
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, DxtAgainstPlainDecode,
+                         ::testing::Values(SizeCase{CompressionDxt1, 3, 64, 64}, SizeCase{CompressionDxt1, 4, 64, 64},
+                                           SizeCase{CompressionDxt1, 3, 13, 7}, SizeCase{CompressionDxt3, 4, 64, 64},
+                                           SizeCase{CompressionDxt3, 4, 6, 10}, SizeCase{CompressionDxt5, 4, 1024, 1024},
+                                           SizeCase{CompressionDxt5, 4, 5, 5}));
+
+}  // namespace
