@@ -6,11 +6,13 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -155,6 +157,30 @@ void setRate(benchmark::State& state, uint64_t texels) {
     state.counters["Mpx/s"] = benchmark::Counter(double(texels) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// Ours and the reference take turns within every iteration, each timed on its own, so
+// a machine whose load changes during the run slows both alike. Counters: each side's
+// megapixels per second and ours as a multiple of the reference.
+void runPair(benchmark::State& state, uint64_t texels, const std::function<void()>& ours,
+             const std::function<void()>& reference) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration oursTime{}, referenceTime{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        ours();
+        const auto t1 = Clock::now();
+        reference();
+        const auto t2 = Clock::now();
+        oursTime += t1 - t0;
+        referenceTime += t2 - t1;
+    }
+    const double megapixels = double(texels) * double(state.iterations()) / 1e6;
+    const double oursSeconds = std::chrono::duration<double>(oursTime).count();
+    const double referenceSeconds = std::chrono::duration<double>(referenceTime).count();
+    state.counters["ours_Mpx/s"] = megapixels / oursSeconds;
+    state.counters["ref_Mpx/s"] = megapixels / referenceSeconds;
+    state.counters["speedup"] = referenceSeconds / oursSeconds;
+}
+
 void registerDecode(const std::string& name, std::vector<uint8_t> bytes,
                     int (*decode)(const uint8_t*, size_t, Image&)) {
     Image probe;
@@ -165,68 +191,78 @@ void registerDecode(const std::string& name, std::vector<uint8_t> bytes,
     const uint64_t texels = uint64_t(probe.width) * probe.height;
     const int components = probe.components;
     auto shared = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
-    benchmark::RegisterBenchmark(("decode/" + name + "/ours").c_str(), [shared, decode, texels](benchmark::State& state) {
-        for (auto _ : state) {
-            Image image;
-            decode(shared->data(), shared->size(), image);
-            benchmark::DoNotOptimize(image.pixels.data());
-        }
-        setRate(state, texels);
-    });
+    const auto ours = [shared, decode] {
+        Image image;
+        decode(shared->data(), shared->size(), image);
+        benchmark::DoNotOptimize(image.pixels.data());
+    };
 #if PPL_HAVE_STB
-    benchmark::RegisterBenchmark(("decode/" + name + "/stb_image").c_str(),
-                                 [shared, texels, components](benchmark::State& state) {
-                                     for (auto _ : state) {
+    benchmark::RegisterBenchmark(("decode/" + name + "/vs_stb_image").c_str(),
+                                 [shared, texels, components, ours](benchmark::State& state) {
+                                     runPair(state, texels, ours, [&] {
                                          int w, h, n;
-                                         unsigned char* texelsOut = stbi_load_from_memory(
+                                         unsigned char* out = stbi_load_from_memory(
                                              shared->data(), int(shared->size()), &w, &h, &n, components);
-                                         benchmark::DoNotOptimize(texelsOut);
-                                         stbi_image_free(texelsOut);
-                                     }
-                                     setRate(state, texels);
+                                         benchmark::DoNotOptimize(out);
+                                         stbi_image_free(out);
+                                     });
                                  });
 #else
     (void)components;
+    benchmark::RegisterBenchmark(("decode/" + name + "/ours").c_str(), [ours, texels](benchmark::State& state) {
+        for (auto _ : state) ours();
+        setRate(state, texels);
+    });
 #endif
 }
 
-// Blocks of a 1024 × 1024 level: varied colours, both DXT1 colour modes, all alpha modes.
-std::vector<uint8_t> syntheticBlocks(uint32_t kind) {
-    const size_t blocks = size_t(Side / 4) * (Side / 4), bytes = dxtBlockBytes(kind);
-    std::vector<uint8_t> data(blocks * bytes);
-    std::mt19937 random(11);
-    for (auto& b : data) b = uint8_t(random());
-    return data;
+// Level 0 of a real DDS file, tiled to 1024 × 1024 blocks' worth.
+std::vector<uint8_t> levelBlocks(const std::string& file, uint32_t kind) {
+    Image image;
+    const std::vector<uint8_t> bytes = fileBytes(file);
+    if (decodeDds(bytes.data(), bytes.size(), image) != ImageOk || image.compression() != kind) return {};
+    const size_t level = size_t(levelBytes(image.width, image.height, image.components, kind));
+    std::vector<uint8_t> blocks;
+    while (blocks.size() < size_t(Side / 4) * (Side / 4) * dxtBlockBytes(kind))
+        blocks.insert(blocks.end(), image.pixels.data(), image.pixels.data() + level);
+    blocks.resize(size_t(Side / 4) * (Side / 4) * dxtBlockBytes(kind));
+    return blocks;
 }
 
-void registerDxt(const char* name, uint32_t kind) {
-    auto blocks = std::make_shared<std::vector<uint8_t>>(syntheticBlocks(kind));
+void registerDxt(const char* name, const char* file, uint32_t kind) {
+    auto blocks = std::make_shared<std::vector<uint8_t>>(levelBlocks(file, kind));
+    if (blocks->empty()) {
+        std::fprintf(stderr, "bench_image: %s missing, skipped\n", file);
+        return;
+    }
     const uint64_t texels = uint64_t(Side) * Side;
     for (int components : {4, 3}) {
         if (kind != CompressionDxt1 && components == 3) continue;
-        benchmark::RegisterBenchmark((std::string("dxt/") + name + "/ours_rgb" + (components == 4 ? "a" : "")).c_str(),
-                                     [blocks, kind, components, texels](benchmark::State& state) {
-                                         std::vector<uint8_t> out(texels * components);
-                                         for (auto _ : state) {
-                                             ByteCursor cursor(blocks->data(), blocks->size());
-                                             decodeDxtLevel(out.data(), cursor, Side, Side, components, kind);
-                                             benchmark::DoNotOptimize(out.data());
-                                         }
-                                         setRate(state, texels);
-                                     });
-    }
+        auto out = std::make_shared<std::vector<uint8_t>>(texels * 4);
+        const auto ours = [blocks, kind, components, out] {
+            ByteCursor cursor(blocks->data(), blocks->size());
+            decodeDxtLevel(out->data(), cursor, Side, Side, components, kind);
+            benchmark::DoNotOptimize(out->data());
+        };
+        const std::string label = std::string("dxt/") + name + "/ours_rgb" + (components == 4 ? "a" : "");
 #if PPL_HAVE_SQUISH
-    const int flags = kind == CompressionDxt1 ? squish::kDxt1 : squish::kDxt5;
-    benchmark::RegisterBenchmark((std::string("dxt/") + name + "/libsquish_rgba").c_str(),
-                                 [blocks, flags, texels](benchmark::State& state) {
-                                     std::vector<uint8_t> out(texels * 4);
-                                     for (auto _ : state) {
-                                         squish::DecompressImage(out.data(), int(Side), int(Side), blocks->data(), flags);
-                                         benchmark::DoNotOptimize(out.data());
-                                     }
-                                     setRate(state, texels);
-                                 });
+        const int flags = kind == CompressionDxt1 ? squish::kDxt1 : squish::kDxt5;
+        benchmark::RegisterBenchmark((label + "_vs_libsquish_rgba").c_str(),
+                                     [blocks, flags, texels, ours](benchmark::State& state) {
+                                         std::vector<uint8_t> rgba(texels * 4);
+                                         runPair(state, texels, ours, [&] {
+                                             squish::DecompressImage(rgba.data(), int(Side), int(Side), blocks->data(),
+                                                                     flags);
+                                             benchmark::DoNotOptimize(rgba.data());
+                                         });
+                                     });
+#else
+        benchmark::RegisterBenchmark(label.c_str(), [ours, texels](benchmark::State& state) {
+            for (auto _ : state) ours();
+            setRate(state, texels);
+        });
 #endif
+    }
 }
 
 void normalMapWithChain(benchmark::State& state) {
@@ -260,7 +296,7 @@ void normalMapWithChain(benchmark::State& state) {
 int main(int argc, char** argv) {
     const std::vector<uint8_t> picture = syntheticPicture(Side, Side);
     registerDecode("png_synthetic_1024", encodePng(picture, Side, Side), decodePng);
-    registerDecode("png_pngsuite_basn2c08", fileBytes("png/pngsuite/basn2c08.png"), decodePng);
+    registerDecode("png_pngsuite_f02n2c08", fileBytes("png/pngsuite/f02n2c08.png"), decodePng);
     registerDecode("jpeg_synthetic_1024", encodeJpeg(picture, Side, Side), decodeJpeg);
     registerDecode("jpeg_testorig", fileBytes("jpeg/ljt_testorig.jpg"), decodeJpeg);
     registerDecode("tga_raw_1024", encodeTga(picture, Side, Side, false), decodeTga);
@@ -271,8 +307,8 @@ int main(int argc, char** argv) {
     registerDecode("gif_wedge_640x350", fileBytes("gif/giflib_wedge.gif"), decodeGif);
     registerDecode("gif_interlaced_540x330", fileBytes("gif/imagegif_interlaced.gif"), decodeGif);
     registerDecode("gif_solid2_640x400", fileBytes("gif/giflib_solid2.gif"), decodeGif);
-    registerDxt("dxt1_1024", CompressionDxt1);
-    registerDxt("dxt5_1024", CompressionDxt5);
+    registerDxt("dxt1_kueken7_tiled_1024", "dds/gli_kueken7_rgba_dxt1_unorm.dds", CompressionDxt1);
+    registerDxt("dxt5_kueken7_tiled_1024", "dds/gli_kueken7_rgba_dxt5_unorm.dds", CompressionDxt5);
     benchmark::RegisterBenchmark("normal_map/512_with_mip_chain", normalMapWithChain);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "image/byte_cursor.h"
+#include "image/channel_order.h"
 #include "image/file_bytes.h"
 #include "image/image_readers.h"
 
@@ -46,14 +47,10 @@ bool readHeader(ByteCursor& cursor, BmpHeader& h) {
     return true;
 }
 
-// Colour table as RGB triples; indices past its end give black.
+// Colour table as RGB triples; the entries past its count stay black.
 struct Palette {
     uint8_t rgb[256][3] = {};
     uint32_t count = 0;
-    const uint8_t* colour(uint32_t index) const {
-        static const uint8_t black[3] = {0, 0, 0};
-        return index < count ? rgb[index] : black;
-    }
 };
 
 void readPalette(const uint8_t* data, size_t size, const BmpHeader& h, Palette& palette) {
@@ -75,18 +72,19 @@ void readPalette(const uint8_t* data, size_t size, const BmpHeader& h, Palette& 
 }
 
 void decodePlainRow(const uint8_t* in, uint8_t* out, uint32_t width, int bitCount, const Palette& palette) {
-    if (bitCount == 24) {
-        for (uint32_t x = 0; x < width; ++x, in += 3, out += 3) {
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
-        }
+    switch (bitCount) {
+    case 24: bgrToRgb(in, out, width); return;
+    case 8:
+        // Entries past the table's count are black already.
+        for (uint32_t x = 0; x < width; ++x, out += 3) std::memcpy(out, palette.rgb[in[x]], 3);
         return;
+    default: {
+        const uint32_t perByte = 8 / bitCount, mask = (1u << bitCount) - 1;
+        for (uint32_t x = 0; x < width; ++x, out += 3) {
+            const uint32_t shift = 8 - bitCount * (x % perByte + 1);
+            std::memcpy(out, palette.rgb[(in[x / perByte] >> shift) & mask], 3);
+        }
     }
-    const uint32_t perByte = 8 / bitCount, mask = (1u << bitCount) - 1;
-    for (uint32_t x = 0; x < width; ++x, out += 3) {
-        const uint32_t shift = 8 - bitCount * (x % perByte + 1);
-        std::memcpy(out, palette.colour((in[x / perByte] >> shift) & mask), 3);
     }
 }
 
@@ -104,7 +102,7 @@ public:
             ++y_;
         }
         if (y_ >= height_) return;
-        std::memcpy(pixels_ + (size_t(height_ - 1 - y_) * width_ + x_) * 3, palette_.colour(index), 3);
+        std::memcpy(pixels_ + (size_t(height_ - 1 - y_) * width_ + x_) * 3, palette_.rgb[index & 255], 3);
         ++x_;
     }
     void endOfLine() {

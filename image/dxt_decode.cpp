@@ -114,7 +114,6 @@ inline void storeTile(const uint32_t tile[16], uint8_t* topLeft, size_t stride, 
 struct ShuffleMasks {
     alignas(16) uint8_t rgba[256][16];  // texel x of the row: bytes 4x..4x+3 of the palette
     alignas(16) uint8_t rgb[256][16];   // texel x: bytes 3x..3x+2; the last four bytes zero
-    uint32_t alphaCodes[4096];          // four 3-bit codes of 12 bits as four bytes
 };
 
 constexpr ShuffleMasks makeShuffleMasks() {
@@ -127,8 +126,6 @@ constexpr ShuffleMasks makeShuffleMasks() {
         }
         for (int i = 12; i < 16; ++i) m.rgb[byte][i] = 0x80;
     }
-    for (uint32_t bits = 0; bits < 4096; ++bits)
-        m.alphaCodes[bits] = (bits & 7) | ((bits >> 3) & 7) << 8 | ((bits >> 6) & 7) << 16 | ((bits >> 9) & 7) << 24;
     return m;
 }
 
@@ -140,18 +137,25 @@ constexpr short ThirdFactor = 21846, FifthFactor = 13108, SeventhFactor = 9363;
 // The four palette words of a colour part, as the scalar colourPalette gives them.
 __attribute__((target("ssse3"))) inline __m128i paletteWords(const uint8_t* colour, bool alwaysFourColour) {
     const uint32_t c0 = colour[0] | colour[1] << 8, c1 = colour[2] | colour[3] << 8;
-    uint32_t r0, g0, b0, r1, g1, b1;
-    expand565(c0, r0, g0, b0);
-    expand565(c1, r1, g1, b1);
+    // Lanes R, G, B, A of c0, then of c1: each channel masked out of its end point and
+    // moved to bits 8 to 15 by a multiply, then down; alpha is 255.
+    uint32_t ends;
+    std::memcpy(&ends, colour, 4);
+    const __m128i both = _mm_shuffle_epi8(_mm_cvtsi32_si128(int(ends)),
+                                          _mm_setr_epi8(0, 1, 0, 1, 0, 1, -128, -128, 2, 3, 2, 3, 2, 3, -128, -128));
+    const __m128i channels = _mm_and_si128(both, _mm_setr_epi16(short(0xf800), 0x07e0, 0x001f, 0, short(0xf800),
+                                                                0x07e0, 0x001f, 0));
+    const __m128i ends16 = _mm_or_si128(_mm_srli_epi16(_mm_mullo_epi16(channels, _mm_setr_epi16(1, 32, 2048, 0, 1, 32,
+                                                                                               2048, 0)),
+                                                       8),
+                                        _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255));
+    const __m128i p0 = ends16, p1 = _mm_srli_si128(ends16, 8);
     const __m128i zero = _mm_setzero_si128();
-    const __m128i p0 = _mm_setr_epi16(short(r0), short(g0), short(b0), 255, 0, 0, 0, 0);
-    const __m128i p1 = _mm_setr_epi16(short(r1), short(g1), short(b1), 255, 0, 0, 0, 0);
     const __m128i one = _mm_set1_epi16(1), third = _mm_set1_epi16(ThirdFactor);
     const __m128i p2 = _mm_mulhi_epu16(_mm_add_epi16(_mm_add_epi16(_mm_add_epi16(p0, p0), p1), one), third);
     const __m128i p3 = _mm_mulhi_epu16(_mm_add_epi16(_mm_add_epi16(_mm_add_epi16(p1, p1), p0), one), third);
-    const __m128i four = _mm_packus_epi16(_mm_unpacklo_epi64(p0, p1), _mm_unpacklo_epi64(p2, p3));
-    if (alwaysFourColour || c0 > c1) return four;
-    const __m128i pair = _mm_packus_epi16(_mm_unpacklo_epi64(p0, p1), zero);
+    const __m128i pair = _mm_packus_epi16(ends16, zero);  // p0, p1 as bytes
+    if (alwaysFourColour || c0 > c1) return _mm_unpacklo_epi64(pair, _mm_packus_epi16(_mm_unpacklo_epi64(p2, p3), zero));
     const __m128i average = _mm_avg_epu8(pair, _mm_srli_si128(pair, 4));  // (p0 + p1 + 1) >> 1
     return _mm_unpacklo_epi64(pair, _mm_srli_si128(_mm_slli_si128(average, 12), 12));  // p3 black, alpha 0
 }
@@ -165,41 +169,42 @@ __attribute__((target("ssse3"))) inline __m128i alphaBytes(const uint8_t* block,
         return _mm_unpacklo_epi8(low, high);
     }
     const short a0 = block[0], a1 = block[1];
-    const __m128i alpha0 = _mm_set1_epi16(a0), alpha1 = _mm_set1_epi16(a1);
-    // Eight codes: 7 × alpha0 and 7 × alpha1 for codes 0 and 1 keep one divisor.
-    const __m128i sevenths = _mm_mulhi_epu16(
-        _mm_add_epi16(_mm_mullo_epi16(alpha0, _mm_setr_epi16(7, 0, 6, 5, 4, 3, 2, 1)),
-                      _mm_mullo_epi16(alpha1, _mm_setr_epi16(0, 7, 1, 2, 3, 4, 5, 6))),
-        _mm_set1_epi16(SeventhFactor));
-    __m128i table;
-    if (a0 > a1) {
-        table = sevenths;
-    } else {
-        const __m128i fifths = _mm_mulhi_epu16(
-            _mm_add_epi16(_mm_mullo_epi16(alpha0, _mm_setr_epi16(5, 0, 4, 3, 2, 1, 0, 0)),
-                          _mm_mullo_epi16(alpha1, _mm_setr_epi16(0, 5, 1, 2, 3, 4, 0, 0))),
-            _mm_set1_epi16(FifthFactor));
-        table = _mm_or_si128(fifths, _mm_setr_epi16(0, 0, 0, 0, 0, 0, 0, 255));
-    }
+    // Eight codes at once; codes 0 and 1 weigh their end point by the divisor itself.
+    const bool sevenths = a0 > a1;
+    const __m128i weights0 = sevenths ? _mm_setr_epi16(7, 0, 6, 5, 4, 3, 2, 1) : _mm_setr_epi16(5, 0, 4, 3, 2, 1, 0, 0);
+    const __m128i weights1 = sevenths ? _mm_setr_epi16(0, 7, 1, 2, 3, 4, 5, 6) : _mm_setr_epi16(0, 5, 1, 2, 3, 4, 0, 0);
+    const __m128i sums = _mm_add_epi16(_mm_mullo_epi16(_mm_set1_epi16(a0), weights0),
+                                       _mm_mullo_epi16(_mm_set1_epi16(a1), weights1));
+    __m128i table = _mm_mulhi_epu16(sums, _mm_set1_epi16(sevenths ? SeventhFactor : FifthFactor));
+    if (!sevenths) table = _mm_or_si128(table, _mm_setr_epi16(0, 0, 0, 0, 0, 0, 0, 255));
     table = _mm_packus_epi16(table, table);
-    uint64_t bits;
-    std::memcpy(&bits, block, 8);
-    bits >>= 16;
-    const __m128i codes =
-        _mm_setr_epi32(int(shuffleMasks.alphaCodes[bits & 4095]), int(shuffleMasks.alphaCodes[bits >> 12 & 4095]),
-                       int(shuffleMasks.alphaCodes[bits >> 24 & 4095]), int(shuffleMasks.alphaCodes[bits >> 36 & 4095]));
-    return _mm_shuffle_epi8(table, codes);
+    // The 3-bit code of texel i starts at bit 3i of the 48 bits behind the end points:
+    // gather the 16 bits holding it, shift it to the top by a multiply, then down.
+    const __m128i codeBytes = _mm_srli_si128(part, 2);
+    const __m128i pairsLow = _mm_shuffle_epi8(codeBytes, _mm_setr_epi8(0, 1, 0, 1, 0, 1, 1, 2, 1, 2, 1, 2, 2, 3, 2, 3));
+    const __m128i pairsHigh = _mm_shuffle_epi8(codeBytes, _mm_setr_epi8(3, 4, 3, 4, 3, 4, 4, 5, 4, 5, 4, 5, 5, 6, 5, 6));
+    // Texel i's code sits at bit (3i mod 8) of its pair (pairs start at byte 3i / 8).
+    const __m128i toTop = _mm_setr_epi16(1 << 13, 1 << 10, 1 << 7, 1 << 12, 1 << 9, 1 << 6, 1 << 11, 1 << 8);
+    const __m128i codesLow = _mm_srli_epi16(_mm_mullo_epi16(pairsLow, toTop), 13);
+    const __m128i codesHigh = _mm_srli_epi16(_mm_mullo_epi16(pairsHigh, toTop), 13);
+    return _mm_shuffle_epi8(table, _mm_packus_epi16(codesLow, codesHigh));
 }
 
+// roomBehind: the row has bytes after this block's 12 that a later block rewrites, so a
+// 16-byte store may run into them.
 template <int Components>
 __attribute__((target("ssse3"))) void decodeFullBlock(const uint8_t* block, uint32_t kind, uint8_t* out,
-                                                       size_t stride) {
+                                                       size_t stride, bool roomBehind) {
     const uint8_t* colour = kind == CompressionDxt1 ? block : block + 8;
     const __m128i words = paletteWords(colour, kind != CompressionDxt1);
     if constexpr (Components == 3) {
         for (int y = 0; y < 4; ++y, out += stride) {
             const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(shuffleMasks.rgb[colour[4 + y]]));
             const __m128i row = _mm_shuffle_epi8(words, mask);
+            if (roomBehind) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), row);
+                continue;
+            }
             _mm_storel_epi64(reinterpret_cast<__m128i*>(out), row);
             const uint32_t tail = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(row, 8)));
             std::memcpy(out + 8, &tail, 4);
@@ -245,7 +250,7 @@ void decodeBlocks(uint8_t* destination, const uint8_t* blocks, uint32_t width, u
         for (uint32_t x0 = 0; x0 < width; x0 += 4) {
 #if defined(__x86_64__) || defined(__i386__)
             if (shuffles && rows == 4 && width - x0 >= 4) {
-                decodeFullBlock<Components>(blocks, kind, rowOut + size_t(x0) * Components, stride);
+                decodeFullBlock<Components>(blocks, kind, rowOut + size_t(x0) * Components, stride, width - x0 > 4);
                 blocks += blockBytes;
                 continue;
             }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "image/byte_cursor.h"
+#include "image/channel_order.h"
 #include "image/file_bytes.h"
 #include "image/image_readers.h"
 
@@ -155,21 +156,8 @@ void convertRow(const uint8_t* in, uint8_t* out, uint32_t width, const Layout& l
             if (layout.components == 4) out[3] = layout.kind == TexelKind::Rgb555 || (v & 0x8000) ? 255 : 0;
         }
         break;
-    case TexelKind::Bgr:
-        for (uint32_t x = 0; x < width; ++x, in += 3, out += 3) {
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
-        }
-        break;
-    case TexelKind::Bgra:
-        for (uint32_t x = 0; x < width; ++x, in += 4, out += 4) {
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
-            out[3] = in[3];
-        }
-        break;
+    case TexelKind::Bgr: bgrToRgb(in, out, width); break;
+    case TexelKind::Bgra: bgraToRgba(in, out, width); break;
     }
 }
 
