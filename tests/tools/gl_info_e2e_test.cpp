@@ -19,11 +19,14 @@ struct ToolRun {
     std::string output;
 };
 
-ToolRun glInfo(const std::string& environment, const std::string& arguments) {
+enum class Stderr { Dropped, Merged };
+
+// The driver and SDL may talk on stderr; the report is read from stdout alone.
+ToolRun glInfo(const std::string& environment, const std::string& arguments, Stderr stderrOutput = Stderr::Dropped) {
     ToolRun run;
-    run.status = testing_paths::runCommand(environment + "'" + testing_paths::program("ppltool") + "' gl-info " +
-                                               arguments + " 2>&1",
-                                           &run.output);
+    const std::string redirect = stderrOutput == Stderr::Merged ? " 2>&1" : " 2>/dev/null";
+    run.status = testing_paths::runCommand(
+        environment + "'" + testing_paths::program("ppltool") + "' gl-info " + arguments + redirect, &run.output);
     return run;
 }
 
@@ -84,7 +87,7 @@ TEST(GlInfo, Help) {
 }
 
 TEST(GlInfo, BadArgument) {
-    const ToolRun run = glInfo("", "--colour");
+    const ToolRun run = glInfo("", "--colour", Stderr::Merged);
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.output.find("unknown argument '--colour'"), std::string::npos) << run.output;
 }
@@ -129,7 +132,7 @@ TEST(GlInfo, NeedsNoDisplay) {
 }
 
 TEST(GlInfo, NoContextIsAClearFailure) {
-    const ToolRun run = glInfo("SDL_VIDEODRIVER=none-such ", "");
+    const ToolRun run = glInfo("SDL_VIDEODRIVER=none-such ", "", Stderr::Merged);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("ppltool gl-info: cannot make an OpenGL context: "), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Relevant OpenGL extensions"), std::string::npos);
