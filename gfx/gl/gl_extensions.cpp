@@ -1,12 +1,17 @@
 #include "gfx/gl/gl_extensions.h"
 
+#include <cstring>
+
 GlExtensions glExtensions;
 
 bool extensionListHasToken(std::string_view list, std::string_view name) {
     if (name.empty()) return false;
     for (size_t start = 0;;) {
-        const size_t at = list.find(name, start);
-        if (at == std::string_view::npos) return false;
+        // glibc's memmem is several times faster than string_view::find on these strings, where
+        // nearly every token starts with the same "GL_".
+        const void* found = memmem(list.data() + start, list.size() - start, name.data(), name.size());
+        if (!found) return false;
+        const size_t at = size_t(static_cast<const char*>(found) - list.data());
         const size_t end = at + name.size();
         if ((at == 0 || list[at - 1] == ' ') && (end == list.size() || list[end] == ' ')) return true;
         // A name holds no space, so no accepted occurrence can begin inside a rejected one.
