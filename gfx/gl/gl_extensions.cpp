@@ -5,7 +5,7 @@
 GlExtensions glExtensions;
 
 bool extensionListHasToken(std::string_view list, std::string_view name) {
-    if (name.empty()) return false;
+    if (name.empty() || name.find(' ') != std::string_view::npos) return false;
     for (size_t start = 0;;) {
         // glibc's memmem is several times faster than string_view::find on these strings, where
         // nearly every token starts with the same "GL_".
@@ -20,27 +20,23 @@ bool extensionListHasToken(std::string_view list, std::string_view name) {
 }
 
 bool GlExtensions::isSupported(const char* name) {
-    if (!name || !*name) return false;
-    const std::string_view wanted(name);
-    if (wanted.find(' ') != std::string_view::npos) return false;
+    // A name that can never match is answered before the driver is asked for anything.
+    if (!name || !*name || std::strchr(name, ' ')) return false;
     if (!glStringFetched_) {
         // No string (no context, or a driver that answers null) is an empty list, kept like any other.
         const GLubyte* driverString = gl.glGetString ? gl.glGetString(GL_EXTENSIONS) : nullptr;
         if (driverString) glString_ = reinterpret_cast<const char*>(driverString);
         glStringFetched_ = true;
     }
-    return extensionListHasToken(glString_, wanted);
+    return extensionListHasToken(glString_, name);
 }
 
 bool GlExtensions::isWglSupported(const char* name) {
     // Linux has no WGL string. The WGL_EXT_extensions_string row's wglGetExtensionsStringARB is
     // never asked for: GLX hands out a stub for any name, and calling that one would crash. So
-    // the query takes the documented fallback for a driver whose WGL string cannot be had.
+    // every query takes the path of a driver without a WGL string and answers from the GL one.
     return isSupported(name);
 }
-
-// Each decide function sets its row's flag and answers whether the row's entry points are to
-// be loaded under their own names.
 
 bool GlExtensions::decideGlString(bool& flag, const char* token, GlProcLookup) {
     flag = isSupported(token);
@@ -71,9 +67,9 @@ bool GlExtensions::decideSharedBlendEquation(bool& flag, const char* token, GlPr
 
 void GlExtensions::load(GlProcLookup lookup) {
 #define PPL_GL_LOAD_ENTRY_POINT(type, name) name = reinterpret_cast<type>(lookup(#name));
-#define PPL_GL_LOAD_ROW(flag, token, test, entryPoints) \
-    if (decide##test(flag, token, lookup)) {            \
-        entryPoints(PPL_GL_LOAD_ENTRY_POINT)            \
+#define PPL_GL_LOAD_ROW(flag, token, test)         \
+    if (decide##test(flag, token, lookup)) {       \
+        PPL_GL_PROCS_##flag(PPL_GL_LOAD_ENTRY_POINT) \
     }
     PPL_GL_EXTENSION_ROWS(PPL_GL_LOAD_ROW)
 #undef PPL_GL_LOAD_ROW
@@ -84,10 +80,11 @@ std::vector<const char*> GlExtensions::dropExtensionsWithoutEntryPoints() {
     std::vector<const char*> dropped;
 #define PPL_GL_PRESENT(type, name) &&name != nullptr
 #define PPL_GL_CLEAR(type, name) name = nullptr;
-#define PPL_GL_DROP_ROW(flag, token, test, entryPoints) \
-    if (flag && !(true entryPoints(PPL_GL_PRESENT))) {  \
-        flag = false;                                   \
-        entryPoints(PPL_GL_CLEAR) dropped.push_back(token); \
+#define PPL_GL_DROP_ROW(flag, token, test)                   \
+    if (flag && !(true PPL_GL_PROCS_##flag(PPL_GL_PRESENT))) { \
+        flag = false;                                          \
+        PPL_GL_PROCS_##flag(PPL_GL_CLEAR)                      \
+        dropped.push_back(token);                              \
     }
     PPL_GL_EXTENSION_ROWS(PPL_GL_DROP_ROW)
 #undef PPL_GL_DROP_ROW

@@ -26,27 +26,48 @@
 #include "gfx/gl/gl_core.h"
 #include "gfx/gl/wgl_prototypes.h"
 
-// X(type, name): the entry points of one extension, in load order.
-#define PPL_GL_NO_ENTRY_POINTS(X)
+// PPL_GL_PROCS_<flag>(X) lists the entry points of one row as X(type, name), in load order.
 
-#define PPL_GL_ENTRY_POINTS_ARB_multitexture(X) \
+// Rows without entry points of their own. On Linux that includes WGL_EXT_extensions_string,
+// whose wglGetExtensionsStringARB is never asked for (see isWglSupported).
+#define PPL_GL_PROCS_WGL_EXT_extensions_string(X)
+#define PPL_GL_PROCS_ARB_texture_cube_map(X)
+#define PPL_GL_PROCS_ARB_texture_env_crossbar(X)
+#define PPL_GL_PROCS_ARB_texture_env_add(X)
+#define PPL_GL_PROCS_ARB_texture_env_combine(X)
+#define PPL_GL_PROCS_ARB_texture_env_dot3(X)
+#define PPL_GL_PROCS_EXT_texture_env_dot3(X)
+#define PPL_GL_PROCS_EXT_packed_pixels(X)
+#define PPL_GL_PROCS_EXT_texture_compression_s3tc(X)
+#define PPL_GL_PROCS_EXT_texture_edge_clamp(X)
+#define PPL_GL_PROCS_EXT_texture_lod_bias(X)
+#define PPL_GL_PROCS_EXT_texture_filter_anisotropic(X)
+#define PPL_GL_PROCS_EXT_stencil_wrap(X)
+#define PPL_GL_PROCS_ATI_texture_mirror_once(X)
+#define PPL_GL_PROCS_ATIX_texture_env_route(X)
+#define PPL_GL_PROCS_ATIX_texture_env_combine3(X)
+#define PPL_GL_PROCS_NV_texture_env_combine4(X)
+#define PPL_GL_PROCS_SGIS_generate_mipmap(X)
+#define PPL_GL_PROCS_EXT_blend_minmax(X)
+
+#define PPL_GL_PROCS_ARB_multitexture(X) \
     X(PFNGLACTIVETEXTUREARBPROC, glActiveTextureARB)        \
     X(PFNGLMULTITEXCOORD2FARBPROC, glMultiTexCoord2fARB)    \
     X(PFNGLMULTITEXCOORD2FVARBPROC, glMultiTexCoord2fvARB)  \
     X(PFNGLMULTITEXCOORD3FARBPROC, glMultiTexCoord3fARB)    \
     X(PFNGLMULTITEXCOORD3FVARBPROC, glMultiTexCoord3fvARB)
 
-#define PPL_GL_ENTRY_POINTS_ATI_pn_triangles(X) \
+#define PPL_GL_PROCS_ATI_pn_triangles(X) \
     X(PFNGLPNTRIANGLESIATIPROC, glPNTrianglesiATI)  \
     X(PFNGLPNTRIANGLESFATIPROC, glPNTrianglesfATI)
 
-#define PPL_GL_ENTRY_POINTS_ATI_envmap_bumpmap(X) \
+#define PPL_GL_PROCS_ATI_envmap_bumpmap(X) \
     X(PFNGLTEXBUMPPARAMETERIVATIPROC, glTexBumpParameterivATI)        \
     X(PFNGLTEXBUMPPARAMETERFVATIPROC, glTexBumpParameterfvATI)        \
     X(PFNGLGETTEXBUMPPARAMETERIVATIPROC, glGetTexBumpParameterivATI)  \
     X(PFNGLGETTEXBUMPPARAMETERFVATIPROC, glGetTexBumpParameterfvATI)
 
-#define PPL_GL_ENTRY_POINTS_ATI_vertex_array_object(X) \
+#define PPL_GL_PROCS_ATI_vertex_array_object(X) \
     X(PFNGLNEWOBJECTBUFFERATIPROC, glNewObjectBufferATI)                  \
     X(PFNGLISOBJECTBUFFERATIPROC, glIsObjectBufferATI)                    \
     X(PFNGLUPDATEOBJECTBUFFERATIPROC, glUpdateObjectBufferATI)            \
@@ -60,18 +81,18 @@
     X(PFNGLGETVARIANTARRAYOBJECTFVATIPROC, glGetVariantArrayObjectfvATI)  \
     X(PFNGLGETVARIANTARRAYOBJECTIVATIPROC, glGetVariantArrayObjectivATI)
 
-#define PPL_GL_ENTRY_POINTS_ATI_element_array(X) \
+#define PPL_GL_PROCS_ATI_element_array(X) \
     X(PFNGLELEMENTPOINTERATIPROC, glElementPointerATI)                \
     X(PFNGLDRAWELEMENTARRAYATIPROC, glDrawElementArrayATI)            \
     X(PFNGLDRAWRANGEELEMENTARRAYATIPROC, glDrawRangeElementArrayATI)
 
-#define PPL_GL_ENTRY_POINTS_NV_vertex_array_range(X) \
+#define PPL_GL_PROCS_NV_vertex_array_range(X) \
     X(PFNGLFLUSHVERTEXARRAYRANGENVPROC, glFlushVertexArrayRangeNV)  \
     X(PFNGLVERTEXARRAYRANGENVPROC, glVertexArrayRangeNV)            \
     X(PFNWGLALLOCATEMEMORYNVPROC, wglAllocateMemoryNV)              \
     X(PFNWGLFREEMEMORYNVPROC, wglFreeMemoryNV)
 
-#define PPL_GL_ENTRY_POINTS_ATI_fragment_shader(X) \
+#define PPL_GL_PROCS_ATI_fragment_shader(X) \
     X(PFNGLGENFRAGMENTSHADERSATIPROC, glGenFragmentShadersATI)                \
     X(PFNGLBINDFRAGMENTSHADERATIPROC, glBindFragmentShaderATI)                \
     X(PFNGLDELETEFRAGMENTSHADERATIPROC, glDeleteFragmentShaderATI)            \
@@ -87,7 +108,7 @@
     X(PFNGLALPHAFRAGMENTOP3ATIPROC, glAlphaFragmentOp3ATI)                    \
     X(PFNGLSETFRAGMENTSHADERCONSTANTATIPROC, glSetFragmentShaderConstantATI)
 
-#define PPL_GL_ENTRY_POINTS_NV_register_combiners(X) \
+#define PPL_GL_PROCS_NV_register_combiners(X) \
     X(PFNGLCOMBINERPARAMETERFVNVPROC, glCombinerParameterfvNV)                            \
     X(PFNGLCOMBINERPARAMETERFNVPROC, glCombinerParameterfNV)                              \
     X(PFNGLCOMBINERPARAMETERIVNVPROC, glCombinerParameterivNV)                            \
@@ -102,7 +123,7 @@
     X(PFNGLGETFINALCOMBINERINPUTPARAMETERFVNVPROC, glGetFinalCombinerInputParameterfvNV)  \
     X(PFNGLGETFINALCOMBINERINPUTPARAMETERIVNVPROC, glGetFinalCombinerInputParameterivNV)
 
-#define PPL_GL_ENTRY_POINTS_ARB_vertex_blend(X) \
+#define PPL_GL_PROCS_ARB_vertex_blend(X) \
     X(PFNGLWEIGHTBVARBPROC, glWeightbvARB)            \
     X(PFNGLWEIGHTSVARBPROC, glWeightsvARB)            \
     X(PFNGLWEIGHTIVARBPROC, glWeightivARB)            \
@@ -114,7 +135,7 @@
     X(PFNGLWEIGHTPOINTERARBPROC, glWeightPointerARB)  \
     X(PFNGLVERTEXBLENDARBPROC, glVertexBlendARB)
 
-#define PPL_GL_ENTRY_POINTS_ATI_vertex_streams(X) \
+#define PPL_GL_PROCS_ATI_vertex_streams(X) \
     X(PFNGLCLIENTACTIVEVERTEXSTREAMATIPROC, glClientActiveVertexStreamATI)  \
     X(PFNGLVERTEXBLENDENVIATIPROC, glVertexBlendEnviATI)                    \
     X(PFNGLVERTEXBLENDENVFATIPROC, glVertexBlendEnvfATI)                    \
@@ -153,7 +174,7 @@
     X(PFNGLNORMALSTREAM3DATIPROC, glNormalStream3dATI)                      \
     X(PFNGLNORMALSTREAM3DVATIPROC, glNormalStream3dvATI)
 
-#define PPL_GL_ENTRY_POINTS_EXT_vertex_shader(X) \
+#define PPL_GL_PROCS_EXT_vertex_shader(X) \
     X(PFNGLBEGINVERTEXSHADEREXTPROC, glBeginVertexShaderEXT)                  \
     X(PFNGLENDVERTEXSHADEREXTPROC, glEndVertexShaderEXT)                      \
     X(PFNGLBINDVERTEXSHADEREXTPROC, glBindVertexShaderEXT)                    \
@@ -197,17 +218,18 @@
     X(PFNGLGETLOCALCONSTANTINTEGERVEXTPROC, glGetLocalConstantIntegervEXT)    \
     X(PFNGLGETLOCALCONSTANTFLOATVEXTPROC, glGetLocalConstantFloatvEXT)
 
-#define PPL_GL_ENTRY_POINTS_EXT_compiled_vertex_array(X) \
+#define PPL_GL_PROCS_EXT_compiled_vertex_array(X) \
     X(PFNGLLOCKARRAYSEXTPROC, glLockArraysEXT)      \
     X(PFNGLUNLOCKARRAYSEXTPROC, glUnlockArraysEXT)
 
-#define PPL_GL_ENTRY_POINTS_EXT_texture3D(X) \
+// One pointer for both names: glTexImage3DEXT when the token is listed, else the core glTexImage3D.
+#define PPL_GL_PROCS_EXT_texture3D(X) \
     X(PFNGLTEXIMAGE3DPROC, glTexImage3D)
 
-#define PPL_GL_ENTRY_POINTS_WGL_EXT_swap_control(X) \
+#define PPL_GL_PROCS_WGL_EXT_swap_control(X) \
     X(PFNWGLSWAPINTERVALEXTPROC, wglSwapIntervalEXT)
 
-#define PPL_GL_ENTRY_POINTS_ARB_texture_compression(X) \
+#define PPL_GL_PROCS_ARB_texture_compression(X) \
     X(PFNGLCOMPRESSEDTEXIMAGE1DARBPROC, glCompressedTexImage1DARB)        \
     X(PFNGLCOMPRESSEDTEXIMAGE2DARBPROC, glCompressedTexImage2DARB)        \
     X(PFNGLCOMPRESSEDTEXIMAGE3DARBPROC, glCompressedTexImage3DARB)        \
@@ -216,74 +238,77 @@
     X(PFNGLCOMPRESSEDTEXSUBIMAGE3DARBPROC, glCompressedTexSubImage3DARB)  \
     X(PFNGLGETCOMPRESSEDTEXIMAGEARBPROC, glGetCompressedTexImageARB)
 
-#define PPL_GL_ENTRY_POINTS_EXT_blend_func_separate(X) \
+#define PPL_GL_PROCS_EXT_blend_func_separate(X) \
     X(PFNGLBLENDFUNCSEPARATEEXTPROC, glBlendFuncSeparateEXT)
 
-#define PPL_GL_ENTRY_POINTS_EXT_blend_subtract(X) \
+// Also loaded for GL_EXT_blend_minmax alone, which needs it as much.
+#define PPL_GL_PROCS_EXT_blend_subtract(X) \
     X(PFNGLBLENDEQUATIONEXTPROC, glBlendEquationEXT)
 
-#define PPL_GL_ENTRY_POINTS_WGL_ARB_pixel_format(X) \
+#define PPL_GL_PROCS_WGL_ARB_pixel_format(X) \
     X(PFNWGLGETPIXELFORMATATTRIBIVARBPROC, wglGetPixelFormatAttribivARB)  \
     X(PFNWGLGETPIXELFORMATATTRIBFVARBPROC, wglGetPixelFormatAttribfvARB)  \
     X(PFNWGLCHOOSEPIXELFORMATARBPROC, wglChoosePixelFormatARB)
 
-#define PPL_GL_ENTRY_POINTS_WGL_ARB_pbuffer(X) \
+#define PPL_GL_PROCS_WGL_ARB_pbuffer(X) \
     X(PFNWGLCREATEPBUFFERARBPROC, wglCreatePbufferARB)        \
     X(PFNWGLGETPBUFFERDCARBPROC, wglGetPbufferDCARB)          \
     X(PFNWGLRELEASEPBUFFERDCARBPROC, wglReleasePbufferDCARB)  \
     X(PFNWGLDESTROYPBUFFERARBPROC, wglDestroyPbufferARB)      \
     X(PFNWGLQUERYPBUFFERARBPROC, wglQueryPbufferARB)
 
-#define PPL_GL_ENTRY_POINTS_WGL_ARB_make_current_read(X) \
+#define PPL_GL_PROCS_WGL_ARB_make_current_read(X) \
     X(PFNWGLMAKECONTEXTCURRENTARBPROC, wglMakeContextCurrentARB)  \
     X(PFNWGLGETCURRENTREADDCARBPROC, wglGetCurrentReadDCARB)
 
-#define PPL_GL_ENTRY_POINTS_WGL_ARB_render_texture(X) \
+#define PPL_GL_PROCS_WGL_ARB_render_texture(X) \
     X(PFNWGLBINDTEXIMAGEARBPROC, wglBindTexImageARB)          \
     X(PFNWGLRELEASETEXIMAGEARBPROC, wglReleaseTexImageARB)    \
     X(PFNWGLSETPBUFFERATTRIBARBPROC, wglSetPbufferAttribARB)
 
+// The forty rows in load order: ROW(flag, token, test). A row's entry points are the
+// list PPL_GL_PROCS_<flag>.
 #define PPL_GL_EXTENSION_ROWS(ROW) \
-    ROW(WGL_EXT_extensions_string, "WGL_EXT_extensions_string", GlString, PPL_GL_NO_ENTRY_POINTS)                            \
-    ROW(ARB_multitexture, "GL_ARB_multitexture", GlString, PPL_GL_ENTRY_POINTS_ARB_multitexture)                             \
-    ROW(ARB_texture_cube_map, "GL_ARB_texture_cube_map", GlString, PPL_GL_NO_ENTRY_POINTS)                                   \
-    ROW(ARB_texture_env_crossbar, "GL_ARB_texture_env_crossbar", GlString, PPL_GL_NO_ENTRY_POINTS)                           \
-    ROW(ARB_texture_env_add, "GL_ARB_texture_env_add", GlString, PPL_GL_NO_ENTRY_POINTS)                                     \
-    ROW(ARB_texture_env_combine, "GL_ARB_texture_env_combine", EitherCombineName, PPL_GL_NO_ENTRY_POINTS)                    \
-    ROW(ARB_texture_env_dot3, "GL_ARB_texture_env_dot3", GlString, PPL_GL_NO_ENTRY_POINTS)                                   \
-    ROW(EXT_texture_env_dot3, "GL_EXT_texture_env_dot3", GlString, PPL_GL_NO_ENTRY_POINTS)                                   \
-    ROW(EXT_packed_pixels, "GL_EXT_packed_pixels", GlString, PPL_GL_NO_ENTRY_POINTS)                                         \
-    ROW(EXT_texture_compression_s3tc, "GL_EXT_texture_compression_s3tc", GlString, PPL_GL_NO_ENTRY_POINTS)                   \
-    ROW(EXT_texture_edge_clamp, "GL_EXT_texture_edge_clamp", GlString, PPL_GL_NO_ENTRY_POINTS)                               \
-    ROW(EXT_texture_lod_bias, "GL_EXT_texture_lod_bias", GlString, PPL_GL_NO_ENTRY_POINTS)                                   \
-    ROW(EXT_texture_filter_anisotropic, "GL_EXT_texture_filter_anisotropic", GlString, PPL_GL_NO_ENTRY_POINTS)               \
-    ROW(EXT_stencil_wrap, "GL_EXT_stencil_wrap", GlString, PPL_GL_NO_ENTRY_POINTS)                                           \
-    ROW(ATI_texture_mirror_once, "GL_ATI_texture_mirror_once", GlString, PPL_GL_NO_ENTRY_POINTS)                             \
-    ROW(ATIX_texture_env_route, "GL_ATIX_texture_env_route", GlString, PPL_GL_NO_ENTRY_POINTS)                               \
-    ROW(ATIX_texture_env_combine3, "GL_ATIX_texture_env_combine3", GlString, PPL_GL_NO_ENTRY_POINTS)                         \
-    ROW(NV_texture_env_combine4, "GL_NV_texture_env_combine4", GlString, PPL_GL_NO_ENTRY_POINTS)                             \
-    ROW(SGIS_generate_mipmap, "GL_SGIS_generate_mipmap", GlString, PPL_GL_NO_ENTRY_POINTS)                                   \
-    ROW(ATI_pn_triangles, "GL_ATI_pn_triangles", GlString, PPL_GL_ENTRY_POINTS_ATI_pn_triangles)                             \
-    ROW(ATI_envmap_bumpmap, "GL_ATI_envmap_bumpmap", GlString, PPL_GL_ENTRY_POINTS_ATI_envmap_bumpmap)                       \
-    ROW(ATI_vertex_array_object, "GL_ATI_vertex_array_object", GlString, PPL_GL_ENTRY_POINTS_ATI_vertex_array_object)        \
-    ROW(ATI_element_array, "GL_ATI_element_array", GlString, PPL_GL_ENTRY_POINTS_ATI_element_array)                          \
-    ROW(NV_vertex_array_range, "GL_NV_vertex_array_range", GlString, PPL_GL_ENTRY_POINTS_NV_vertex_array_range)              \
-    ROW(ATI_fragment_shader, "GL_ATI_fragment_shader", GlString, PPL_GL_ENTRY_POINTS_ATI_fragment_shader)                    \
-    ROW(NV_register_combiners, "GL_NV_register_combiners", GlString, PPL_GL_ENTRY_POINTS_NV_register_combiners)              \
-    ROW(ARB_vertex_blend, "GL_ARB_vertex_blend", GlString, PPL_GL_ENTRY_POINTS_ARB_vertex_blend)                             \
-    ROW(ATI_vertex_streams, "GL_ATI_vertex_streams", GlString, PPL_GL_ENTRY_POINTS_ATI_vertex_streams)                       \
-    ROW(EXT_vertex_shader, "GL_EXT_vertex_shader", GlString, PPL_GL_ENTRY_POINTS_EXT_vertex_shader)                          \
-    ROW(EXT_compiled_vertex_array, "GL_EXT_compiled_vertex_array", GlString, PPL_GL_ENTRY_POINTS_EXT_compiled_vertex_array)  \
-    ROW(EXT_texture3D, "GL_EXT_texture3D", Texture3DOrCore, PPL_GL_ENTRY_POINTS_EXT_texture3D)                               \
-    ROW(WGL_EXT_swap_control, "WGL_EXT_swap_control", GlString, PPL_GL_ENTRY_POINTS_WGL_EXT_swap_control)                    \
-    ROW(ARB_texture_compression, "GL_ARB_texture_compression", GlString, PPL_GL_ENTRY_POINTS_ARB_texture_compression)        \
-    ROW(EXT_blend_func_separate, "GL_EXT_blend_func_separate", GlString, PPL_GL_ENTRY_POINTS_EXT_blend_func_separate)        \
-    ROW(EXT_blend_minmax, "GL_EXT_blend_minmax", GlString, PPL_GL_NO_ENTRY_POINTS)                                           \
-    ROW(EXT_blend_subtract, "GL_EXT_blend_subtract", SharedBlendEquation, PPL_GL_ENTRY_POINTS_EXT_blend_subtract)            \
-    ROW(WGL_ARB_pixel_format, "WGL_ARB_pixel_format", WglString, PPL_GL_ENTRY_POINTS_WGL_ARB_pixel_format)                   \
-    ROW(WGL_ARB_pbuffer, "WGL_ARB_pbuffer", WglString, PPL_GL_ENTRY_POINTS_WGL_ARB_pbuffer)                                  \
-    ROW(WGL_ARB_make_current_read, "WGL_ARB_make_current_read", WglString, PPL_GL_ENTRY_POINTS_WGL_ARB_make_current_read)    \
-    ROW(WGL_ARB_render_texture, "WGL_ARB_render_texture", WglString, PPL_GL_ENTRY_POINTS_WGL_ARB_render_texture)
+    ROW(WGL_EXT_extensions_string, "WGL_EXT_extensions_string", GlString)               \
+    ROW(ARB_multitexture, "GL_ARB_multitexture", GlString)                              \
+    ROW(ARB_texture_cube_map, "GL_ARB_texture_cube_map", GlString)                      \
+    ROW(ARB_texture_env_crossbar, "GL_ARB_texture_env_crossbar", GlString)              \
+    ROW(ARB_texture_env_add, "GL_ARB_texture_env_add", GlString)                        \
+    ROW(ARB_texture_env_combine, "GL_ARB_texture_env_combine", EitherCombineName)       \
+    ROW(ARB_texture_env_dot3, "GL_ARB_texture_env_dot3", GlString)                      \
+    ROW(EXT_texture_env_dot3, "GL_EXT_texture_env_dot3", GlString)                      \
+    ROW(EXT_packed_pixels, "GL_EXT_packed_pixels", GlString)                            \
+    ROW(EXT_texture_compression_s3tc, "GL_EXT_texture_compression_s3tc", GlString)      \
+    ROW(EXT_texture_edge_clamp, "GL_EXT_texture_edge_clamp", GlString)                  \
+    ROW(EXT_texture_lod_bias, "GL_EXT_texture_lod_bias", GlString)                      \
+    ROW(EXT_texture_filter_anisotropic, "GL_EXT_texture_filter_anisotropic", GlString)  \
+    ROW(EXT_stencil_wrap, "GL_EXT_stencil_wrap", GlString)                              \
+    ROW(ATI_texture_mirror_once, "GL_ATI_texture_mirror_once", GlString)                \
+    ROW(ATIX_texture_env_route, "GL_ATIX_texture_env_route", GlString)                  \
+    ROW(ATIX_texture_env_combine3, "GL_ATIX_texture_env_combine3", GlString)            \
+    ROW(NV_texture_env_combine4, "GL_NV_texture_env_combine4", GlString)                \
+    ROW(SGIS_generate_mipmap, "GL_SGIS_generate_mipmap", GlString)                      \
+    ROW(ATI_pn_triangles, "GL_ATI_pn_triangles", GlString)                              \
+    ROW(ATI_envmap_bumpmap, "GL_ATI_envmap_bumpmap", GlString)                          \
+    ROW(ATI_vertex_array_object, "GL_ATI_vertex_array_object", GlString)                \
+    ROW(ATI_element_array, "GL_ATI_element_array", GlString)                            \
+    ROW(NV_vertex_array_range, "GL_NV_vertex_array_range", GlString)                    \
+    ROW(ATI_fragment_shader, "GL_ATI_fragment_shader", GlString)                        \
+    ROW(NV_register_combiners, "GL_NV_register_combiners", GlString)                    \
+    ROW(ARB_vertex_blend, "GL_ARB_vertex_blend", GlString)                              \
+    ROW(ATI_vertex_streams, "GL_ATI_vertex_streams", GlString)                          \
+    ROW(EXT_vertex_shader, "GL_EXT_vertex_shader", GlString)                            \
+    ROW(EXT_compiled_vertex_array, "GL_EXT_compiled_vertex_array", GlString)            \
+    ROW(EXT_texture3D, "GL_EXT_texture3D", Texture3DOrCore)                             \
+    ROW(WGL_EXT_swap_control, "WGL_EXT_swap_control", GlString)                         \
+    ROW(ARB_texture_compression, "GL_ARB_texture_compression", GlString)                \
+    ROW(EXT_blend_func_separate, "GL_EXT_blend_func_separate", GlString)                \
+    ROW(EXT_blend_minmax, "GL_EXT_blend_minmax", GlString)                              \
+    ROW(EXT_blend_subtract, "GL_EXT_blend_subtract", SharedBlendEquation)               \
+    ROW(WGL_ARB_pixel_format, "WGL_ARB_pixel_format", WglString)                        \
+    ROW(WGL_ARB_pbuffer, "WGL_ARB_pbuffer", WglString)                                  \
+    ROW(WGL_ARB_make_current_read, "WGL_ARB_make_current_read", WglString)              \
+    ROW(WGL_ARB_render_texture, "WGL_ARB_render_texture", WglString)
 
 // How a row's flag is decided.
 enum class ExtensionTest {
@@ -292,17 +317,17 @@ enum class ExtensionTest {
     EitherCombineName,  // "GL_EXT_texture_env_combine", else the row's ARB token
     Texture3DOrCore,    // token listed: glTexImage3DEXT; otherwise the core glTexImage3D,
                         // and the flag is set when that entry point exists
-    SharedBlendEquation // glBlendEquationEXT is loaded when this or GL_EXT_blend_minmax is listed
+    SharedBlendEquation  // glBlendEquationEXT is loaded when this or GL_EXT_blend_minmax is listed
 };
 
 class GlExtensions {
 public:
-#define PPL_GL_FLAG_MEMBER(flag, token, test, entryPoints) bool flag = false;
+#define PPL_GL_FLAG_MEMBER(flag, token, test) bool flag = false;
     PPL_GL_EXTENSION_ROWS(PPL_GL_FLAG_MEMBER)
 #undef PPL_GL_FLAG_MEMBER
 
 #define PPL_GL_ENTRY_POINT_MEMBER(type, name) type name = nullptr;
-#define PPL_GL_ENTRY_POINT_MEMBERS(flag, token, test, entryPoints) entryPoints(PPL_GL_ENTRY_POINT_MEMBER)
+#define PPL_GL_ENTRY_POINT_MEMBERS(flag, token, test) PPL_GL_PROCS_##flag(PPL_GL_ENTRY_POINT_MEMBER)
     PPL_GL_EXTENSION_ROWS(PPL_GL_ENTRY_POINT_MEMBERS)
 #undef PPL_GL_ENTRY_POINT_MEMBERS
 #undef PPL_GL_ENTRY_POINT_MEMBER
@@ -321,13 +346,13 @@ public:
     bool isWglSupported(const char* name);
 
 private:
-#define PPL_GL_DECIDE(test) bool decide##test(bool& flag, const char* token, GlProcLookup lookup);
-    PPL_GL_DECIDE(GlString)
-    PPL_GL_DECIDE(WglString)
-    PPL_GL_DECIDE(EitherCombineName)
-    PPL_GL_DECIDE(Texture3DOrCore)
-    PPL_GL_DECIDE(SharedBlendEquation)
-#undef PPL_GL_DECIDE
+    // One per ExtensionTest: sets the row's flag and answers whether load() is to fetch the
+    // row's entry points under their own names.
+    bool decideGlString(bool& flag, const char* token, GlProcLookup lookup);
+    bool decideWglString(bool& flag, const char* token, GlProcLookup lookup);
+    bool decideEitherCombineName(bool& flag, const char* token, GlProcLookup lookup);
+    bool decideTexture3DOrCore(bool& flag, const char* token, GlProcLookup lookup);
+    bool decideSharedBlendEquation(bool& flag, const char* token, GlProcLookup lookup);
 
     // A copy: the driver's string lives only as long as the context it came from.
     std::string glString_;
@@ -344,7 +369,7 @@ struct GlExtensionRow {
     bool GlExtensions::*flag;
 };
 
-#define PPL_GL_ROW_ENTRY(flag, token, test, entryPoints) {token, ExtensionTest::test, &GlExtensions::flag},
+#define PPL_GL_ROW_ENTRY(flag, token, test) {token, ExtensionTest::test, &GlExtensions::flag},
 inline constexpr GlExtensionRow glExtensionRows[] = {PPL_GL_EXTENSION_ROWS(PPL_GL_ROW_ENTRY)};
 #undef PPL_GL_ROW_ENTRY
 static_assert(std::size(glExtensionRows) == 40);

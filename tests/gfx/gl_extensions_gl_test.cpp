@@ -29,7 +29,8 @@ TEST(GlExtensionsGl, FlagsMatchTheDriversString) {
     registry.load(platform::glProcAddress);
     for (const GlExtensionRow& row : glExtensionRows) {
         bool expected = listed.count(row.token) > 0;
-        if (row.test == ExtensionTest::EitherCombineName) expected = expected || listed.count("GL_EXT_texture_env_combine");
+        if (row.test == ExtensionTest::EitherCombineName)
+            expected = expected || listed.count("GL_EXT_texture_env_combine");
         if (row.test == ExtensionTest::Texture3DOrCore) expected = expected || platform::glProcAddress("glTexImage3D");
         EXPECT_EQ(registry.*row.flag, expected) << row.token;
     }

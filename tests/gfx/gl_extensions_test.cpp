@@ -36,6 +36,7 @@ TEST(ExtensionToken, WholeTokensOnly) {
         {"GL_A", "GL_A", true},
         {"", "GL_A", false},
         {"GL_A", "", false},
+        {"X GL_A GL_B", "GL_A GL_B", false},  // names with spaces are never tokens
     };
     for (const Case& c : cases)
         EXPECT_EQ(extensionListHasToken(c.list, c.name), c.expected) << '"' << c.list << "\" / " << c.name;
@@ -100,7 +101,7 @@ TEST(GlExtensions, EveryEntryPointIsLoadedWhenEverythingIsListed) {
     registry.load(FakeExtensionDriver::lookup);
     EXPECT_EQ(flagsSet(registry).size(), std::size(glExtensionRows));
 #define CHECK_ENTRY_POINT(type, name) EXPECT_NE(registry.name, nullptr) << #name;
-#define CHECK_ROW(flag, token, test, entryPoints) entryPoints(CHECK_ENTRY_POINT)
+#define CHECK_ROW(flag, token, test) PPL_GL_PROCS_##flag(CHECK_ENTRY_POINT)
     PPL_GL_EXTENSION_ROWS(CHECK_ROW)
 #undef CHECK_ROW
 #undef CHECK_ENTRY_POINT
@@ -108,7 +109,7 @@ TEST(GlExtensions, EveryEntryPointIsLoadedWhenEverythingIsListed) {
     // Looked up by name exactly once each, the 3D one under its extension name.
     size_t entryPointCount = 0;
 #define COUNT_ENTRY_POINT(type, name) ++entryPointCount;
-#define COUNT_ROW(flag, token, test, entryPoints) entryPoints(COUNT_ENTRY_POINT)
+#define COUNT_ROW(flag, token, test) PPL_GL_PROCS_##flag(COUNT_ENTRY_POINT)
     PPL_GL_EXTENSION_ROWS(COUNT_ROW)
 #undef COUNT_ROW
 #undef COUNT_ENTRY_POINT
@@ -129,26 +130,33 @@ TEST(GlExtensions, EntryPointsOnlyForListedExtensionsInTableOrder) {
 }
 
 TEST(GlExtensions, DerivedFlags) {
+    // Most cases leave the core 3D entry point out, so that its fallback stays quiet.
+    const Tokens noCore3D = {"glTexImage3D"};
     struct Case {
         const char* what;
         const char* list;
         Tokens withheld;
         Tokens flags;
-        Tokens askedFor;  // only the derived rows' lookups are listed here
+        Tokens askedFor;  // every name the lookup is asked for, in order
     };
     const Case cases[] = {
-        {"combine under its ARB name", "GL_ARB_texture_env_combine", {"glTexImage3D"}, {"GL_ARB_texture_env_combine"}, {"glTexImage3D"}},
-        {"combine under its EXT name", "GL_EXT_texture_env_combine", {"glTexImage3D"}, {"GL_ARB_texture_env_combine"}, {"glTexImage3D"}},
+        {"combine under its ARB name", "GL_ARB_texture_env_combine", noCore3D, {"GL_ARB_texture_env_combine"},
+         {"glTexImage3D"}},
+        {"combine under its EXT name", "GL_EXT_texture_env_combine", noCore3D, {"GL_ARB_texture_env_combine"},
+         {"glTexImage3D"}},
         {"3D listed", "GL_EXT_texture3D", {}, {"GL_EXT_texture3D"}, {"glTexImage3DEXT"}},
         {"3D through the core name", "GL_ARB_multitexture_not_quite", {}, {"GL_EXT_texture3D"}, {"glTexImage3D"}},
-        {"3D neither", "", {"glTexImage3D"}, {}, {"glTexImage3D"}},
-        {"blend equation for min/max alone", "GL_EXT_blend_minmax", {"glTexImage3D"}, {"GL_EXT_blend_minmax"}, {"glTexImage3D", "glBlendEquationEXT"}},
-        {"blend equation for subtract", "GL_EXT_blend_subtract", {"glTexImage3D"}, {"GL_EXT_blend_subtract"}, {"glTexImage3D", "glBlendEquationEXT"}},
-        {"blend equation once for both", "GL_EXT_blend_subtract GL_EXT_blend_minmax", {"glTexImage3D"},
+        {"3D neither", "", noCore3D, {}, {"glTexImage3D"}},
+        {"blend equation for min/max alone", "GL_EXT_blend_minmax", noCore3D, {"GL_EXT_blend_minmax"},
+         {"glTexImage3D", "glBlendEquationEXT"}},
+        {"blend equation for subtract", "GL_EXT_blend_subtract", noCore3D, {"GL_EXT_blend_subtract"},
+         {"glTexImage3D", "glBlendEquationEXT"}},
+        {"blend equation once for both", "GL_EXT_blend_subtract GL_EXT_blend_minmax", noCore3D,
          {"GL_EXT_blend_minmax", "GL_EXT_blend_subtract"}, {"glTexImage3D", "glBlendEquationEXT"}},
-        {"WGL rows answer from the GL string", "WGL_ARB_pbuffer", {"glTexImage3D"}, {"WGL_ARB_pbuffer"},
-         {"glTexImage3D", "wglCreatePbufferARB", "wglGetPbufferDCARB", "wglReleasePbufferDCARB", "wglDestroyPbufferARB", "wglQueryPbufferARB"}},
-        {"the WGL string entry point is never asked for", "WGL_EXT_extensions_string", {"glTexImage3D"},
+        {"WGL rows answer from the GL string", "WGL_ARB_pbuffer", noCore3D, {"WGL_ARB_pbuffer"},
+         {"glTexImage3D", "wglCreatePbufferARB", "wglGetPbufferDCARB", "wglReleasePbufferDCARB",
+          "wglDestroyPbufferARB", "wglQueryPbufferARB"}},
+        {"the WGL string entry point is never asked for", "WGL_EXT_extensions_string", noCore3D,
          {"WGL_EXT_extensions_string"}, {"glTexImage3D"}},
     };
     for (const Case& c : cases) {
@@ -177,7 +185,8 @@ TEST(GlExtensions, ListedWithoutEntryPointIsDropped) {
         {"GL_NV_register_combiners", "glFinalCombinerInputNV", {"GL_NV_register_combiners"}},
         {"GL_ARB_texture_compression", "glCompressedTexImage2DARB", {"GL_ARB_texture_compression"}},
         {"GL_EXT_blend_minmax", "glBlendEquationEXT", {"GL_EXT_blend_minmax"}},
-        {"GL_EXT_blend_minmax GL_EXT_blend_subtract", "glBlendEquationEXT", {"GL_EXT_blend_subtract", "GL_EXT_blend_minmax"}},
+        {"GL_EXT_blend_minmax GL_EXT_blend_subtract", "glBlendEquationEXT",
+         {"GL_EXT_blend_subtract", "GL_EXT_blend_minmax"}},
         {"WGL_ARB_pbuffer", "wglQueryPbufferARB", {"WGL_ARB_pbuffer"}},
         {"GL_ARB_multitexture", "glLockArraysEXT", {}},  // an unlisted extension's entry point
     };
