@@ -138,4 +138,12 @@ TEST(Frustum, BehindTheCameraIsRejectedWithTheFrameProjection) {
     EXPECT_TRUE(view.acceptsPolygon(ahead, 3));
 }
 
+TEST(Frustum, DegenerateMatricesShowNothing) {
+    // What update() reads when no matrix could be fetched: zeros. Nothing may pass as visible.
+    const float zero[16] = {};
+    const Frustum frustum = Frustum::fromMatrices(zero, zero);
+    const Vec3 triangle[3] = {{0, 0, -2}, {1, 0, -2}, {0, 1, -2}};
+    EXPECT_FALSE(frustum.acceptsPolygon(triangle, 3));
+}
+
 }  // namespace
