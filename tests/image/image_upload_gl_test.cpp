@@ -25,15 +25,11 @@
 
 namespace {
 
-// The three registry members the upload reads, filled from the current driver.
+// The registry as start-up fills it, from the current driver.
 void fillCompressionFlags() {
-    const std::string extensions = reinterpret_cast<const char*>(gl.glGetString(GL_EXTENSIONS));
-    const auto listed = [&](const std::string& name) { return (" " + extensions + " ").find(" " + name + " ") != std::string::npos; };
-    glExtensions.ARB_texture_compression = listed("GL_ARB_texture_compression");
-    glExtensions.EXT_texture_compression_s3tc = listed("GL_EXT_texture_compression_s3tc");
-    glExtensions.glCompressedTexImage2DARB = glExtensions.ARB_texture_compression
-        ? reinterpret_cast<PFNGLCOMPRESSEDTEXIMAGE2DARBPROC>(platform::glProcAddress("glCompressedTexImage2DARB"))
-        : nullptr;
+    glExtensions = GlExtensions();
+    glExtensions.load(platform::glProcAddress);
+    glExtensions.dropExtensionsWithoutEntryPoints();
 }
 
 Image copyOf(const Image& image) {
@@ -184,8 +180,7 @@ TEST_F(UploadTest, CompressedChainGoesOutUnchanged) {
     EXPECT_EQ(levelParameter(7, GL_TEXTURE_COMPRESSED_IMAGE_SIZE_ARB), 16);
     EXPECT_EQ(levelParameter(8, GL_TEXTURE_COMPRESSED_IMAGE_SIZE_ARB), 16);
     // The blocks read back as sent, level by level.
-    const auto getCompressed =
-        reinterpret_cast<PFNGLGETCOMPRESSEDTEXIMAGEARBPROC>(platform::glProcAddress("glGetCompressedTexImageARB"));
+    const auto getCompressed = glExtensions.glGetCompressedTexImageARB;
     ASSERT_NE(getCompressed, nullptr);
     for (GLint level = 0; level < 9; ++level) {
         std::vector<uint8_t> stored(size_t(levelParameter(level, GL_TEXTURE_COMPRESSED_IMAGE_SIZE_ARB)));
