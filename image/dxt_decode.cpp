@@ -190,8 +190,8 @@ __attribute__((target("ssse3"))) inline __m128i alphaBytes(const uint8_t* block,
     return _mm_shuffle_epi8(table, _mm_packus_epi16(codesLow, codesHigh));
 }
 
-// roomBehind: the row has bytes after this block's 12 that a later block rewrites, so a
-// 16-byte store may run into them.
+// roomBehind: the row goes on for at least two texels after the block, which the next
+// block rewrites, so a 16-byte store (12 bytes and 4 beyond) may run into them.
 template <int Components>
 __attribute__((target("ssse3"))) void decodeFullBlock(const uint8_t* block, uint32_t kind, uint8_t* out,
                                                        size_t stride, bool roomBehind) {
@@ -250,7 +250,7 @@ void decodeBlocks(uint8_t* destination, const uint8_t* blocks, uint32_t width, u
         for (uint32_t x0 = 0; x0 < width; x0 += 4) {
 #if defined(__x86_64__) || defined(__i386__)
             if (shuffles && rows == 4 && width - x0 >= 4) {
-                decodeFullBlock<Components>(blocks, kind, rowOut + size_t(x0) * Components, stride, width - x0 > 4);
+                decodeFullBlock<Components>(blocks, kind, rowOut + size_t(x0) * Components, stride, width - x0 >= 6);
                 blocks += blockBytes;
                 continue;
             }

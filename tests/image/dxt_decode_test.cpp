@@ -213,16 +213,46 @@ TEST_P(DxtAgainstPlainDecode, EveryBlockDecodesBitForBit) {
         }
         if (i % 5 == 0) std::memcpy(b + blockBytes - 6, b + blockBytes - 8, 2);
     }
-    std::vector<uint8_t> out(size_t(c.width) * c.height * c.components);
+    // A guard band behind the level must stay untouched.
+    const size_t bytes = size_t(c.width) * c.height * c.components;
+    std::vector<uint8_t> out(bytes + 16, 0xa5);
     ByteCursor cursor(blocks.data(), blocks.size());
     ASSERT_TRUE(decodeDxtLevel(out.data(), cursor, c.width, c.height, c.components, c.kind));
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + long(bytes), out.end()), std::vector<uint8_t>(16, 0xa5));
+    out.resize(bytes);
     EXPECT_EQ(out, plainDecode(blocks, c.width, c.height, c.components, c.kind));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, DxtAgainstPlainDecode,
                          ::testing::Values(SizeCase{CompressionDxt1, 3, 64, 64}, SizeCase{CompressionDxt1, 4, 64, 64},
-                                           SizeCase{CompressionDxt1, 3, 13, 7}, SizeCase{CompressionDxt3, 4, 64, 64},
+                                           SizeCase{CompressionDxt1, 3, 13, 7}, SizeCase{CompressionDxt1, 3, 9, 4},
+                                           SizeCase{CompressionDxt1, 3, 13, 8}, SizeCase{CompressionDxt1, 3, 10, 4},
+                                           SizeCase{CompressionDxt3, 4, 64, 64},
                                            SizeCase{CompressionDxt3, 4, 6, 10}, SizeCase{CompressionDxt5, 4, 1024, 1024},
                                            SizeCase{CompressionDxt5, 4, 5, 5}));
+
+}  // namespace
+
+namespace {
+
+// Found by fuzzing: an 11 × 8 DXT1 chain whose 5 × 4 level once had a 16-byte row store
+// run past the end of the decoded buffer.
+TEST(DecompressImage, OddSizedChainFromTheFuzzer) {
+    Image image;
+    image.width = 11;
+    image.height = 8;
+    image.components = 3;
+    image.format = CompressionDxt1 | MipChainBit;
+    image.levels = 4;  // 11 × 8, 5 × 4, 2 × 2, 1 × 1
+    const size_t bytes = size_t(levelBytes(11, 8, 3, CompressionDxt1) + levelBytes(5, 4, 3, CompressionDxt1) + 16);
+    ASSERT_TRUE(image.pixels.allocate(bytes));
+    std::vector<uint8_t> blocks(bytes);
+    for (size_t i = 0; i < bytes; ++i) blocks[i] = image.pixels.data()[i] = uint8_t(i * 91 + 7);
+    ASSERT_EQ(decompressImage(image), ImageOk);
+    ASSERT_EQ(image.pixels.size(), size_t(88 + 20 + 4 + 1) * 3);
+    const std::vector<uint8_t> level1(blocks.begin() + long(levelBytes(11, 8, 3, CompressionDxt1)), blocks.end());
+    const std::vector<uint8_t> expected = plainDecode(level1, 5, 4, 3, CompressionDxt1);
+    EXPECT_EQ(std::vector<uint8_t>(image.pixels.data() + 88 * 3, image.pixels.data() + 108 * 3), expected);
+}
 
 }  // namespace
