@@ -58,6 +58,8 @@ public:
         int32_t x = 0;
         while (x < width && stackSize_ > 0) row[x++] = stack_[--stackSize_];
         while (x < width) {
+            // Past the data every code is 0, the index 0 the rows already hold: stop here.
+            if (dataEnded_ && bits_ == 0) return;
             const int code = readCode();
             if (code == clearCode_) {
                 resetTable();
