@@ -281,7 +281,7 @@ bool decodeDxtLevel(uint8_t* destination, ByteCursor& cursor, uint32_t width, ui
 int decompressImage(Image& image) {
     const uint32_t kind = image.compression();
     if (dxtBlockBytes(kind) == 0 || (image.components != 3 && image.components != 4)) return ImageUnsupported;
-    const uint32_t levels = image.hasMipChain() ? image.levels : 1;
+    const uint32_t levels = storedLevelCount(image);
     if (levels == 0 || levels > mipChainLevelCount(image.width, image.height)) return ImageUnsupported;
     if (checkedImageBytes(image.width, image.height, uint64_t(image.components)) == 0) return ImageUnsupported;
 

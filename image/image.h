@@ -64,8 +64,8 @@ struct Image {
     uint32_t height = 0;
     int32_t components = 0;  // bytes per texel: 1 luminance, 2 du/dv, 3 RGB, 4 RGBA
     uint32_t format = 0;     // compression kind | MipChainBit
-    // Mip levels held in pixels, level 0 included; a cut-short chain holds fewer than
-    // mipChainLevelCount(width, height).
+    // Mip levels held in pixels, level 0 included, when MipChainBit is set; a cut-short
+    // chain holds fewer than the whole chain. 0 with MipChainBit means the whole chain.
     uint32_t levels = 0;
 
     uint32_t compression() const { return format & CompressionMask; }

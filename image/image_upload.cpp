@@ -118,7 +118,7 @@ uint32_t uploadImage(GLenum target, Image& image, GLint& internalFormat, GLint m
         if (!decodeInSoftware(image, internalFormat)) return 0;
         kind = CompressionNone;
     }
-    const uint32_t storedLevels = image.hasMipChain() ? image.levels : 1;
+    const uint32_t storedLevels = storedLevelCount(image);
     uint32_t sent = 0;
     if (kind == CompressionNone) {
         if (image.hasMipChain() || minFilter == GL_NEAREST || minFilter == GL_LINEAR)

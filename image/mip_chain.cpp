@@ -24,6 +24,11 @@ uint64_t mipChainTexelCount(uint32_t width, uint32_t height) {
     return texels;
 }
 
+uint32_t storedLevelCount(const Image& image) {
+    if (!image.hasMipChain()) return 1;
+    return image.levels ? image.levels : mipChainLevelCount(image.width, image.height);
+}
+
 uint32_t dxtBlockBytes(uint32_t kind) {
     switch (kind) {
     case CompressionDxt1: return 8;

@@ -14,6 +14,10 @@ uint32_t mipChainLevelCount(uint32_t width, uint32_t height);
 // Texels of the whole chain of that size.
 uint64_t mipChainTexelCount(uint32_t width, uint32_t height);
 
+// Levels an image's buffer holds: 1 without MipChainBit, else Image::levels, where 0 (a
+// record filled without it) means the whole chain.
+uint32_t storedLevelCount(const Image& image);
+
 // Bytes of one DXT block for a compression kind (8 or 16), 0 for any other kind.
 uint32_t dxtBlockBytes(uint32_t kind);
 // Bytes of one level: whole 4 × 4 blocks when compressed, w × h × components otherwise.

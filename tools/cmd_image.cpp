@@ -52,7 +52,7 @@ int runInfo(const char* path) {
     std::printf("format: %s\n", imageFileFormat(path));
     std::printf("width: %u\nheight: %u\ncomponents: %d\n", image.width, image.height, image.components);
     std::printf("format word: 0x%08x\n", image.format);
-    std::printf("mip levels: %u\n", image.hasMipChain() ? image.levels : 1u);
+    std::printf("mip levels: %u\n", storedLevelCount(image));
     std::printf("compressed: %s\n", compressionName(image.compression()));
     return 0;
 }
@@ -68,7 +68,7 @@ bool parseLevel(const char* text, uint32_t& level) {
 // Level `level` of the uncompressed image as its own image: taken from a stored chain,
 // or built from level 0 by the mip filter the upload would use.
 bool selectLevel(Image& image, uint32_t level, uint32_t flags, std::string& error) {
-    const uint32_t stored = image.hasMipChain() ? image.levels : 1;
+    const uint32_t stored = storedLevelCount(image);
     if (level >= mipChainLevelCount(image.width, image.height) || (image.hasMipChain() && level >= stored)) {
         error = "the image has no level " + std::to_string(level);
         return false;

@@ -256,3 +256,18 @@ TEST(DecompressImage, OddSizedChainFromTheFuzzer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StoredLevelCount, ZeroLevelsWithTheChainBitMeanTheWholeChain) {
+    Image image;
+    image.width = 8;
+    image.height = 2;
+    EXPECT_EQ(storedLevelCount(image), 1u);
+    image.format = CompressionDxt1 | MipChainBit;
+    EXPECT_EQ(storedLevelCount(image), 4u);
+    image.levels = 2;
+    EXPECT_EQ(storedLevelCount(image), 2u);
+}
+
+}  // namespace
