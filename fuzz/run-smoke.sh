@@ -16,13 +16,14 @@ if ! command -v clang++ >/dev/null 2>&1 || ! command -v clang >/dev/null 2>&1; t
     exit 0
 fi
 
+mkdir -p "$build"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPPL_BUILD_FUZZ=ON \
-    -DPPL_BUILD_TESTS=OFF -DPPL_MAKE_ASSETS=OFF -DPPL_TESTDATA_DIR="$testdata" >"$build.configure.log" 2>&1 ||
-    { cat "$build.configure.log"; exit 1; }
+    -DPPL_BUILD_TESTS=OFF -DPPL_MAKE_ASSETS=OFF -DPPL_TESTDATA_DIR="$testdata" >"$build/configure.log" 2>&1 ||
+    { cat "$build/configure.log"; exit 1; }
 targets=()
 for reader in "${readers[@]}"; do targets+=("fuzz_$reader"); done
-cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >"$build.build.log" 2>&1 ||
-    { tail -50 "$build.build.log"; exit 1; }
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >"$build/build.log" 2>&1 ||
+    { tail -50 "$build/build.log"; exit 1; }
 
 # Seeds: the test files of each format (JPEG files end in .jpg or .jpeg).
 seed_dir() {
