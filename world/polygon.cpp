@@ -65,6 +65,20 @@ float cutFraction(const Plane& plane, const Vec3& a, const Vec3& b) {
     return t < 0 ? 0.0f : t > 1 ? 1.0f : t;
 }
 
+// A corner inside the plane's thickness at a crossing is left out of both pieces, the cut point
+// on the edge before it standing in for it. Where that edge runs almost along the plane the
+// point can lie far from the corner, and the triangle between them would be lost: then the
+// corner itself is the cut point.
+void keepCornerUnlessClose(Vec3& cut, const Vec3& corner, int cornerSide) {
+    if (cornerSide == 0 && distance(cut, corner) > PlaneEpsilon) cut = corner;
+}
+
+// Side without the plane's thickness; like Plane::side, a non-finite distance counts as behind.
+int exactSide(const Plane& plane, const Vec3& v) {
+    const double dist = plane.distanceWide(v);
+    return dist > 0 ? 1 : dist == 0 ? 0 : -1;
+}
+
 // A piece lies in the plane of the polygon it was cut from; when its own corners cannot give a
 // plane (a sliver), that plane stands in.
 void finishPiece(Polygon& piece, const Plane& parentPlane) {
@@ -145,6 +159,8 @@ PolygonSide Polygon::split(const Polygon& p, std::optional<Polygon>& backPiece,
         const float t2 = cutFraction(plane, p.vertices[size_t(before2)], p.vertices[size_t(c.c2)]);
         p.interpolateInto(b, m1, before2, c.c2, t2);
         p.interpolateInto(b, m1 + 1, before1, c.c1, t1);
+        keepCornerUnlessClose(b.vertices[size_t(m1)], p.vertices[size_t(c.c2)], c.s2);
+        keepCornerUnlessClose(b.vertices[size_t(m1 + 1)], p.vertices[size_t(c.c1)], c.s1);
         a.vertices[size_t(m2)] = b.vertices[size_t(m1 + 1)];
         a.vertices[size_t(m2 + 1)] = b.vertices[size_t(m1)];
         finishPiece(b, p.plane);
@@ -155,17 +171,17 @@ PolygonSide Polygon::split(const Polygon& p, std::optional<Polygon>& backPiece,
     }
 
     // Any other shape (non-convex, or a run of corners inside the plane's thickness): clip edge
-    // by edge. Corners in the plane go to both pieces, every strict crossing adds its cut point
-    // to both, so each piece keeps all of its side and has at least three corners.
+    // by edge at the plane itself, without the thickness, so that the pieces share the cut
+    // exactly and keep the whole area. A corner exactly on the plane goes to both pieces; each
+    // piece holds at least one corner of its side plus two points on the cut.
     std::vector<Vec3> front, back;
     for (int k = 0; k < n; ++k) {
         const int before = k == 0 ? n - 1 : k - 1;
         const Vec3& vb = p.vertices[size_t(before)];
         const Vec3& vk = p.vertices[size_t(k)];
-        const int sb = plane.side(vb), sk = plane.side(vk);
+        const int sb = exactSide(plane, vb), sk = exactSide(plane, vk);
         if (sb * sk < 0) {
-            const float t = cutFraction(plane, vb, vk);
-            const Vec3 cut = vb + (vk - vb) * t;
+            const Vec3 cut = vb + (vk - vb) * cutFraction(plane, vb, vk);
             front.push_back(cut);
             back.push_back(cut);
         }
