@@ -17,7 +17,9 @@ struct BspNode {
 };
 
 struct BspBuildOptions {
-    unsigned threads = 0;  // threads that score splitter candidates; 0 = one per hardware thread
+    // Threads for the build: they score the candidates of large lists together and build small
+    // subtrees side by side. 0 = one per hardware thread. The tree is the same for any count.
+    unsigned threads = 0;
 };
 
 struct BspBuildStats {

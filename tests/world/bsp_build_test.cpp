@@ -185,7 +185,7 @@ TEST(BspInvariants, RoomsLevelIsPartitionedAndKeepsItsArea) {
 void onSmallStack(const std::function<void()>& fn) {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 128 * 1024);
+    pthread_attr_setstacksize(&attr, 64 * 1024);
     pthread_t thread;
     auto run = [](void* arg) -> void* {
         (*static_cast<const std::function<void()>*>(arg))();
@@ -198,7 +198,7 @@ void onSmallStack(const std::function<void()>& fn) {
 
 TEST(BspBuild, ListLikeTreeNeedsNoDeepStack) {
     // Coplanar polygons all go to the front: a chain as deep as the list is long.
-    constexpr int count = 4000;
+    constexpr int count = 3000;
     std::vector<Polygon> polygons;
     for (int i = 0; i < count; ++i) polygons.push_back(floorSquare(0, float(i), 0, float(i) + 0.5f, 1));
     int depth = 0, nearToFar = 0, farToNear = 0, stopped = 0;
