@@ -13,7 +13,7 @@ namespace {
 // Lists at least this long are scored by the worker threads.
 constexpr size_t ParallelListSize = 512;
 // Hierarchy leaves hold at most this many polygons.
-constexpr uint32_t LeafSize = 8;
+constexpr uint32_t LeafSize = 16;
 // Lists whose candidates lie in fewer planes than this are scanned without a hierarchy.
 constexpr size_t MinGroupsForHierarchy = 4;
 constexpr uint32_t NoChild = std::numeric_limits<uint32_t>::max();

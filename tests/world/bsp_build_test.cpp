@@ -115,13 +115,14 @@ TEST_P(BspSameAsReference, RoomsLevel) {
     expectSameAsReference(generated_levels::roomsLevel(c.polygons, c.seed), c.threads);
 }
 
-// Lists of 256 and more are scored by several threads.
+// With several threads, lists of 512 and more are scored together and lists below a few
+// hundred become subtree jobs.
 INSTANTIATE_TEST_SUITE_P(Cases, BspSameAsReference,
                          testing::Values(SoupCase{2, 1, 1}, SoupCase{3, 2, 1}, SoupCase{40, 3, 1},
                                          SoupCase{300, 4, 1}, SoupCase{300, 4, 3}, SoupCase{500, 5, 2},
-                                         SoupCase{500, 6, 8}));
+                                         SoupCase{800, 6, 8}, SoupCase{1200, 7, 2}));
 
-TEST(BspSameAsReference, SmallWorldCoordinatesAndCoplanarCrowds) {
+TEST(BspSameAsPlainBuild, CoplanarCrowds) {
     // Many polygons in few planes, some of them nearly coplanar within the epsilon.
     std::vector<Polygon> polygons;
     for (int i = 0; i < 300; ++i) {
