@@ -3,6 +3,7 @@
 // largest real level. Prints a summary with the speed-up and the build's growth exponent.
 //
 //   bench_bsp [--threads=N] [google benchmark flags]   (threads default 2)
+//   e.g. taskset -c 0,1 bench_bsp --benchmark_repetitions=3   for the two-core figures
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -93,15 +95,19 @@ void registerAll() {
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
+        // The best of the repetitions: on a shared machine the slower ones measure the neighbours.
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                measured[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+                const double seconds = run.real_accumulated_time / double(run.iterations);
+                const auto [entry, added] = measured.emplace(run.run_name.function_name, seconds);
+                if (!added) entry->second = std::min(entry->second, seconds);
+            }
         ConsoleReporter::ReportRuns(runs);
     }
 };
 
 void printSummary() {
-    std::printf("\nTree build, %u thread(s) for the fast build; reference is single-threaded.\n", buildThreads);
+    std::printf("\nTree build (best run), %u thread(s) for the fast build; the reference uses one.\n", buildThreads);
     std::printf("%-10s %12s %14s %10s\n", "level", "fast (ms)", "reference (ms)", "speed-up");
     auto row = [](const std::string& label, const std::string& key) {
         const auto fast = measured.find("fast/" + key), reference = measured.find("reference/" + key);
