@@ -70,7 +70,7 @@ GreyImage coronaRays() {
         }
         // Fine streaks: noise around the circle, stretched along the radius.
         const double streaks = 0.5 + 0.5 * noise::tilingNoise(angle, r * 0.35, 240, 1, 0x5EED);
-        const double glow = 0.55 * peak(r, 0.09) + 0.25 * softDisc(r / 0.65);
+        const double glow = 0.7 * peak(r, 0.09) + 0.25 * softDisc(r / 0.65);
         const double ring = 0.05 * (1.0 - smoothstep(0.0, 0.06, std::fabs(r - 0.42)));
         const double fade = 1.0 - smoothstep(0.8, 1.0, r);
         return clamp01((glow + ring + 0.8 * rayLight + 0.12 * streaks * (1.0 - r) * (1.0 - r)) * fade);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "content/texture_recipes.h"
@@ -23,7 +24,16 @@ const RecipeCase kRecipes[] = {
     {"rnd_lite1", recipes::roundLamp, 64, 128},
 };
 
-class RecipeTest : public testing::TestWithParam<RecipeCase> {};
+class RecipeTest : public testing::TestWithParam<RecipeCase> {
+protected:
+    // Each recipe painted once per test run.
+    const paint::MaterialTextures& painted() const {
+        static std::map<std::string, paint::MaterialTextures> textures;
+        const RecipeCase& c = GetParam();
+        auto found = textures.find(c.name);
+        return found != textures.end() ? found->second : textures[c.name] = c.recipe();
+    }
+};
 
 // Mean absolute step between neighbouring lines of texels: across the wrap-around edge, and
 // the largest one between two lines inside the texture (a pattern may have hard borders of its
@@ -66,7 +76,7 @@ GreyImage luminance(const RgbaImage& colour) {
 
 TEST_P(RecipeTest, PaintsBothMapsAtTheMaterialSize) {
     const RecipeCase& c = GetParam();
-    const paint::MaterialTextures textures = c.recipe();
+    const paint::MaterialTextures& textures = painted();
     EXPECT_EQ(textures.colour.width, c.width);
     EXPECT_EQ(textures.colour.height, c.height);
     EXPECT_EQ(textures.height.width, c.width);
@@ -76,7 +86,7 @@ TEST_P(RecipeTest, PaintsBothMapsAtTheMaterialSize) {
 }
 
 TEST_P(RecipeTest, HeightMapHasRealRelief) {
-    const GreyImage height = GetParam().recipe().height;
+    const GreyImage& height = painted().height;
     int lowest = 255, highest = 0;
     for (uint8_t h : height.texels) lowest = std::min<int>(lowest, h), highest = std::max<int>(highest, h);
     // Grooves or seams sit well below the surfaces around them.
@@ -84,7 +94,7 @@ TEST_P(RecipeTest, HeightMapHasRealRelief) {
 }
 
 TEST_P(RecipeTest, ColourAndHeightWrapWithoutSeams) {
-    const paint::MaterialTextures textures = GetParam().recipe();
+    const paint::MaterialTextures& textures = painted();
     for (const GreyImage& map : {textures.height, luminance(textures.colour)})
         for (const Steps& steps : {columnSteps(map), rowSteps(map)})
             EXPECT_LE(steps.acrossEdge, steps.largestInside + 1.0);
@@ -93,7 +103,7 @@ TEST_P(RecipeTest, ColourAndHeightWrapWithoutSeams) {
 TEST_P(RecipeTest, BumpsFollowThePattern) {
     // Both maps come from the same numbers, so height and brightness go together (grooves
     // darker than boards) or against each other (mortar lighter than bricks), never neither.
-    const paint::MaterialTextures textures = GetParam().recipe();
+    const paint::MaterialTextures& textures = painted();
     const GreyImage grey = luminance(textures.colour);
     const double n = static_cast<double>(grey.texels.size());
     double sumA = 0, sumB = 0, sumAA = 0, sumBB = 0, sumAB = 0;
