@@ -1,1 +1,6 @@
-int main() { return 0; }
+#include "app/demo_app.h"
+
+int main() {
+    DemoApp app;
+    return app.Run();
+}

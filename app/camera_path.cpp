@@ -1,0 +1,112 @@
+#include "app/camera_path.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr size_t CountBytes = 4;
+constexpr size_t KeyBytes = sizeof(PathKey);
+
+// Brings a[j] within 180 degrees of its predecessor by whole turns. Subtracting one turn at
+// a time matches the recorded behaviour bit for bit; a jump first keeps absurd values from
+// looping for ever.
+float unwrapAgainst(float previous, float value) {
+    if (!std::isfinite(previous) || !std::isfinite(value)) return value;
+    const double gap = double(value) - previous;
+    if (std::fabs(gap) > 360.0 * 64) value = float(value - 360.0 * std::trunc(gap / 360.0));
+    if (value > previous) {
+        while (value - previous > 180) value -= 360;
+    } else {
+        while (previous - value > 180) value += 360;
+    }
+    return value;
+}
+
+float cubic(float p0, float p1, float p2, float p3, float e) {
+    const float a = p0 - p1;
+    const float p = (p3 - p2) - a;
+    return p1 + e * (e * ((a - p) + e * p) + (p2 - p0));
+}
+
+bool writeAll(int fd, const void* data, size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written <= 0) return false;
+        bytes += written;
+        size -= size_t(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+int CameraPath::addKey(float x, float y, float z, float pitch, float yaw, float roll) {
+    keys_.push_back({x, y, z, pitch, yaw, roll});
+    return int(keys_.size()) - 1;
+}
+
+bool CameraPath::load(const char* fileName) {
+    clear();
+    FILE* file = std::fopen(fileName, "rb");
+    if (!file) return false;
+    int32_t announced = 0;
+    if (std::fread(&announced, CountBytes, 1, file) == 1 && announced > 0) {
+        // Never trust the count for the allocation: read what is there, up to the count.
+        PathKey key;
+        while (int32_t(keys_.size()) < announced && std::fread(&key, KeyBytes, 1, file) == 1) keys_.push_back(key);
+    }
+    std::fclose(file);
+    return true;
+}
+
+bool CameraPath::save(const char* fileName) const {
+    // Write beside the target and rename over it, so an interrupted save leaves the old file.
+    std::string temporary = std::string(fileName) + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return false;
+    const int32_t count = int32_t(keys_.size());
+    bool ok = writeAll(fd, &count, CountBytes) && writeAll(fd, keys_.data(), keys_.size() * KeyBytes);
+    ok = ::fsync(fd) == 0 && ok;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ok = ::fchmod(fd, 0666 & ~mask) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && std::rename(temporary.c_str(), fileName) == 0) return true;
+    ::unlink(temporary.c_str());
+    return false;
+}
+
+PathKey CameraPath::sample(float t) const {
+    const int64_t n = int64_t(keys_.size());
+    if (n == 0) return {};
+    // Whole keys and fraction; fmod keeps any finite position on the loop without overflow.
+    if (!(t >= 0) || !std::isfinite(t)) t = 0;
+    const double whole = std::floor(double(t));
+    const float e = float(double(t) - whole);
+    const int64_t base = int64_t(std::fmod(whole, double(n)));
+    const PathKey& k0 = keys_[size_t((base + n - 1) % n)];
+    const PathKey& k1 = keys_[size_t(base)];
+    const PathKey& k2 = keys_[size_t((base + 1) % n)];
+    const PathKey& k3 = keys_[size_t((base + 2) % n)];
+
+    auto angle = [&](float PathKey::*field) {
+        const float a0 = k0.*field;
+        const float a1 = unwrapAgainst(a0, k1.*field);
+        const float a2 = unwrapAgainst(a1, k2.*field);
+        const float a3 = unwrapAgainst(a2, k3.*field);
+        return cubic(a0, a1, a2, a3, e);
+    };
+    auto position = [&](float PathKey::*field) { return cubic(k0.*field, k1.*field, k2.*field, k3.*field, e); };
+
+    return {position(&PathKey::x), position(&PathKey::y), position(&PathKey::z),
+            angle(&PathKey::pitch), angle(&PathKey::yaw), angle(&PathKey::roll)};
+}

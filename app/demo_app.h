@@ -1,0 +1,21 @@
+#pragma once
+// The application: creates the main window, then draws a frame whenever no message waits.
+
+#include <memory>
+
+#include "app/main_frame.h"
+#include "platform/message_loop.h"
+
+class DemoApp {
+public:
+    // Creates the main window; false (with the reason on standard error) when it cannot.
+    bool InitInstance();
+    // Draws one frame; true, so that idle calls keep coming while the queue is empty.
+    bool OnIdle(long count);
+    // InitInstance, then the message loop. The process exit status.
+    int Run();
+
+private:
+    platform::MessageLoop loop_;
+    std::unique_ptr<MainFrame> mainWindow_;
+};

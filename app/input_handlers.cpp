@@ -1,0 +1,142 @@
+// Keyboard and mouse: the key table the frame polls, one-shot commands, mouse look,
+// dragging the borderless window and the full-screen toggle.
+
+#include "app/main_frame.h"
+#include "platform/virtual_keys.h"
+
+namespace {
+constexpr const char* PathFile = "path.pth";
+}
+
+void MainFrame::OnKeyDown(unsigned key, unsigned, unsigned) {
+    keyState[key & 0xFF] = 1;
+    switch (key) {
+        case vk::Escape:
+            if (settings.fullscreen || !mouseLook) {
+                platform::MessageLoop::postClose();
+            } else {
+                cursor_.show(true);
+                mouseLook = false;
+            }
+            break;
+        case vk::Space:
+            settings.showFps = !settings.showFps;
+            break;
+        case vk::Insert:
+            cameraPath.addKey(cameraPosition.x, cameraPosition.y, cameraPosition.z, pitch, yaw, roll);
+            break;
+        case 'C':
+            cameraPath.clear();
+            break;
+        case 'D':
+            if (settings.demoMode) {
+                settings.demoMode = false;
+            } else if (cameraPath.count() > 0) {
+                settings.demoMode = true;
+                pathTime = 0;
+            }
+            break;
+        case 'I':
+            settings.showInfo = !settings.showInfo;
+            break;
+        case 'L':
+            settings.showLights = !settings.showLights;
+            break;
+        case 'M':
+            settings.invertMouse = !settings.invertMouse;
+            break;
+        case 'O':
+            cameraPath.load(PathFile);
+            break;
+        case 'S':
+            cameraPath.save(PathFile);
+            break;
+        default:
+            break;
+    }
+}
+
+void MainFrame::OnKeyUp(unsigned key, unsigned, unsigned) { keyState[key & 0xFF] = 0; }
+
+void MainFrame::OnSysKeyDown(unsigned key, unsigned, unsigned flags) {
+    // Alt held and not an auto-repeat: held Alt+Enter toggles once. Other system keys
+    // (Alt+F4, F10) are swallowed.
+    if ((flags & (platform::KeyFlagAltDown | platform::KeyFlagRepeat)) == platform::KeyFlagAltDown &&
+        key == vk::Return)
+        toggleFullscreen();
+}
+
+void MainFrame::toggleFullscreen() {
+    if (settings.fullscreen) {
+        returnToWindow();  // mouse look and the cursor stay as they are
+        return;
+    }
+    centreX = settings.width / 2;
+    centreY = settings.height / 2;
+    window_->move(0, 0, settings.width, settings.height);
+    changeDisplayMode(settings.width, settings.height, settings.bitsPerPixel, settings.refreshRate);
+    // Hide only a visible cursor: the cursor's count must stay balanced, or it would stay
+    // hidden after leaving mouse look.
+    if (!mouseLook) cursor_.show(false);
+    mouseLook = true;
+    settings.fullscreen = true;
+}
+
+void MainFrame::OnLButtonDown(unsigned, platform::Point point) {
+    dragged = false;
+    dragStartX = point.x;
+    dragStartY = point.y;
+    leftButtonDown = true;
+}
+
+void MainFrame::OnLButtonUp(unsigned, platform::Point) {
+    if (!mouseLook && !dragged) {
+        mouseLook = true;
+        cursor_.show(false);
+    }
+    leftButtonDown = false;
+}
+
+void MainFrame::OnMouseMove(unsigned, platform::Point point) {
+    if (mouseLook) {
+        int x = point.x, y = point.y;
+        window_->clientToScreen(x, y);
+        const float sign = settings.invertMouse ? -1.0f : 1.0f;
+        pitch += sign * float(y - centreY) * settings.mouseSensitivity;
+        yaw += float(x - centreX) * settings.mouseSensitivity;
+        recentreNext = !recentreNext;
+        if (recentreNext) platform::Cursor::warpTo(centreX, centreY);
+    } else if (leftButtonDown) {
+        const int32_t dx = point.x - dragStartX, dy = point.y - dragStartY;
+        windowRect.left += dx;
+        windowRect.right += dx;
+        windowRect.top += dy;
+        windowRect.bottom += dy;
+        centreOnWindowRect();
+        moveWindowTo(windowRect);
+        dragged = true;
+    }
+}
+
+void MainFrame::OnKillFocus() {
+    if (!settings.fullscreen) return;
+    returnToWindow();
+    if (mouseLook) cursor_.show(true);
+    mouseLook = false;
+}
+
+void MainFrame::returnToWindow() {
+    display_.restoreDesktop();
+    centreOnWindowRect();
+    moveWindowTo(windowRect);
+    settings.fullscreen = false;
+}
+
+void MainFrame::centreOnWindowRect() {
+    centreX = (windowRect.left + windowRect.right) / 2;
+    centreY = (windowRect.top + windowRect.bottom) / 2;
+}
+
+void MainFrame::moveWindowTo(const WindowRect& rect) {
+    window_->move(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+}
