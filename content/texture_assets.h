@@ -6,4 +6,6 @@
 
 #include "content/asset_file.h"
 
+// In the order the scene loads the textures, then the music. A generator returns an empty
+// vector when it cannot make its file (the font's TrueType file is missing).
 std::vector<AssetFile> textureAndMusicAssets();
