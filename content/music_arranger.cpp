@@ -53,6 +53,9 @@ module::Note note(uint16_t period, Instrument instrument, uint8_t effect = 0, ui
     return {period, instrument, effect, param};
 }
 
+// An effect alone, on the note the channel is playing.
+module::Note effect(uint8_t code, uint8_t param) { return {0, 0, code, param}; }
+
 bool placeDrums(const std::string& groove, module::Pattern& pattern) {
     if (groove.empty()) return true;
     if (groove.size() != module::kRows) return false;
@@ -86,7 +89,7 @@ bool placeBass(const std::string& figure, const std::vector<Chord>& chords, modu
         int offset;
         switch (figure[row % figure.size()]) {
             case '.': continue;
-            case '-': pattern[row][BassChannel] = note(0, Instrument{0}, kSetVolume, 0); continue;
+            case '-': pattern[row][BassChannel] = effect(kSetVolume, 0); continue;
             case 'R': offset = 0; break;
             case 'O': offset = 12; break;
             case 'F': offset = 7; break;
@@ -109,7 +112,7 @@ bool placePad(int volume, const std::vector<Chord>& chords, module::Pattern& pat
         if (!period) return false;
         pattern[bar * kBarRows][PadChannel] =
             note(period, chord.minor ? PadMinor : PadMajor, kSetVolume, static_cast<uint8_t>(volume));
-        pattern[bar * kBarRows + kBarRows - 1][PadChannel] = note(0, Instrument{0}, kVolumeSlide, kPadFade);
+        pattern[bar * kBarRows + kBarRows - 1][PadChannel] = effect(kVolumeSlide, kPadFade);
     }
     return true;
 }
@@ -126,7 +129,7 @@ bool placeMelody(const std::string& melody, Instrument instrument, int channel, 
         const int length = std::atoi(word.c_str() + colon + 1);
         if (length <= 0 || row + length > module::kRows) return false;
         if (word.compare(0, colon, "r") == 0) {
-            pattern[row][channel] = note(0, Instrument{0}, kSetVolume, 0);
+            pattern[row][channel] = effect(kSetVolume, 0);
         } else {
             size_t at = 0;
             const int semitone = semitoneOf(word, at);
@@ -136,7 +139,7 @@ bool placeMelody(const std::string& melody, Instrument instrument, int channel, 
             pattern[row][channel] = note(period, instrument, kSetVolume, static_cast<uint8_t>(volume));
             if (vibrato)
                 for (int held = kVibratoDelay; held < length; ++held)
-                    pattern[row + held][channel] = note(0, Instrument{0}, kVibrato, kLeadVibrato);
+                    pattern[row + held][channel] = effect(kVibrato, kLeadVibrato);
         }
         row += length;
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "content/noise.h"
 
@@ -187,9 +188,9 @@ module::Sample padSample(const std::string& name, const Wave& table, int thirdCy
     Wave loop(kLoop, 0.0);
     noise::Prng random(seed);
     auto soft = [](int k) { return 1.0 / (k * (1.0 + (k / 4.0) * (k / 4.0))); };
-    // The detuned copies are quieter, so the beating thickens the chord without pumping it.
-    for (double level : {1.0, 0.6}) {
-        const int detune = level < 1.0 ? 1 : 0;
+    // The copies one cycle sharper are quieter, so the beating thickens the chord without
+    // pumping it.
+    for (auto [detune, level] : {std::pair{0, 1.0}, std::pair{1, 0.6}}) {
         addVoice(loop, table, 128 + detune, 12, level, soft, random);
         addVoice(loop, table, thirdCycles + detune, 12, 0.8 * level, soft, random);
         addVoice(loop, table, 192 + detune, 12, 0.85 * level, soft, random);
