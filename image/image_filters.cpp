@@ -39,6 +39,19 @@ int applyNeighbourhoodFilter(Image& image, NeighbourhoodKernel kernel, int left,
             const int64_t sy = int64_t(y) + dy;
             rows[size_t(dy + up)] = src + size_t(sy < 0 ? 0 : sy >= int64_t(height) ? height - 1 : sy) * stride;
         }
+        if (comps == 1 && windowWidth == 3 && windowHeight == 3) {
+            // The height maps' shape, filled without the general loops.
+            uint8_t* w = window.data();
+            const uint8_t *above = rows[0], *middle = rows[1], *below = rows[2];
+            for (uint32_t x = 0; x < width; ++x) {
+                const uint32_t l = x > 0 ? x - 1 : 0, r = x + 1 < width ? x + 1 : x;
+                w[0] = above[l], w[1] = above[x], w[2] = above[r];
+                w[3] = middle[l], w[4] = middle[x], w[5] = middle[r];
+                w[6] = below[l], w[7] = below[x], w[8] = below[r];
+                cursor += size_t(kernel(cursor, w, userValue)) * outComponents;
+            }
+            continue;
+        }
         for (uint32_t x = 0; x < width; ++x) {
             uint8_t* w = window.data();
             const uint32_t* cols = &columns[size_t(x) * windowWidth];

@@ -51,6 +51,27 @@ TEST(NeighbourhoodFilter, ClampsTheWindowAtTheEdges) {
     EXPECT_EQ(small.width, 2u);
 }
 
+// Records windows of two-component texels, two columns wide and one row high.
+std::vector<std::vector<uint8_t>> pairWindows;
+int recordingPairKernel(uint8_t* out, const uint8_t* window, int userValue) {
+    pairWindows.emplace_back(window, window + 4);
+    out[0] = uint8_t(userValue);
+    return 1;
+}
+
+TEST(NeighbourhoodFilter, AnyWindowShapeAndComponentCount) {
+    pairWindows.clear();
+    Image image = makeImage(3, 2, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    // One column to the left, none to the right, none above or below.
+    EXPECT_EQ(applyNeighbourhoodFilter(image, recordingPairKernel, 1, 0, 0, 0, EdgeClamp, 3, 2, 1, 9), 1);
+    ASSERT_EQ(pairWindows.size(), 6u);
+    EXPECT_EQ(pairWindows[0], (std::vector<uint8_t>{1, 2, 1, 2}));
+    EXPECT_EQ(pairWindows[2], (std::vector<uint8_t>{3, 4, 5, 6}));
+    EXPECT_EQ(pairWindows[3], (std::vector<uint8_t>{7, 8, 7, 8}));
+    EXPECT_EQ(image.components, 1);
+    EXPECT_EQ(image.pixels.data()[5], 9);
+}
+
 TEST(ConvertToGrey, WeightsTheChannels) {
     Image image = makeImage(5, 1, 3, {255, 255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0});
     ASSERT_EQ(convertToGrey(image), ImageOk);
