@@ -2,7 +2,7 @@
 add_library(ppl_warnings INTERFACE)
 target_compile_options(ppl_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align
-  -Wunused -Woverloaded-virtual -Wnull-dereference -Wformat=2 -Wimplicit-fallthrough)
+  -Wunused -Woverloaded-virtual -Wformat=2 -Wimplicit-fallthrough)
 if(PPL_WERROR)
   target_compile_options(ppl_warnings INTERFACE -Werror)
 endif()

@@ -1,8 +1,116 @@
-#include <cstdio>
+// ppltool gl-info: what the OpenGL driver offers, as the demo's start-up sees it.
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "gfx/gl/extension_report.h"
+#include "gfx/gl/gl_core.h"
+#include "gfx/gl/gl_extensions.h"
+#include "platform/gl_window.h"
 #include "tools/commands.h"
 
-int runGlInfoCommand(int, char**) {
-    std::fprintf(stderr, "ppltool: this command is not built yet\n");
+namespace {
+
+void printHelp() {
+    std::printf(
+        "usage: ppltool gl-info [--all]\n"
+        "\n"
+        "Opens a hidden OpenGL window (SDL's offscreen video driver when no display can be\n"
+        "opened) and prints the extension report of the demo's start-up, the driver's vendor,\n"
+        "renderer and version, and the required extensions that are missing.\n"
+        "\n"
+        "  --all   also list every row of the extension registry and every token of the\n"
+        "          driver's extension string\n"
+        "\n"
+        "Exit status: 0 when every required extension is there, 1 when one is missing or no\n"
+        "OpenGL context can be made, 2 for a bad command line.\n");
+}
+
+std::unique_ptr<platform::GlWindow> openHiddenContext(std::string& error) {
+    platform::WindowConfig config;
+    config.title = "ppltool gl-info";
+    config.width = 64;
+    config.height = 64;
+    config.hidden = true;
+    auto window = platform::GlWindow::create(config, error);
+    // A video driver the user chose is taken as meant; otherwise a missing display is no
+    // reason to fail, since the offscreen driver needs none.
+    if (window || std::getenv("SDL_VIDEODRIVER")) return window;
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string offscreenError;
+    window = platform::GlWindow::create(config, offscreenError);
+    if (!window) error += "; offscreen: " + offscreenError;
+    return window;
+}
+
+const char* driverString(GLenum name) {
+    const GLubyte* value = gl.glGetString(name);
+    return value ? reinterpret_cast<const char*>(value) : "(none)";
+}
+
+void printDriverExtensions() {
+    const GLubyte* list = gl.glGetString(GL_EXTENSIONS);
+    std::string tokens;
+    int count = 0;
+    for (const char* at = list ? reinterpret_cast<const char*>(list) : ""; *at;) {
+        const size_t length = std::strcspn(at, " ");
+        if (length > 0) {
+            tokens.append("  ").append(at, length).append("\n");
+            ++count;
+        }
+        at += length + (at[length] == ' ' ? 1 : 0);
+    }
+    std::printf("\nDriver extension string (%d tokens):\n%s", count, tokens.c_str());
+}
+
+}  // namespace
+
+int runGlInfoCommand(int argc, char** argv) {
+    bool listAll = false;
+    for (int i = 0; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            printHelp();
+            return 0;
+        }
+        if (!std::strcmp(argv[i], "--all")) {
+            listAll = true;
+            continue;
+        }
+        std::fprintf(stderr, "ppltool gl-info: unknown argument '%s' (see --help)\n", argv[i]);
+        return 2;
+    }
+
+    std::string error;
+    const auto window = openHiddenContext(error);
+    if (!window) {
+        std::fprintf(stderr, "ppltool gl-info: cannot make an OpenGL context: %s\n", error.c_str());
+        return 1;
+    }
+    if (!loadGlCore(platform::glProcAddress)) {
+        std::fprintf(stderr, "ppltool gl-info: the driver lacks core OpenGL 1.1 entry points\n");
+        return 1;
+    }
+
+    const ExtensionCheck check = checkExtensions(glExtensions, platform::glProcAddress);
+    std::printf("%s\n", check.report.c_str());
+    std::printf("GL vendor:   %s\n", driverString(GL_VENDOR));
+    std::printf("GL renderer: %s\n", driverString(GL_RENDERER));
+    std::printf("GL version:  %s\n", driverString(GL_VERSION));
+    for (const char* token : check.dropped)
+        std::printf("Listed without its entry points, treated as absent: %s\n", token);
+    if (listAll) {
+        std::printf("\nRegistry (after dropping what cannot be called):\n");
+        for (const GlExtensionRow& row : glExtensionRows)
+            std::printf("  %-34s %s\n", row.token, glExtensions.*row.flag ? "yes" : "no");
+        printDriverExtensions();
+    }
+    if (check.missing.empty()) {
+        std::printf("\nAll required extensions are present.\n");
+        return 0;
+    }
+    std::printf("\n%s:\n%s", MissingExtensionsCaption, check.missing.c_str());
     return 1;
 }

@@ -1,8 +1,39 @@
+// ppltool settings [FILE]: the settings the demo would run with.
+
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
+#include "app/settings.h"
 #include "tools/commands.h"
+#include "world/text_tokenizer.h"
 
-int runSettingsCommand(int, char**) {
-    std::fprintf(stderr, "ppltool: this command is not built yet\n");
-    return 1;
+int runSettingsCommand(int argc, char** argv) {
+    if (argc >= 1 && (!std::strcmp(argv[0], "--help") || !std::strcmp(argv[0], "-h"))) {
+        std::printf(
+            "usage: ppltool settings [FILE]\n\n"
+            "Prints the thirteen settings as the demo resolves them from FILE (default demo.ini),\n"
+            "one 'Key = value' per line; keys the file does not set keep their defaults.\n");
+        return 0;
+    }
+    if (argc > 1) {
+        std::fprintf(stderr, "ppltool settings: too many arguments (see --help)\n");
+        return 2;
+    }
+    const char* path = argc == 1 ? argv[0] : "demo.ini";
+    TextTokenizer tokenizer;
+    tokenizer.load(path);
+    if (!tokenizer.hasText()) {
+        // The demo itself silently uses the defaults; asked explicitly, a missing file is an error.
+        struct stat info;
+        if (argc == 1 || ::stat(path, &info) == 0) {
+            std::fprintf(stderr, "ppltool settings: cannot read %s: %s\n", path, std::strerror(errno));
+            return 1;
+        }
+    }
+    std::fputs(describeSettings(readSettings(tokenizer)).c_str(), stdout);
+    return 0;
 }

@@ -6,7 +6,9 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 struct Vec3 {
     float x = 0, y = 0, z = 0;
@@ -46,7 +48,8 @@ struct Vec3 {
     }
     inline void normalizeFast();
 };
-static_assert(sizeof(Vec3) == 12, "Vec3 must be three packed floats");
+static_assert(sizeof(Vec3) == 12 && offsetof(Vec3, z) == 8, "Vec3 must be three packed floats");
+static_assert(std::is_standard_layout_v<Vec3> && std::is_trivially_copyable_v<Vec3>);
 
 inline double dotWide(const Vec3& a, const Vec3& b) {
     return double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z;
@@ -62,9 +65,10 @@ inline float distance(const Vec3& a, const Vec3& b) { return length(a - b); }
 
 // One Newton step from the classic bit-trick estimate; relative error below 0.2 %.
 // The refined value is returned unrounded so callers keep the wider precision.
+// The subtraction wraps in unsigned arithmetic: a negative x must not overflow a signed int.
 inline double fastInverseSqrt(float x) {
     const int32_t i = std::bit_cast<int32_t>(x);
-    const float y = std::bit_cast<float>(0x5f3759df - (i >> 1));
+    const float y = std::bit_cast<float>(uint32_t(0x5f3759df) - uint32_t(i >> 1));
     const double halfX = 0.5 * double(x);
     return double(y) * (1.5 - halfX * double(y) * double(y));
 }
@@ -106,7 +110,8 @@ struct Vec4 {
     }
     friend bool operator==(const Vec4&, const Vec4&) = default;
 };
-static_assert(sizeof(Vec4) == 16, "Vec4 must be four packed floats");
+static_assert(sizeof(Vec4) == 16 && offsetof(Vec4, w) == 12, "Vec4 must be four packed floats");
+static_assert(std::is_standard_layout_v<Vec4> && std::is_trivially_copyable_v<Vec4>);
 
 // Thickness of a plane for side tests, compared in double before rounding the distance.
 inline constexpr double PlaneEpsilon = 0.03;
@@ -145,7 +150,8 @@ struct Plane {
         return p;
     }
 };
-static_assert(sizeof(Plane) == 16, "Plane must be four packed floats");
+static_assert(sizeof(Plane) == 16 && offsetof(Plane, d) == 12, "Plane must be four packed floats");
+static_assert(std::is_standard_layout_v<Plane> && std::is_trivially_copyable_v<Plane>);
 
 // Direction as an RGB texel (red in the low byte). Vectors longer than 1 are shortened to 1;
 // shorter ones keep their length.
@@ -158,10 +164,13 @@ inline uint32_t packNormal(float x, float y, float z) {
         vy *= k;
         vz *= k;
     }
+    // Clamped before the conversion, so a non-finite component cannot reach an
+    // out-of-range float-to-integer cast; the cast itself truncates towards zero.
     auto toByte = [](double c) -> uint32_t {
         const double scaled = (c + 1.0) * 127.5;
-        const long v = std::lround(std::trunc(scaled));
-        return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v);
+        if (!(scaled > 0.0)) return 0;
+        if (scaled >= 255.0) return 255;
+        return uint32_t(scaled);
     };
     return toByte(vx) | (toByte(vy) << 8) | (toByte(vz) << 16);
 }

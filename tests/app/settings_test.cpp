@@ -1,0 +1,79 @@
+#include "app/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "world/text_tokenizer.h"
+
+namespace {
+
+Settings settingsOf(const std::string& text) {
+    TextTokenizer tokenizer;
+    tokenizer.loadText(text);
+    return readSettings(tokenizer);
+}
+
+const std::string defaultsDescription =
+    "Width = 1024\nHeight = 768\nBpp = 32\nRefresh = 85\nStartupFullscreen = true\n"
+    "MouseSensibility = 0.1\nInvertMouse = true\nDemoMode = true\nShowFPS = true\n"
+    "ShowInfo = false\nShowLights = false\nCoronas = true\nPlayMusic = true\n";
+
+TEST(Settings, NoTextOrOnlyCommentsGiveTheDefaults) {
+    TextTokenizer none;
+    EXPECT_EQ(describeSettings(readSettings(none)), defaultsDescription);
+    EXPECT_EQ(describeSettings(settingsOf("[Display]\n; nothing to see here\n")), defaultsDescription);
+}
+
+TEST(Settings, EveryKeyIsRead) {
+    const Settings s = settingsOf(
+        "Width=800 Height=600 Bpp=16 Refresh=60 StartupFullscreen=False MouseSensibility=0.25 "
+        "InvertMouse=0 DemoMode=false ShowFPS=0 ShowInfo=1 ShowLights=True Coronas=no PlayMusic=FALSE");
+    EXPECT_EQ(s.width, 800);
+    EXPECT_EQ(s.height, 600);
+    EXPECT_EQ(s.bitsPerPixel, 16);
+    EXPECT_EQ(s.refreshRate, 60);
+    EXPECT_FALSE(s.fullscreen);
+    EXPECT_FLOAT_EQ(s.mouseSensitivity, 0.25f);
+    EXPECT_FALSE(s.invertMouse);
+    EXPECT_FALSE(s.demoMode);
+    EXPECT_FALSE(s.showFps);
+    EXPECT_TRUE(s.showInfo);
+    EXPECT_TRUE(s.showLights);
+    EXPECT_FALSE(s.coronas);
+    EXPECT_FALSE(s.playMusic);
+}
+
+struct ValueCase {
+    const char* text;
+    int32_t width;
+    int32_t refresh;
+    float sensitivity;
+    bool invertMouse;
+};
+
+class SettingValues : public testing::TestWithParam<ValueCase> {};
+
+TEST_P(SettingValues, ConvertLikeTheStandardConversions) {
+    const Settings s = settingsOf(GetParam().text);
+    EXPECT_EQ(s.width, GetParam().width);
+    EXPECT_EQ(s.refreshRate, GetParam().refresh);
+    EXPECT_FLOAT_EQ(s.mouseSensitivity, GetParam().sensitivity);
+    EXPECT_EQ(s.invertMouse, GetParam().invertMouse);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingValues,
+    testing::Values(ValueCase{"Width = big", 0, 85, 0.1f, true},
+                    ValueCase{"Refresh = -1", 1024, 0, 0.1f, true},
+                    ValueCase{"InvertMouse = -1", 1024, 85, 0.1f, false},
+                    ValueCase{"MouseSensibility = .5", 1024, 85, 0.0f, true},
+                    ValueCase{"MouseSensibility = 0.5", 1024, 85, 0.5f, true},
+                    ValueCase{"Width = 12.9", 12, 85, 0.1f, true},
+                    ValueCase{"; Width = screen width\nWidth = 800", 0, 85, 0.1f, true},
+                    ValueCase{"width = 640", 640, 85, 0.1f, true},
+                    ValueCase{"Width 640", 1024, 85, 0.1f, true},
+                    // Past the 32-bit range the value saturates instead of being undefined.
+                    ValueCase{"Width = 99999999999999999999", INT32_MAX, 85, 0.1f, true}));
+
+}  // namespace

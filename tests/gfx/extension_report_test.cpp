@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gfx/gl/extension_report.h"
+#include "tests/gfx/fake_extension_driver.h"
+
+namespace {
+
+const char* const NothingSupported =
+    "Relevant OpenGL extensions:\n"
+    "GL_ARB_multitexture:             Not supported\n"
+    "GL_ARB_texture_compression:      Not supported\n"
+    "GL_EXT_texture_compression_s3tc: Not supported\n"
+    "GL_EXT_texture_env_dot3:         Not supported\n"
+    "GL_ARB_texture_env_combine:      Not supported\n"
+    "GL_ARB_texture_env_crossbar:     Not supported\n"
+    "GL_ARB_texture_cube_map:         Not supported\n"
+    "GL_EXT_texture_edge_clamp:       Not supported\n"
+    "GL_EXT_texture3D:                Not supported\n"
+    "\n"
+    "GL_ATI_fragment_shader:          Not supported\n"
+    "GL_NV_texture_env_combine4:      Not supported\n"
+    "GL_NV_register_combiners:        Not supported\n";
+
+const char* const AllMissing =
+    "GL_ARB_multitexture\n"
+    "GL_EXT_texture_env_dot3\n"
+    "GL_ARB_texture_env_combine\n"
+    "GL_EXT_texture_edge_clamp\n"
+    "GL_EXT_texture3D\n"
+    "GL_ARB_texture_env_crossbar/GL_NV_texture_env_combine4\n";
+
+GlExtensions withRequiredFlags() {
+    GlExtensions flags;
+    flags.ARB_multitexture = flags.EXT_texture_env_dot3 = flags.ARB_texture_env_combine = true;
+    flags.EXT_texture_edge_clamp = flags.EXT_texture3D = flags.ARB_texture_env_crossbar = true;
+    return flags;
+}
+
+TEST(ExtensionReport, NothingSupported) {
+    EXPECT_EQ(extensionReport(GlExtensions()), NothingSupported);
+}
+
+TEST(ExtensionReport, EachFlagTurnsItsOwnLine) {
+    struct Case {
+        bool GlExtensions::*flag;
+        const char* line;
+    };
+    const Case cases[] = {
+        {&GlExtensions::ARB_multitexture, "GL_ARB_multitexture:             Supported\n"},
+        {&GlExtensions::ARB_texture_compression, "GL_ARB_texture_compression:      Supported\n"},
+        {&GlExtensions::EXT_texture_compression_s3tc, "GL_EXT_texture_compression_s3tc: Supported\n"},
+        {&GlExtensions::EXT_texture_env_dot3, "GL_EXT_texture_env_dot3:         Supported\n"},
+        {&GlExtensions::ARB_texture_env_combine, "GL_ARB_texture_env_combine:      Supported\n"},
+        {&GlExtensions::ARB_texture_env_crossbar, "GL_ARB_texture_env_crossbar:     Supported\n"},
+        {&GlExtensions::ARB_texture_cube_map, "GL_ARB_texture_cube_map:         Supported\n"},
+        {&GlExtensions::EXT_texture_edge_clamp, "GL_EXT_texture_edge_clamp:       Supported\n"},
+        {&GlExtensions::EXT_texture3D, "GL_EXT_texture3D:                Supported\n"},
+        {&GlExtensions::ATI_fragment_shader, "GL_ATI_fragment_shader:          Supported\n"},
+        {&GlExtensions::NV_texture_env_combine4, "GL_NV_texture_env_combine4:      Supported\n"},
+        {&GlExtensions::NV_register_combiners, "GL_NV_register_combiners:        Supported\n"},
+    };
+    for (const Case& c : cases) {
+        GlExtensions flags;
+        flags.*c.flag = true;
+        std::string expected = NothingSupported;
+        const std::string name = std::string(c.line).substr(0, std::string(c.line).find(':'));
+        const size_t at = expected.find(name + ":");
+        ASSERT_NE(at, std::string::npos);
+        expected.replace(at, expected.find('\n', at) + 1 - at, c.line);
+        EXPECT_EQ(extensionReport(flags), expected) << name;
+    }
+}
+
+TEST(ExtensionReport, FlagsOutsideTheReportDoNotShow) {
+    GlExtensions flags;
+    flags.ARB_texture_env_dot3 = flags.EXT_blend_minmax = flags.WGL_ARB_pbuffer = true;
+    EXPECT_EQ(extensionReport(flags), NothingSupported);
+}
+
+TEST(RequiredExtensions, MissingLines) {
+    struct Case {
+        const char* what;
+        GlExtensions flags;
+        std::string missing;
+    };
+    GlExtensions neitherCombiner = withRequiredFlags();
+    neitherCombiner.ARB_texture_env_crossbar = false;
+    GlExtensions combine4Only = neitherCombiner;
+    combine4Only.NV_texture_env_combine4 = true;
+    GlExtensions noMultitextureNo3D = withRequiredFlags();
+    noMultitextureNo3D.ARB_multitexture = noMultitextureNo3D.EXT_texture3D = false;
+    GlExtensions arbDot3Only = withRequiredFlags();
+    arbDot3Only.EXT_texture_env_dot3 = false;
+    arbDot3Only.ARB_texture_env_dot3 = true;  // the EXT one is the one required
+    const Case cases[] = {
+        {"nothing at all", GlExtensions(), AllMissing},
+        {"everything required", withRequiredFlags(), ""},
+        {"neither crossbar nor combine4", neitherCombiner, "GL_ARB_texture_env_crossbar/GL_NV_texture_env_combine4\n"},
+        {"combine4 instead of crossbar", combine4Only, ""},
+        {"two missing keep their order", noMultitextureNo3D, "GL_ARB_multitexture\nGL_EXT_texture3D\n"},
+        {"only the ARB dot3", arbDot3Only, "GL_EXT_texture_env_dot3\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(missingRequiredExtensions(c.flags), c.missing) << c.what;
+}
+
+TEST(RequiredExtensions, Message) {
+    EXPECT_EQ(missingExtensionsMessage(withRequiredFlags()), "");
+    GlExtensions flags = withRequiredFlags();
+    flags.EXT_texture3D = false;
+    EXPECT_EQ(missingExtensionsMessage(flags),
+              "The following required OpenGL extensions isn't supported by the graphic card and driver you're "
+              "using:\n\nGL_EXT_texture3D\n\nThis application will now exit.");
+    EXPECT_STREQ(MissingExtensionsCaption, "Missing extensions");
+}
+
+TEST(ExtensionCheck, ReportShowsWhatTheDriverListsAndTheTestWhatCanBeCalled) {
+    FakeExtensionDriver driver(
+        "GL_ARB_multitexture GL_EXT_texture_env_dot3 GL_ARB_texture_env_combine GL_EXT_texture_edge_clamp "
+        "GL_EXT_texture3D GL_NV_texture_env_combine4 GL_NV_register_combiners");
+    driver.withhold("glActiveTextureARB");
+    driver.withhold("glCombinerInputNV");
+    GlExtensions registry;
+    const ExtensionCheck check = checkExtensions(registry, FakeExtensionDriver::lookup);
+    EXPECT_NE(check.report.find("GL_ARB_multitexture:             Supported\n"), std::string::npos);
+    EXPECT_NE(check.report.find("GL_NV_register_combiners:        Supported\n"), std::string::npos);
+    EXPECT_EQ(std::vector<std::string>(check.dropped.begin(), check.dropped.end()),
+              (std::vector<std::string>{"GL_ARB_multitexture", "GL_NV_register_combiners"}));
+    EXPECT_EQ(check.missing, "GL_ARB_multitexture\n");
+    EXPECT_FALSE(registry.ARB_multitexture);
+    EXPECT_FALSE(registry.NV_register_combiners);
+    EXPECT_EQ(registry.glCombinerParameterfvNV, nullptr);
+}
+
+TEST(ExtensionCheck, CompleteDriverPasses) {
+    FakeExtensionDriver driver(
+        "GL_ARB_multitexture GL_EXT_texture_env_dot3 GL_EXT_texture_env_combine GL_EXT_texture_edge_clamp "
+        "GL_ARB_texture_env_crossbar");
+    GlExtensions registry;
+    const ExtensionCheck check = checkExtensions(registry, FakeExtensionDriver::lookup);
+    EXPECT_TRUE(check.dropped.empty());
+    EXPECT_EQ(check.missing, "");
+    EXPECT_NE(check.report.find("GL_EXT_texture3D:                Supported\n\n"), std::string::npos);
+}
+
+}  // namespace
