@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <numbers>
 #include <optional>
 
@@ -22,13 +23,15 @@ constexpr double CameraRadius = 50;
 
 CameraPath loadedTour() {
     const std::vector<uint8_t> bytes = makeTourFile();
-    const std::string path = testing_paths::makeTempDir() + "/path.pth";
+    const std::string dir = testing_paths::makeTempDir();
+    const std::string path = dir + "/path.pth";
     FILE* file = std::fopen(path.c_str(), "wb");
     EXPECT_NE(file, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
     CameraPath tour;
     EXPECT_TRUE(tour.load(path.c_str()));
+    std::filesystem::remove_all(dir);
     return tour;
 }
 
