@@ -56,14 +56,14 @@ TEST(LevelModel, ShellIsClosedWithoutTJunctionsAndConsistentlyOriented) {
 }
 
 TEST(LevelModel, ShellFrontsFaceIntoThePlayableSpace) {
-    // With the orientation consistent (above), one face decides for all: the hall floor's
-    // centre cell looks up, and every horizontal face looks up from the floor or down from
-    // a ceiling.
-    for (const LevelFace* face : readFacesWithRole(FaceRole::Shell)) {
-        const DVec3 n = frontNormal(face->vertices);
-        if (std::fabs(n.y) < 0.5) continue;
-        const bool isFloor = face->vertices[0].y < 200;
-        EXPECT_EQ(n.y > 0, isFloor) << "horizontal face at height " << face->vertices[0].y;
+    // Just in front of every shell face is inside the level, just behind it is outside.
+    const std::vector<PolygonLoop> shell = loopsOf(readFacesWithRole(FaceRole::Shell));
+    for (const PolygonLoop& face : shell) {
+        DVec3 centre;
+        for (const DVec3& corner : face) centre = centre + corner * (1.0 / double(face.size()));
+        const DVec3 n = frontNormal(face);
+        EXPECT_TRUE(isInside(shell, centre + n)) << centre.x << ", " << centre.y << ", " << centre.z;
+        EXPECT_FALSE(isInside(shell, centre - n)) << centre.x << ", " << centre.y << ", " << centre.z;
     }
 }
 
