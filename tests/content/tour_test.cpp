@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -144,8 +145,13 @@ TEST(Tour, LooksAtLitSurfacesFromEveryKey) {
         const std::optional<DVec3> hit = firstHit(faces.all, positionOf(key), viewDirection(key));
         ASSERT_TRUE(hit.has_value()) << "key " << i;
         bool lit = false;
-        for (const LightSpec& light : lights)
-            lit = lit || length(*hit - DVec3{light.position.x, light.position.y, light.position.z}) < light.maxRadius;
+        for (const LightSpec& light : lights) {
+            // Nearest place the light can take, anywhere in its reach.
+            const DVec3 nearest{std::clamp(hit->x, double(light.reachMin.x), double(light.reachMax.x)),
+                                std::clamp(hit->y, double(light.reachMin.y), double(light.reachMax.y)),
+                                std::clamp(hit->z, double(light.reachMin.z), double(light.reachMax.z))};
+            lit = lit || length(*hit - nearest) < light.maxRadius;
+        }
         EXPECT_TRUE(lit) << "key " << i << " looks at " << hit->x << ", " << hit->y << ", " << hit->z;
     }
 }
