@@ -110,8 +110,15 @@ int runMakeAssetsCommand(int argc, char** argv) {
     }
 
     for (const AssetFile* asset : chosen) {
+        // A generator that cannot make its file (a missing system font) returns nothing; the
+        // file already there, if any, stays.
+        const std::vector<uint8_t> bytes = asset->make();
+        if (bytes.empty()) {
+            std::fprintf(stderr, "ppltool make-assets: cannot make %s\n", asset->name.c_str());
+            return 1;
+        }
         std::string error;
-        if (!writeAtomically(std::filesystem::path(outDir) / asset->relativePath, asset->make(), error)) {
+        if (!writeAtomically(std::filesystem::path(outDir) / asset->relativePath, bytes, error)) {
             std::fprintf(stderr, "ppltool make-assets: %s\n", error.c_str());
             return 1;
         }
