@@ -40,30 +40,24 @@ bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
 }
 
 // Writes beside the target and renames over it: a reader never sees half a file, and a
-// failed write leaves the old file as it was.
-bool writeAtomically(const std::filesystem::path& target, const std::vector<uint8_t>& bytes, std::string& error) {
+// failed write leaves the old file as it was. Returns what went wrong, empty on success.
+std::string writeAtomically(const std::filesystem::path& target, const std::vector<uint8_t>& bytes) {
     std::error_code code;
     std::filesystem::create_directories(target.parent_path(), code);
-    if (code) {
-        error = "cannot create " + target.parent_path().string() + ": " + code.message();
-        return false;
-    }
+    if (code) return "cannot create " + target.parent_path().string() + ": " + code.message();
     std::string temporary = target.string() + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        error = "cannot create a file in " + target.parent_path().string() + ": " + std::strerror(errno);
-        return false;
-    }
+    if (fd < 0) return "cannot create a file in " + target.parent_path().string() + ": " + std::strerror(errno);
     const mode_t mask = ::umask(0);
     ::umask(mask);
     bool ok = writeAll(fd, bytes);
     ok = ::fchmod(fd, 0666 & ~mask) == 0 && ok;
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
-    if (ok && std::rename(temporary.c_str(), target.c_str()) == 0) return true;
-    error = "cannot write " + target.string() + ": " + std::strerror(errno);
+    if (ok && std::rename(temporary.c_str(), target.c_str()) == 0) return {};
+    const std::string error = "cannot write " + target.string() + ": " + std::strerror(errno);
     ::unlink(temporary.c_str());
-    return false;
+    return error;
 }
 
 }  // namespace
@@ -109,20 +103,21 @@ int runMakeAssetsCommand(int argc, char** argv) {
         return 2;
     }
 
+    // Every file that can be made is written, even when another one fails.
+    size_t failed = 0;
     for (const AssetFile* asset : chosen) {
         // A generator that cannot make its file (a missing system font) returns nothing; the
         // file already there, if any, stays.
         const std::vector<uint8_t> bytes = asset->make();
-        if (bytes.empty()) {
-            std::fprintf(stderr, "ppltool make-assets: cannot make %s\n", asset->name.c_str());
-            return 1;
-        }
-        std::string error;
-        if (!writeAtomically(std::filesystem::path(outDir) / asset->relativePath, bytes, error)) {
+        const std::string error = bytes.empty()
+                                      ? "cannot make " + asset->name
+                                      : writeAtomically(std::filesystem::path(outDir) / asset->relativePath, bytes);
+        if (!error.empty()) {
             std::fprintf(stderr, "ppltool make-assets: %s\n", error.c_str());
-            return 1;
+            ++failed;
         }
     }
+    if (failed) return 1;
     std::printf("make-assets: %zu file%s written below %s\n", chosen.size(), chosen.size() == 1 ? "" : "s", outDir);
     return 0;
 }
