@@ -1,6 +1,9 @@
 #include "tests/support/x_display.h"
 
+#include <poll.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <chrono>
 #include <filesystem>
@@ -46,41 +49,57 @@ bool serverAnswers(const std::string& display) {
     return testing_paths::runCommand("DISPLAY=" + display + " xdpyinfo >/dev/null 2>&1") == 0;
 }
 
-// A display number nobody uses: no socket and no lock file.
-int freeDisplayNumber() {
-    for (int n = 20 + int(getpid() % 400);; ++n) {
-        const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-        if (!std::filesystem::exists(lock) && !std::filesystem::exists(socket)) return n;
+// Reads the display number the server writes to -displayfd once it is ready; -1 on timeout
+// or when the server exits first. The server picks a free number itself, so tests that
+// start servers at the same time never share one.
+int readDisplayNumber(int fd, int timeoutMs) {
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char buffer[32];
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got <= 0) return -1;
+        text.append(buffer, size_t(got));
+        if (text.find('\n') != std::string::npos) return std::atoi(text.c_str());
     }
+    return -1;
 }
 
 }  // namespace
 
 XDisplay::XDisplay(Server server) {
     dir_ = testing_paths::makeTempDir();
-    const int number = freeDisplayNumber();
-    const std::string display = ":" + std::to_string(number);
+    int fds[2];
+    if (pipe(fds) != 0) {
+        error_ = "cannot make a pipe";
+        return;
+    }
     std::vector<std::string> argv;
+    const std::string displayFd = std::to_string(fds[1]);
     if (server == Server::Xvfb) {
-        argv = {"/usr/bin/Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"};
+        argv = {"/usr/bin/Xvfb", "-displayfd", displayFd, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                "-noreset"};
     } else {
         const std::string config = dir_ + "/dummy.conf";
         std::ofstream(config) << dummyConfig;
-        argv = {"/usr/bin/Xorg", display, "-noreset", "-nolisten", "tcp", "-config", config, "-logfile",
-                dir_ + "/xorg.log"};
+        argv = {"/usr/bin/Xorg", "-displayfd", displayFd, "-noreset", "-nolisten", "tcp", "-config", config,
+                "-logfile", dir_ + "/xorg.log"};
     }
     if (!std::filesystem::exists(argv[0])) {
         error_ = argv[0] + " is not installed";
-        return;
+    } else {
+        server_ = std::make_unique<ChildProcess>(argv, dir_, ChildProcess::Environment{}, dir_ + "/server.err");
     }
-    server_ = std::make_unique<ChildProcess>(argv, dir_, ChildProcess::Environment{}, dir_ + "/server.err");
-    for (int i = 0; i < 200 && server_->running(); ++i) {
-        if (serverAnswers(display)) {
-            name_ = display;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    close(fds[1]);
+    const int number = server_ ? readDisplayNumber(fds[0], 20000) : -1;
+    close(fds[0]);
+    if (!server_) return;
+    const std::string display = ":" + std::to_string(number);
+    if (number >= 0 && serverAnswers(display)) {
+        name_ = display;
+        return;
     }
     error_ = "the X server " + argv[0] + " did not start (see " + dir_ + ")";
     server_.reset();

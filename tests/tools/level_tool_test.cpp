@@ -1,0 +1,219 @@
+// ppltool level stats|dump, run as a user would run them; the real levels' counts and bounding
+// boxes checked against a separate, line-by-line reading of the files.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_paths.h"
+
+namespace {
+
+int ppltool(const std::string& arguments, std::string* output = nullptr) {
+    return testing_paths::runCommand(testing_paths::program("ppltool") + " " + arguments + " 2>/dev/null", output);
+}
+
+std::string writeLevel(const std::string& text) {
+    const std::string file = testing_paths::makeTempDir() + "/level.t3d";
+    std::ofstream(file) << text;
+    return file;
+}
+
+// What a line-by-line reading of a T3D file finds: visible polygons (flag bit 0 clear, three
+// or more vertices, not after a Group key in their actor) and their world bounding box
+// (x, z, -y of the file, offset by the actor location written before them).
+struct Census {
+    int visible = 0;
+    double lo[3] = {1e30, 1e30, 1e30}, hi[3] = {-1e30, -1e30, -1e30};
+};
+
+Census census(const std::string& path) {
+    std::ifstream in(path);
+    Census c;
+    std::vector<std::string> blocks;
+    double offset[3] = {0, 0, 0};
+    bool accept = true;
+    long flags = 0;
+    std::vector<std::array<double, 3>> vertices;
+    const std::regex component("([XYZ])=(-?[0-9.]+)");
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string first, second;
+        words >> first >> second;
+        auto flagsIn = [&](const std::string& text) {
+            const size_t at = text.find("Flags=");
+            return at == std::string::npos ? 0L : std::atol(text.c_str() + at + 6);
+        };
+        if (first == "Begin") {
+            blocks.push_back(second);
+            if (second == "Actor") {
+                offset[0] = offset[1] = offset[2] = 0;
+                accept = true;
+            } else if (second == "Polygon") {
+                flags = flagsIn(line);
+                vertices.clear();
+            }
+        } else if (first == "End") {
+            if (!blocks.empty() && blocks.back() == "Polygon" && accept && !(flags & 1) && vertices.size() >= 3) {
+                ++c.visible;
+                for (const auto& v : vertices) {
+                    const double world[3] = {v[0] + offset[0], v[2] + offset[2], -(v[1] + offset[1])};
+                    for (int a = 0; a < 3; ++a) {
+                        c.lo[a] = std::min(c.lo[a], world[a]);
+                        c.hi[a] = std::max(c.hi[a], world[a]);
+                    }
+                }
+            }
+            if (!blocks.empty()) blocks.pop_back();
+        } else if (!blocks.empty() && blocks.back() == "Polygon") {
+            if (first.rfind("Flags=", 0) == 0) flags = flagsIn(first);
+            std::array<double, 3> v;
+            if (first == "Vertex" && std::sscanf(line.c_str() + line.find("Vertex") + 6, "%lf,%lf,%lf", &v[0], &v[1], &v[2]) == 3)
+                vertices.push_back(v);
+        } else if (!blocks.empty() && blocks.back() == "Actor") {
+            if (first.rfind("Group=", 0) == 0) accept = false;
+            if (first.rfind("Location=(", 0) == 0)
+                for (std::sregex_iterator m(first.begin(), first.end(), component), end; m != end; ++m)
+                    offset[(*m)[1].str()[0] - 'X'] = std::atof((*m)[2].str().c_str());
+        }
+    }
+    return c;
+}
+
+class LevelToolOnRealFile : public testing::TestWithParam<const char*> {};
+
+TEST_P(LevelToolOnRealFile, StatsAgreeWithALineByLineCount) {
+    const std::string path = testing_paths::testdata(std::string("t3d/") + GetParam());
+    const Census expected = census(path);
+    ASSERT_GT(expected.visible, 0);
+    std::string out;
+    ASSERT_EQ(ppltool("level stats " + path, &out), 0);
+    const size_t read = out.find("polygons read: ");
+    ASSERT_NE(read, std::string::npos) << out;
+    EXPECT_EQ(std::atoi(out.c_str() + read + 15), expected.visible) << out;
+    const size_t box = out.find("bounding box: min ");
+    ASSERT_NE(box, std::string::npos) << out;
+    double lo[3], hi[3];
+    ASSERT_EQ(std::sscanf(out.c_str() + box, "bounding box: min %lf %lf %lf max %lf %lf %lf", &lo[0], &lo[1], &lo[2],
+                          &hi[0], &hi[1], &hi[2]),
+              6);
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_NEAR(lo[a], expected.lo[a], 1e-3) << "axis " << a;
+        EXPECT_NEAR(hi[a], expected.hi[a], 1e-3) << "axis " << a;
+    }
+    for (const char* line : {"\nBSP nodes: ", "\npieces made by splits: ", "\ntree depth: ", "\nbuild time: "})
+        EXPECT_NE(out.find(line), std::string::npos) << line;
+}
+
+TEST_P(LevelToolOnRealFile, DumpHoldsEveryNode) {
+    const std::string path = testing_paths::testdata(std::string("t3d/") + GetParam());
+    std::string stats, dump;
+    ASSERT_EQ(ppltool("level stats " + path, &stats), 0);
+    ASSERT_EQ(ppltool("level dump " + path, &dump), 0);
+    const int nodes = std::atoi(stats.c_str() + stats.find("BSP nodes: ") + 11);
+    auto count = [&](const std::string& what) {
+        int n = 0;
+        for (size_t at = dump.find(what); at != std::string::npos; at = dump.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("{\"vertices\": "), nodes);
+    EXPECT_EQ(count("{\"polygon\": "), nodes);
+    EXPECT_EQ(dump.rfind("\"root\": 0}\n"), dump.size() - 11);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LevelToolOnRealFile,
+                         testing::Values("nist_worldgen_Cubicle.t3d", "nist_worldgen_hallway.t3d",
+                                         "t3d2map_cave_test.t3d", "ut4x_U1-SimpleLevel.t3d", "ut4x_UT99-Mover.t3d"));
+
+const std::string square = "Vertex +0,+0,+0\nVertex +0,+64,+0\nVertex +64,+64,+0\nVertex +64,+0,+0\n";
+
+TEST(LevelTool, StatsCountSkipsAndMaterials) {
+    const std::string file = writeLevel(
+        "Begin Map\n"
+        "Begin Polygon Texture=rclfflr1x\n" + square + "End Polygon\n"
+        "Begin Polygon Flags=1\n" + square + "End Polygon\n"
+        "Begin Polygon Texture=Brick.Old\nVertex +0,+0,+0\nVertex +1,+0,+0\nEnd Polygon\n"
+        "Begin Polygon\nVertex +0,+0,+0\nVertex +1,+0,+0\nVertex +2,+0,+0\nEnd Polygon\n"
+        "Begin Polygon\nVertex +0,+0,+10\nVertex +0,+64,+10\nVertex +64,+64,+10\nVertex +64,+0,+10\nEnd Polygon\n"
+        "Begin Actor\nGroup=Hidden\nBegin Polygon\n" + square + "End Polygon\nEnd Actor\n"
+        "End Map\n");
+    std::string out;
+    ASSERT_EQ(ppltool("level stats " + file, &out), 0);
+    EXPECT_EQ(out.substr(out.find("polygons read")),
+              "polygons read: 2\n"
+              "polygons skipped: 4\n"
+              "  invisible flag: 1\n"
+              "  Group actor: 1\n"
+              "  fewer than three vertices: 1\n"
+              "  degenerate plane: 1\n"
+              "materials used:\n"
+              "  rClfWl1a: 1\n"
+              "  rClfFlr1x: 1\n"
+              "polygons before any Texture key (first material): 0\n"
+              "names that fell back to the first material: 1\n"
+              "  Brick: 1\n"
+              "bounding box: min 0 0 -64 max 64 10 -0\n"
+              "BSP nodes: 2\n"
+              "pieces made by splits: 0\n"
+              "tree depth: 2\n" +
+                  out.substr(out.find("build time: ")));
+}
+
+TEST(LevelTool, DumpWritesTheTreeAsJson) {
+    const std::string file = writeLevel("Begin Polygon Texture=rClfPlr1 Flags=256\nOrigin +0,+0,+0\n"
+                                        "TextureU +1,+0,+0\nTextureV +0,+1,+0\n" +
+                                        square + "End Polygon\n");
+    std::string out;
+    ASSERT_EQ(ppltool("level dump " + file, &out), 0);
+    // World z is the file's y negated, hence the negative zeros.
+    EXPECT_EQ(out,
+              "{\"polygons\": [\n"
+              "  {\"vertices\": [[64, 0, -0], [64, 0, -64], [0, 0, -64], [0, 0, -0]], \"plane\": [0, 1, 0, -0], "
+              "\"flags\": 9, \"texOrigin\": [0, 0, -0], \"texU\": [1, 0, -0], \"texV\": [0, 0, -1], "
+              "\"texScaleU\": 0.0078125, \"texScaleV\": 0.00390625, \"diffuseTexture\": 12, \"bumpTexture\": 13}\n"
+              "],\n"
+              "\"nodes\": [\n"
+              "  {\"polygon\": 0, \"front\": -1, \"back\": -1}\n"
+              "],\n"
+              "\"root\": 0}\n");
+    // The fast path gives the metal the specular flag.
+    ASSERT_EQ(ppltool("level dump --fast-path " + file, &out), 0);
+    EXPECT_NE(out.find("\"flags\": 17,"), std::string::npos);
+}
+
+TEST(LevelTool, EmptyLevel) {
+    const std::string file = writeLevel("Begin Map\nEnd Map\n");
+    std::string out;
+    ASSERT_EQ(ppltool("level dump " + file, &out), 0);
+    EXPECT_EQ(out, "{\"polygons\": [],\n\"nodes\": [],\n\"root\": -1}\n");
+    ASSERT_EQ(ppltool("level stats " + file, &out), 0);
+    EXPECT_NE(out.find("polygons read: 0\n"), std::string::npos);
+    EXPECT_NE(out.find("bounding box: none\nBSP nodes: 0\n"), std::string::npos);
+}
+
+struct BadCall {
+    const char* arguments;
+    int status;
+};
+
+class LevelToolErrors : public testing::TestWithParam<BadCall> {};
+
+TEST_P(LevelToolErrors, FailWithStatus) { EXPECT_EQ(ppltool(GetParam().arguments), GetParam().status); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, LevelToolErrors,
+                         testing::Values(BadCall{"level --help", 0}, BadCall{"level stats --help", 0},
+                                         BadCall{"level", 2}, BadCall{"level stats", 2},
+                                         BadCall{"level list /tmp/x.t3d", 2}, BadCall{"level stats a b", 2},
+                                         BadCall{"level stats --frobnicate x.t3d", 2},
+                                         BadCall{"level stats /nonexistent.t3d", 1},
+                                         BadCall{"level dump /nonexistent.t3d", 1}, BadCall{"level stats /tmp", 1}));
+
+}  // namespace

@@ -1,0 +1,222 @@
+// Tree construction: the rule's edge cases, the same tree as the plain build, and the
+// partition's invariants.
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <cmath>
+#include <functional>
+
+#include "tests/support/generated_levels.h"
+#include "tests/support/reference_bsp.h"
+#include "tests/world/bsp_test_helpers.h"
+#include "world/bsp_tree.h"
+
+namespace {
+
+using bsp_test::floorSquare;
+using bsp_test::polygonOf;
+
+BspTree built(std::vector<Polygon> polygons, unsigned threads = 0) {
+    BspTree tree;
+    tree.build(std::move(polygons), {threads});
+    return tree;
+}
+
+TEST(BspBuild, EmptyListGivesAnEmptyTree) {
+    BspTree tree = built({});
+    EXPECT_TRUE(tree.empty());
+    EXPECT_EQ(tree.root(), -1);
+    EXPECT_EQ(tree.nodeCount(), 0);
+    int visits = 0;
+    tree.walkNearToFar({0, 0, 0}, [&](int) { ++visits; });
+    tree.walkFarToNear({0, 0, 0}, [&](int) { ++visits; });
+    EXPECT_FALSE(tree.walk([](int) { return BspStep{BspChild::Front, true, BspChild::Back}; }, [](int) { return true; }));
+    EXPECT_EQ(visits, 0);
+}
+
+TEST(BspBuild, OnePolygonIsOneLeaf) {
+    BspTree tree = built({floorSquare(0, 0, 0, 1, 1)});
+    ASSERT_EQ(tree.nodeCount(), 1);
+    EXPECT_EQ(tree.root(), 0);
+    EXPECT_EQ(tree.node(0).front, -1);
+    EXPECT_EQ(tree.node(0).back, -1);
+    EXPECT_EQ(tree.buildStats().depth, 1);
+}
+
+TEST(BspBuild, ParallelFloorsFirstIsRootOtherBySide) {
+    // Equal scores: the first in the list becomes the root.
+    BspTree low = built({floorSquare(0, 0, 0, 1, 1), floorSquare(5, 0, 0, 1, 1)});
+    ASSERT_EQ(low.nodeCount(), 2);
+    EXPECT_EQ(low.polygonOf(0).vertices[0].y, 0);
+    EXPECT_EQ(low.node(0).front, 1);  // the upper floor lies in front of the lower one's plane
+    EXPECT_EQ(low.node(0).back, -1);
+    BspTree high = built({floorSquare(5, 0, 0, 1, 1), floorSquare(0, 0, 0, 1, 1)});
+    EXPECT_EQ(high.polygonOf(0).vertices[0].y, 5);
+    EXPECT_EQ(high.node(0).back, 1);
+    EXPECT_EQ(high.node(0).front, -1);
+}
+
+TEST(BspBuild, CoplanarGoesFront) {
+    // Both would score 1 (one coplanar, balance -1): the first is root, the other in front.
+    BspTree tree = built({floorSquare(0, 0, 0, 1, 1), floorSquare(0.02f, 3, 3, 4, 4)});
+    ASSERT_EQ(tree.nodeCount(), 2);
+    EXPECT_EQ(tree.node(0).front, 1);
+    EXPECT_EQ(tree.node(0).back, -1);
+}
+
+TEST(BspBuild, CandidateWithoutCutsAndBalancedWins) {
+    // Candidate 0 (wall x = 0) would cut the wide floor: 3 + |1| = 4. Candidate 1 (the floor at
+    // y = 0) has the wall in front and the low floor behind: 0. Candidate 2: balance 2.
+    const Polygon wall = polygonOf({{0, 1, -1}, {0, 3, -1}, {0, 3, 1}, {0, 1, 1}});
+    const Polygon wide = floorSquare(0, -5, -5, 5, 5);
+    const Polygon low = floorSquare(-2, 1, -5, 5, 5);
+    BspTree tree = built({wall, wide, low});
+    ASSERT_EQ(tree.nodeCount(), 3);
+    EXPECT_TRUE(bsp_test::samePolygon(tree.polygonOf(0), wide));
+    EXPECT_EQ(tree.buildStats().piecesMade, 0);
+    EXPECT_EQ(reference_bsp::chooseSplitter({wall, wide, low}), 1u);
+}
+
+TEST(BspBuild, CutPolygonGoesToBothSides) {
+    // The wall is chosen first (score 3 + 0 with one polygon each side after the cut... the
+    // floors are on either side of it), and the spanning floor is cut into two pieces.
+    const Polygon wall = polygonOf({{0, -1, -1}, {0, 1, -1}, {0, 1, 1}, {0, -1, 1}});
+    BspTree tree = built({wall, floorSquare(0, -2, -1, 2, 1)});
+    // Candidate 0 spans candidate 1 (score 3), candidate 1 spans candidate 0 too: the wall wins.
+    ASSERT_EQ(tree.nodeCount(), 3);
+    EXPECT_EQ(tree.buildStats().piecesMade, 2);
+    EXPECT_NE(tree.node(0).front, -1);
+    EXPECT_NE(tree.node(0).back, -1);
+}
+
+void expectSameAsReference(const std::vector<Polygon>& polygons, unsigned threads) {
+    const reference_bsp::Tree expected = reference_bsp::build(polygons);
+    const BspTree tree = built(polygons, threads);
+    EXPECT_TRUE(bsp_test::sameTree(tree, expected));
+}
+
+struct SoupCase {
+    int polygons;
+    uint32_t seed;
+    unsigned threads;
+};
+
+class BspSameAsReference : public testing::TestWithParam<SoupCase> {};
+
+TEST_P(BspSameAsReference, RandomConvexSoup) {
+    const SoupCase c = GetParam();
+    expectSameAsReference(generated_levels::randomConvexSoup(c.polygons, c.seed), c.threads);
+}
+
+TEST_P(BspSameAsReference, RoomsLevel) {
+    const SoupCase c = GetParam();
+    expectSameAsReference(generated_levels::roomsLevel(c.polygons, c.seed), c.threads);
+}
+
+// With several threads, lists of 512 and more are scored together and lists below a few
+// hundred become subtree jobs.
+INSTANTIATE_TEST_SUITE_P(Cases, BspSameAsReference,
+                         testing::Values(SoupCase{2, 1, 1}, SoupCase{3, 2, 1}, SoupCase{40, 3, 1},
+                                         SoupCase{300, 4, 1}, SoupCase{300, 4, 3}, SoupCase{500, 5, 2},
+                                         SoupCase{800, 6, 8}, SoupCase{1200, 7, 2}));
+
+TEST(BspSameAsPlainBuild, CoplanarCrowds) {
+    // Many polygons in few planes, some of them nearly coplanar within the epsilon.
+    std::vector<Polygon> polygons;
+    for (int i = 0; i < 300; ++i) {
+        const float y = float(i % 5) * 0.02f + float(i % 3) * 10;
+        const float x = float(i % 17) * 3, z = float(i / 17) * 3;
+        polygons.push_back(floorSquare(y, x, z, x + 2.5f, z + 2.5f));
+    }
+    expectSameAsReference(polygons, 4);
+}
+
+// Every polygon of a node's front subtree lies on or in front of its plane, every one of its
+// back subtree behind it, within the plane's thickness (and rounding at the cuts).
+void expectPartitioned(const BspTree& tree) {
+    const double tolerance = PlaneEpsilon + 1e-3;
+    std::vector<int> order;
+    tree.walk([](int) { return BspStep{BspChild::None, true, BspChild::None}; }, [](int) { return false; });
+    for (int n = 0; n < tree.nodeCount(); ++n) {
+        const Plane& plane = tree.polygonOf(n).plane;
+        for (const BspChild side : {BspChild::Front, BspChild::Back}) {
+            const int top = tree.child(n, side);
+            if (top < 0) continue;
+            std::vector<int> stack{top};
+            while (!stack.empty()) {
+                const int m = stack.back();
+                stack.pop_back();
+                for (const Vec3& v : tree.polygonOf(m).vertices) {
+                    const double dist = plane.distanceWide(v);
+                    if (side == BspChild::Front)
+                        ASSERT_GE(dist, -tolerance) << "node " << m << " under the front of node " << n;
+                    else
+                        ASSERT_LE(dist, tolerance) << "node " << m << " under the back of node " << n;
+                }
+                for (const int c : {tree.node(m).front, tree.node(m).back})
+                    if (c >= 0) stack.push_back(c);
+            }
+        }
+    }
+}
+
+TEST(BspInvariants, RandomSoupsArePartitionedAndKeepTheirArea) {
+    for (uint32_t seed = 10; seed < 14; ++seed) {
+        std::vector<Polygon> polygons = generated_levels::randomConvexSoup(400, seed);
+        const double before = bsp_test::totalArea(polygons);
+        const BspTree tree = built(std::move(polygons));
+        EXPECT_GT(tree.buildStats().piecesMade, 0);
+        expectPartitioned(tree);
+        EXPECT_NEAR(bsp_test::totalArea(tree.polygons()), before, before * 1e-4) << "seed " << seed;
+    }
+}
+
+TEST(BspInvariants, RoomsLevelIsPartitionedAndKeepsItsArea) {
+    std::vector<Polygon> polygons = generated_levels::roomsLevel(1500, 7);
+    const double before = bsp_test::totalArea(polygons);
+    const BspTree tree = built(std::move(polygons));
+    expectPartitioned(tree);
+    EXPECT_NEAR(bsp_test::totalArea(tree.polygons()), before, before * 1e-5);
+}
+
+// Runs fn on a thread with a small stack, where anything that recursed once per tree level
+// would overflow.
+void onSmallStack(const std::function<void()>& fn) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 64 * 1024);
+    pthread_t thread;
+    auto run = [](void* arg) -> void* {
+        (*static_cast<const std::function<void()>*>(arg))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&fn)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+TEST(BspBuild, ListLikeTreeNeedsNoDeepStack) {
+    // Coplanar polygons all go to the front: a chain as deep as the list is long.
+    constexpr int count = 3000;
+    std::vector<Polygon> polygons;
+    for (int i = 0; i < count; ++i) polygons.push_back(floorSquare(0, float(i), 0, float(i) + 0.5f, 1));
+    int depth = 0, nearToFar = 0, farToNear = 0, stopped = 0;
+    onSmallStack([&] {
+        BspTree tree;
+        tree.build(std::move(polygons), {2});
+        depth = tree.buildStats().depth;
+        tree.walkNearToFar({0, 5, 0}, [&](int) { ++nearToFar; });
+        tree.walkFarToNear({0, -5, 0}, [&](int) { ++farToNear; });
+        tree.walk([](int) { return BspStep{BspChild::Front, true, BspChild::Back}; },
+                  [&](int) { return ++stopped == count; });
+        tree.destroy();
+    });
+    EXPECT_EQ(depth, count);
+    EXPECT_EQ(nearToFar, count);
+    EXPECT_EQ(farToNear, count);
+    EXPECT_EQ(stopped, count);
+}
+
+}  // namespace

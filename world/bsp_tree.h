@@ -1,0 +1,122 @@
+#pragma once
+// The level's polygons in a BSP tree, one polygon per node, built once at start-up and then
+// walked every frame (drawing in depth order, collision, line of sight).
+//
+// Nodes and polygons live in flat arrays and every walk keeps its own stack, so neither
+// building nor walking recurses: a degenerate, list-like tree of any depth is fine.
+
+#include <cstdint>
+#include <vector>
+
+#include "world/polygon.h"
+
+struct BspNode {
+    int polygon = -1;  // index into BspTree::polygons(); its plane splits the node's space
+    int front = -1;    // child node for the side the plane's normal points to, -1 none
+    int back = -1;     // child node behind the plane, -1 none
+};
+
+struct BspBuildOptions {
+    // Threads for the build: they score the candidates of large lists together and build small
+    // subtrees side by side. 0 = one per hardware thread. The tree is the same for any count.
+    unsigned threads = 0;
+};
+
+struct BspBuildStats {
+    int piecesMade = 0;  // polygons created by cuts, two per cut polygon
+    int depth = 0;       // nodes on the longest path from the root
+};
+
+enum class BspChild : uint8_t { None, Front, Back };
+
+// What a walk does at a node it enters: enter `first`, then visit the node itself when
+// `visitSelf` is set, then enter `second`. None (or a missing child) skips that part.
+struct BspStep {
+    BspChild first = BspChild::None;
+    bool visitSelf = false;
+    BspChild second = BspChild::None;
+};
+
+class BspTree {
+public:
+    // Partitions the polygons (consumed). Each node's splitter is the polygon of its list with
+    // the lowest score, 3 per polygon it would cut plus |polygons in front - the rest|, the
+    // first in list order among equal scores; coplanar polygons go to the front. Nodes are
+    // numbered in creation order: a node, then its back subtree, then its front subtree.
+    // An empty list gives an empty tree.
+    void build(std::vector<Polygon> polygons, const BspBuildOptions& options = {});
+    void destroy();
+
+    bool empty() const { return root_ < 0; }
+    int root() const { return root_; }  // -1 for an empty tree
+    int nodeCount() const { return int(nodes_.size()); }
+    const BspNode& node(int index) const { return nodes_[size_t(index)]; }
+    const Polygon& polygonOf(int nodeIndex) const { return polygons_[size_t(node(nodeIndex).polygon)]; }
+    const std::vector<BspNode>& nodes() const { return nodes_; }
+    const std::vector<Polygon>& polygons() const { return polygons_; }
+    const BspBuildStats& buildStats() const { return stats_; }
+
+    int child(int nodeIndex, BspChild which) const {
+        if (which == BspChild::Front) return node(nodeIndex).front;
+        if (which == BspChild::Back) return node(nodeIndex).back;
+        return -1;
+    }
+
+    // The general walk from the root: plan(nodeIndex) -> BspStep when a node is entered,
+    // visit(nodeIndex) -> bool when it is visited; true from visit ends the whole walk, and
+    // walk then returns true.
+    template <class Plan, class Visit>
+    bool walk(Plan&& plan, Visit&& visit) const;
+
+    // Every node, nearest to eye first: the side of each plane that holds the eye (the front
+    // when the eye lies within the plane's thickness) before the node, the other side after.
+    template <class Visit>
+    void walkNearToFar(const Vec3& eye, Visit&& visit) const {
+        walk([&](int n) { return stepByEye(n, eye, true); }, [&](int n) { visit(n); return false; });
+    }
+    template <class Visit>
+    void walkFarToNear(const Vec3& eye, Visit&& visit) const {
+        walk([&](int n) { return stepByEye(n, eye, false); }, [&](int n) { visit(n); return false; });
+    }
+
+    // The child on eye's side of the node's plane (the front unless the eye is behind it).
+    BspChild nearChild(int nodeIndex, const Vec3& eye) const {
+        return polygonOf(nodeIndex).plane.side(eye) < 0 ? BspChild::Back : BspChild::Front;
+    }
+    static BspChild otherChild(BspChild c) { return c == BspChild::Front ? BspChild::Back : BspChild::Front; }
+
+private:
+    BspStep stepByEye(int nodeIndex, const Vec3& eye, bool nearFirst) const {
+        const BspChild nearSide = nearChild(nodeIndex, eye);
+        const BspChild farSide = otherChild(nearSide);
+        return nearFirst ? BspStep{nearSide, true, farSide} : BspStep{farSide, true, nearSide};
+    }
+
+    std::vector<BspNode> nodes_;
+    std::vector<Polygon> polygons_;
+    int root_ = -1;
+    BspBuildStats stats_;
+};
+
+template <class Plan, class Visit>
+bool BspTree::walk(Plan&& plan, Visit&& visit) const {
+    if (root_ < 0) return false;
+    // Pending work, last first: a node to enter (its index) or a node to visit (~index).
+    std::vector<int> pending;
+    pending.reserve(64);
+    pending.push_back(root_);
+    while (!pending.empty()) {
+        const int item = pending.back();
+        pending.pop_back();
+        if (item < 0) {
+            if (visit(~item)) return true;
+            continue;
+        }
+        const BspStep step = plan(item);
+        const int first = child(item, step.first), second = child(item, step.second);
+        if (second >= 0) pending.push_back(second);
+        if (step.visitSelf) pending.push_back(~item);
+        if (first >= 0) pending.push_back(first);
+    }
+    return false;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Reads a level in the T3D text map format into world-space polygons (Y up; the file is Z up).
+
+#include <string>
+#include <vector>
+
+#include "world/material_table.h"
+#include "world/polygon.h"
+#include "world/text_tokenizer.h"
+
+// What the reader met on its way, for tools and tests.
+struct LevelReadReport {
+    int polygonsRead = 0;               // appended to the output
+    int skippedInvisible = 0;           // level flag 0x01
+    int skippedGroupActor = 0;          // inside an actor after its Group key
+    int skippedTooFewVertices = 0;
+    int skippedDegeneratePlane = 0;     // zero-length normal or non-finite values
+    std::vector<int> materialUse;       // polygons read per material row
+    int withoutTexture = 0;             // polygons read before any Texture key (row 0's values)
+    struct Fallback {
+        std::string name;
+        int polygons = 0;
+    };
+    std::vector<Fallback> fallbackNames;  // names no row matched, in order of first use
+
+    int skipped() const {
+        return skippedInvisible + skippedGroupActor + skippedTooFewVertices + skippedDegeneratePlane;
+    }
+};
+
+// Loads the file into tokenizer and parses it (parseLevel). False only when the file cannot be
+// read; the text stays in the tokenizer.
+bool readLevel(TextTokenizer& tokenizer, const char* path, std::vector<Polygon>& polygons,
+               const MaterialTable& materials, LevelReadReport* report = nullptr);
+
+// Parses the text the tokenizer holds from its start, appending one polygon per accepted
+// polygon block in file order. Names no row matches take row 0's values.
+void parseLevel(TextTokenizer& tokenizer, std::vector<Polygon>& polygons, const MaterialTable& materials,
+                LevelReadReport* report = nullptr);

@@ -1,0 +1,54 @@
+#pragma once
+// One convex face of the level: world-space corners, plane, render flags, texture frame and
+// the textures of its material. Produced by the level reader, owned by the BSP tree.
+
+#include <optional>
+#include <vector>
+
+#include "world/math/vector_math.h"
+
+enum PolygonFlag : int {
+    PolyTwoSided = 0x01,     // drawn, lit and solid from both sides
+    PolyUnlit = 0x02,        // colour texture only, full brightness
+    PolyTranslucent = 0x04,  // drawn in the second pass, alpha-blended
+    PolySpecular = 0x10,     // lit through the specular combiner program
+    PolyNonSolid = 0x20,     // ignored by collision and line of sight
+};
+
+// Where a polygon lies relative to a plane.
+enum class PolygonSide : int { Back = -1, Coplanar = 0, Front = 1, Spanning = 2 };
+
+struct Polygon {
+    std::vector<Vec3> vertices;  // order makes plane.normal face the visible side
+    Plane plane;
+    int flags = 0;
+    Vec3 texOrigin;  // world point where both texture coordinates are 0
+    Vec3 texU;       // unit directions in which the coordinates grow
+    Vec3 texV;
+    float texScaleU = 0;  // repeats per world unit along texU
+    float texScaleV = 0;
+    int diffuseTexture = -1;
+    int bumpTexture = -1;
+
+    Polygon() = default;
+    explicit Polygon(int vertexCount) : vertices(size_t(vertexCount)) {}
+
+    int vertexCount() const { return int(vertices.size()); }
+
+    // Splits u and v into unit directions and scales; a zero vector leaves that axis at 0.
+    void setTextureFrame(const Vec3& origin, const Vec3& u, const Vec3& v);
+    void computePlane() { plane = Plane::throughPolygon(vertices.data(), vertexCount()); }
+    // False for a plane that could not be built: zero-length normal or non-finite values.
+    bool hasUsablePlane() const;
+
+    // other's vertices against this polygon's plane.
+    PolygonSide classify(const Polygon& other) const;
+    // Cuts other by this polygon's plane. Only for Spanning are the pieces set (the back
+    // piece lies behind the plane); otherwise both are reset.
+    PolygonSide split(const Polygon& other, std::optional<Polygon>& backPiece,
+                      std::optional<Polygon>& frontPiece) const;
+    // A polygon of count vertices with this one's flags, texture frame and textures.
+    Polygon makePiece(int count) const;
+    // piece's vertex index = vertex a + (vertex b - vertex a) * t, a and b indexing this polygon.
+    void interpolateInto(Polygon& piece, int index, int a, int b, float t) const;
+};
