@@ -2,6 +2,7 @@
 
 #include "content/level_file.h"
 #include "content/settings_file.h"
+#include "content/texture_assets.h"
 #include "content/tour.h"
 
 std::vector<AssetFile> allAssets() {
@@ -10,6 +11,7 @@ std::vector<AssetFile> allAssets() {
         {"testbana2.t3d", "run/testbana2.t3d", makeLevelFile},
         {"path.pth", "run/path.pth", makeTourFile},
     };
-    // TEXTURE-AND-MUSIC-ASSETS: the textures, font, sprites and music are appended here.
+    const std::vector<AssetFile> texturesAndMusic = textureAndMusicAssets();
+    assets.insert(assets.end(), texturesAndMusic.begin(), texturesAndMusic.end());
     return assets;
 }

@@ -22,8 +22,10 @@ TEST(Assets, NamesAreUniqueAndFilesLandInTheRunOrTextureFolder) {
     for (const char* runFile : {"demo.ini", "testbana2.t3d", "path.pth"}) EXPECT_EQ(names.count(runFile), 1u) << runFile;
 }
 
-TEST(Assets, EveryGeneratorGivesTheSameBytesEachTime) {
+TEST(Assets, RunFilesAreTheSameBytesEachTime) {
+    // The textures' and music's own tests cover theirs; a whole tool run twice covers all.
     for (const AssetFile& asset : allAssets()) {
+        if (asset.relativePath.rfind("run/", 0) != 0) continue;
         const std::vector<uint8_t> first = asset.make();
         EXPECT_FALSE(first.empty()) << asset.name;
         EXPECT_EQ(first, asset.make()) << asset.name;
