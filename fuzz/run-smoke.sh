@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the image readers' fuzz targets with clang (ASan + UBSan) and runs each for a
+# Builds the image readers' and the level reader's fuzz targets with clang (ASan + UBSan) and runs each for a
 # short, bounded time from the third-party test files. Exits non-zero when a target
 # finds a crash, a leak, undefined behaviour or a timeout; skips when clang is missing.
 # PPL_FUZZ_SECONDS (default 20) sets each run's length.
@@ -9,7 +9,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${PPL_FUZZ_BUILD_DIR:-$root/build-fuzz}
 testdata=${PPL_TESTDATA_DIR:-$root/../shared/testdata}
 seconds=${PPL_FUZZ_SECONDS:-20}
-readers=(dds tga bmp pcx png jpeg gif)
+readers=(dds tga bmp pcx png jpeg gif level)
 
 if ! command -v clang++ >/dev/null 2>&1 || ! command -v clang >/dev/null 2>&1; then
     echo "fuzz smoke: clang not installed, skipped"
@@ -32,6 +32,7 @@ seed_dir() {
     png) echo "$testdata/images/png/pngsuite $testdata/images/png/extra" ;;
     bmp) echo "$testdata/images/bmp $testdata/images/bmp/bmpsuite-g $testdata/images/bmp/bmpsuite-b $testdata/images/bmp/bmpsuite-q" ;;
     tga) echo "$testdata/images/tga $testdata/images/tga/pillow-200x32" ;;
+    level) echo "$testdata/t3d" ;;
     *) echo "$testdata/images/$1" ;;
     esac
 }

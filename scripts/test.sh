@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs the whole test suite. Works without a
-# terminal or a display: it starts its own X server (Xvfb) when DISPLAY is not set.
+# Builds everything with warnings as errors, fuzzes every file reader for a short while and
+# runs the whole test suite. Works without a terminal or a display: it starts its own
+# X server (Xvfb) when DISPLAY is not set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
 ensure_packages "$BUILD_PACKAGES $TEST_PACKAGES" "$TEST_PACKAGES_NO_RECOMMENDS"
 build_project build-test -DPPL_WERROR=ON -DPPL_BUILD_TESTS=ON
+bash fuzz/run-smoke.sh
 
 jobs=$(nproc)
 run_ctest() { ctest --test-dir build-test --output-on-failure --no-tests=error -j "$jobs" "$@"; }
@@ -15,3 +17,4 @@ if [ -z "${DISPLAY:-}" ]; then
 else
   run_ctest
 fi
+
