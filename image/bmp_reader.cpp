@@ -194,11 +194,7 @@ int decodeBmp(const uint8_t* data, size_t size, Image& image) {
             return ImageUnsupported;
         }
     }
-    image.width = w;
-    image.height = hgt;
-    image.components = 3;
-    image.format = CompressionNone;
-    image.levels = 1;
+    image.describeSingleLevel(w, hgt, 3);
     return ImageOk;
 }
 

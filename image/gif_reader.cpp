@@ -51,11 +51,7 @@ int decodeGif(const uint8_t* data, size_t size, Image& image) {
         uint8_t* out = pixels + (size_t(y) * size_t(screen.width) + size_t(picture.left)) * 3;
         for (int32_t x = picture.left; x < right; ++x, out += 3) std::memcpy(out, colours.rgb[indices[x - picture.left]], 3);
     }
-    image.width = uint32_t(screen.width);
-    image.height = uint32_t(screen.height);
-    image.components = 3;
-    image.format = CompressionNone;
-    image.levels = 1;
+    image.describeSingleLevel(uint32_t(screen.width), uint32_t(screen.height), 3);
     return ImageOk;
 }
 

@@ -68,6 +68,14 @@ struct Image {
     // chain holds fewer than the whole chain. 0 with MipChainBit means the whole chain.
     uint32_t levels = 0;
 
+    // The fields of one uncompressed level held in pixels.
+    void describeSingleLevel(uint32_t levelWidth, uint32_t levelHeight, int32_t levelComponents) {
+        width = levelWidth;
+        height = levelHeight;
+        components = levelComponents;
+        format = CompressionNone;
+        levels = 1;
+    }
     uint32_t compression() const { return format & CompressionMask; }
     bool hasMipChain() const { return (format & MipChainBit) != 0; }
     void clear() { *this = Image(); }

@@ -62,11 +62,7 @@ int applyNeighbourhoodFilter(Image& image, NeighbourhoodKernel kernel, int left,
         }
     }
     image.pixels = std::move(out);
-    image.width = outWidth;
-    image.height = outHeight;
-    image.components = outComponents;
-    image.format = CompressionNone;
-    image.levels = 1;
+    image.describeSingleLevel(outWidth, outHeight, outComponents);
     return outComponents;
 }
 

@@ -76,11 +76,7 @@ int decodeJpeg(const uint8_t* data, size_t size, Image& image) {
         return result;
     }
     image.pixels.adopt(d.pixels, size_t(d.width) * d.height * d.components);
-    image.width = d.width;
-    image.height = d.height;
-    image.components = d.components;
-    image.format = CompressionNone;
-    image.levels = 1;
+    image.describeSingleLevel(d.width, d.height, d.components);
     return ImageOk;
 }
 

@@ -110,11 +110,7 @@ int decodePcx(const uint8_t* data, size_t size, Image& image) {
             }
         }
     }
-    image.width = width;
-    image.height = height;
-    image.components = 3;
-    image.format = CompressionNone;
-    image.levels = 1;
+    image.describeSingleLevel(width, height, 3);
     return ImageOk;
 }
 

@@ -110,11 +110,7 @@ int decodePng(const uint8_t* data, size_t size, Image& image) {
         return result;
     }
     image.pixels.adopt(d.pixels, size_t(d.width) * d.height * d.channels);
-    image.width = d.width;
-    image.height = d.height;
-    image.components = d.channels;
-    image.format = CompressionNone;
-    image.levels = 1;
+    image.describeSingleLevel(d.width, d.height, d.channels);
     return ImageOk;
 }
 

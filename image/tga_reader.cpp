@@ -203,11 +203,7 @@ int decodeTga(const uint8_t* data, size_t size, Image& image) {
         convertRow(stored + storedRow * inStride, out, h.width, layout, map);
         if (h.descriptor & TgaRightToLeft) mirrorRow(out, h.width, layout.components);
     }
-    image.width = h.width;
-    image.height = h.height;
-    image.components = layout.components;
-    image.format = CompressionNone;
-    image.levels = 1;
+    image.describeSingleLevel(h.width, h.height, layout.components);
     return ImageOk;
 }
 
