@@ -61,45 +61,46 @@ inline uint8_t normalByte(double scale, float v) {
     return uint8_t(value < 0 ? 0 : value > 255 ? 255 : value);
 }
 
-void downsampleNormals(uint8_t* out, const uint8_t* src, uint32_t width, uint32_t height, int components) {
+// Calls makeTexel(out, a, right, down) for every 2 x 2 block of the source, a pointing at its
+// top-left texel; right and down are the byte steps to its neighbours (0 on a side of 1, so
+// the texel stands in for the missing one). makeTexel returns the next output position.
+template <class MakeTexel>
+void forEachBlock(uint8_t* out, const uint8_t* src, uint32_t width, uint32_t height, int components,
+                  MakeTexel makeTexel) {
     const uint32_t outWidth = nextMipSide(width), outHeight = nextMipSide(height);
     const size_t stride = size_t(width) * components;
     const size_t right = width > 1 ? size_t(components) : 0;
     const size_t down = height > 1 ? stride : 0;
     for (uint32_t y = 0; y < outHeight; ++y) {
         const uint8_t* row = src + size_t(2 * y) * stride;
-        for (uint32_t x = 0; x < outWidth; ++x) {
-            const uint8_t* a = row + size_t(2 * x) * components;
-            float v[3];
-            for (int i = 0; i < 3; ++i) v[i] = float(a[i] + a[right + i] + a[down + i] + a[down + right + i] - 510);
-            const float lengthSquared = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-            if (lengthSquared == 0.0f) {
-                // Opposite normals cancel: point straight up rather than divide by zero.
-                out[0] = normalByte(0.0, 0.0f);
-                out[1] = normalByte(0.0, 0.0f);
-                out[2] = normalByte(1.0, 1.0f);
-            } else {
-                const double r = fastInverseSqrt(lengthSquared);
-                for (int i = 0; i < 3; ++i) out[i] = normalByte(r, v[i]);
-            }
-            out += 3;
-        }
+        for (uint32_t x = 0; x < outWidth; ++x) out = makeTexel(out, row + size_t(2 * x) * components, right, down);
     }
 }
 
-void downsampleBox(uint8_t* out, const uint8_t* src, uint32_t width, uint32_t height, int components) {
-    const uint32_t outWidth = nextMipSide(width), outHeight = nextMipSide(height);
-    const size_t stride = size_t(width) * components;
-    const size_t right = width > 1 ? size_t(components) : 0;
-    const size_t down = height > 1 ? stride : 0;
-    for (uint32_t y = 0; y < outHeight; ++y) {
-        const uint8_t* row = src + size_t(2 * y) * stride;
-        for (uint32_t x = 0; x < outWidth; ++x) {
-            const uint8_t* a = row + size_t(2 * x) * components;
-            for (int i = 0; i < components; ++i)
-                *out++ = uint8_t((a[i] + a[right + i] + a[down + i] + a[down + right + i] + 2) >> 2);
+void downsampleNormals(uint8_t* out, const uint8_t* src, uint32_t width, uint32_t height, int components) {
+    forEachBlock(out, src, width, height, components, [](uint8_t* o, const uint8_t* a, size_t right, size_t down) {
+        float v[3];
+        for (int i = 0; i < 3; ++i) v[i] = float(a[i] + a[right + i] + a[down + i] + a[down + right + i] - 510);
+        const float lengthSquared = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+        if (lengthSquared == 0.0f) {
+            // Opposite normals cancel: point straight up rather than divide by zero.
+            o[0] = normalByte(0.0, 0.0f);
+            o[1] = normalByte(0.0, 0.0f);
+            o[2] = normalByte(1.0, 1.0f);
+        } else {
+            const double r = fastInverseSqrt(lengthSquared);
+            for (int i = 0; i < 3; ++i) o[i] = normalByte(r, v[i]);
         }
-    }
+        return o + 3;
+    });
+}
+
+void downsampleBox(uint8_t* out, const uint8_t* src, uint32_t width, uint32_t height, int components) {
+    forEachBlock(out, src, width, height, components, [components](uint8_t* o, const uint8_t* a, size_t right, size_t down) {
+        for (int i = 0; i < components; ++i)
+            *o++ = uint8_t((a[i] + a[right + i] + a[down + i] + a[down + right + i] + 2) >> 2);
+        return o;
+    });
 }
 
 }  // namespace
