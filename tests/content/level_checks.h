@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "content/level_geometry.h"
 #include "content/level_model.h"
 #include "content/level_plan.h"
@@ -93,4 +95,17 @@ inline double texelMismatch(const LevelFace& a, const LevelFace& b, const DVec3&
     const double ds = dot(corner - a.textureOrigin, a.textureU) - dot(corner - b.textureOrigin, b.textureU);
     const double dt = dot(corner - a.textureOrigin, a.textureV) - dot(corner - b.textureOrigin, b.textureV);
     return std::max(offRepeat(ds, a.material.width), offRepeat(dt, a.material.height));
+}
+
+// Every light, over every position its animation reaches, lies inside the shell and at least
+// 20 units from every polygon.
+inline void expectLightsInsideAndClear(const std::vector<PolygonLoop>& all, const std::vector<PolygonLoop>& shell) {
+    const auto lights = lightLayout();
+    for (int i = 0; i < LightCount; ++i) {
+        const LightSamples samples = samplesOf(lights[size_t(i)], 10.0);
+        for (const DVec3& point : samples.points) {
+            EXPECT_TRUE(isInside(shell, point)) << "light " << i;
+            EXPECT_GE(nearestDistance(all, point), 20.0 + samples.margin) << "light " << i;
+        }
+    }
 }

@@ -115,14 +115,7 @@ TEST(LevelRead, HallAndWingShellsAreClosedWithoutTJunctions) {
 
 TEST(LevelRead, EveryLightIsInsideAndAtLeastTwentyUnitsFromEveryPolygon) {
     const std::vector<PolygonLoop> all = loops(false), shell = loops(true);
-    const auto lights = lightLayout();
-    for (int i = 0; i < LightCount; ++i) {
-        const LightSamples samples = samplesOf(lights[size_t(i)], 10.0);
-        for (const DVec3& point : samples.points) {
-            EXPECT_TRUE(isInside(shell, point)) << "light " << i;
-            EXPECT_GE(nearestDistance(all, point), 20.0 + samples.margin) << "light " << i;
-        }
-    }
+    expectLightsInsideAndClear(all, shell);
 }
 
 TEST(LevelRead, TheTourKeepsFiftyUnitsFromEveryPolygon) {

@@ -63,4 +63,17 @@ inline std::vector<uint8_t> stbDecode(const std::vector<uint8_t>& bytes, int com
     return out;
 }
 
+// An independent copy of an image, buffer included.
+inline Image copyOf(const Image& image) {
+    Image copy;
+    copy.pixels.allocate(image.pixels.size());
+    std::memcpy(copy.pixels.data(), image.pixels.data(), image.pixels.size());
+    copy.width = image.width;
+    copy.height = image.height;
+    copy.components = image.components;
+    copy.format = image.format;
+    copy.levels = image.levels;
+    return copy;
+}
+
 }  // namespace image_testing

@@ -25,23 +25,13 @@
 
 namespace {
 
+using image_testing::copyOf;
+
 // The registry as start-up fills it, from the current driver.
 void fillCompressionFlags() {
     glExtensions = GlExtensions();
     glExtensions.load(platform::glProcAddress);
     glExtensions.dropExtensionsWithoutEntryPoints();
-}
-
-Image copyOf(const Image& image) {
-    Image copy;
-    copy.pixels.allocate(image.pixels.size());
-    std::memcpy(copy.pixels.data(), image.pixels.data(), image.pixels.size());
-    copy.width = image.width;
-    copy.height = image.height;
-    copy.components = image.components;
-    copy.format = image.format;
-    copy.levels = image.levels;
-    return copy;
 }
 
 Image patternImage(uint32_t width, uint32_t height, int components) {

@@ -312,17 +312,7 @@ class DdsFiles : public ::testing::TestWithParam<const char*> {};
 TEST_P(DdsFiles, EveryLevelDecodesLikeLibsquish) {
     Image image;
     ASSERT_EQ(loadImage(imagePath(GetParam()).c_str(), image), ImageOk);
-    const Image compressed = [&] {
-        Image copy;
-        copy.pixels.allocate(image.pixels.size());
-        std::memcpy(copy.pixels.data(), image.pixels.data(), image.pixels.size());
-        copy.width = image.width;
-        copy.height = image.height;
-        copy.components = image.components;
-        copy.format = image.format;
-        copy.levels = image.levels;
-        return copy;
-    }();
+    const Image compressed = image_testing::copyOf(image);
     ASSERT_EQ(decompressImage(image), ImageOk);
     const int flags = compressed.compression() == CompressionDxt1   ? squish::kDxt1
                       : compressed.compression() == CompressionDxt3 ? squish::kDxt3
