@@ -292,7 +292,10 @@ TEST_P(PngSuite, DecodesLikeAnIndependentDecoderWithGammaAndBackground) {
 
 std::vector<std::string> pngSuiteFiles(bool broken) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(imagePath("png/pngsuite"))) {
+    // Listing runs while the tests are discovered: a missing test-data folder must give no
+    // cases (gtest then reports the suite as not instantiated), not abort the listing.
+    std::error_code missing;
+    for (const auto& entry : std::filesystem::directory_iterator(imagePath("png/pngsuite"), missing)) {
         const std::string name = entry.path().filename().string();
         if (entry.path().extension() == ".png" && (name[0] == 'x') == broken) names.push_back(name);
     }
