@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the image tests: little-endian fixture building, file bytes, texel access.
 
+#include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
 #include <cstdint>
@@ -38,9 +39,14 @@ struct Bytes {
     size_t size() const { return data.size(); }
 };
 
-inline std::vector<uint8_t> fileBytes(const std::string& path) {
+// Reads a whole file into bytes. Use as ASSERT_TRUE(fileBytes(path, bytes)): a file that cannot
+// be read, or is empty, stops the test with its name instead of going on with no bytes.
+[[nodiscard]] inline ::testing::AssertionResult fileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in) return ::testing::AssertionFailure() << "cannot read " << path;
+    if (bytes.empty()) return ::testing::AssertionFailure() << path << " is empty (or unreadable)";
+    return ::testing::AssertionSuccess();
 }
 
 // The components of texel (x, y) of level 0.

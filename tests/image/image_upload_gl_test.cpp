@@ -27,13 +27,6 @@ namespace {
 
 using image_testing::copyOf;
 
-// The registry as start-up fills it, from the current driver.
-void fillCompressionFlags() {
-    glExtensions = GlExtensions();
-    glExtensions.load(platform::glProcAddress);
-    glExtensions.dropExtensionsWithoutEntryPoints();
-}
-
 Image patternImage(uint32_t width, uint32_t height, int components) {
     Image image;
     image.width = width;
@@ -49,7 +42,7 @@ class UploadTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_GL_CONTEXT(context);
-        fillCompressionFlags();
+        context.loadExtensions();
         gl.glGenTextures(1, &texture);
         gl.glBindTexture(GL_TEXTURE_2D, texture);
     }
@@ -153,15 +146,10 @@ TEST_F(UploadTest, NormalMapLevelsAreRenormalised) {
     EXPECT_EQ(readLevel(1, GL_RGB, 3), level1);
 }
 
-Image loadTestImage(const char* relative) {
-    Image image;
-    EXPECT_EQ(readDds(testing_paths::testdata(std::string("images/") + relative).c_str(), image), ImageOk);
-    return image;
-}
-
 TEST_F(UploadTest, CompressedChainGoesOutUnchanged) {
     if (!glExtensions.EXT_texture_compression_s3tc) GTEST_SKIP() << "driver without S3TC";
-    Image image = loadTestImage("dds/gli_kueken7_rgba_dxt5_unorm.dds");
+    Image image;
+    ASSERT_EQ(readDds(testing_paths::testdata("images/dds/gli_kueken7_rgba_dxt5_unorm.dds").c_str(), image), ImageOk);
     const Image blocks = copyOf(image);
     GLint internalFormat = GL_RGB8;
     EXPECT_EQ(upload(image, internalFormat, GL_LINEAR_MIPMAP_LINEAR), 9u);
@@ -254,7 +242,7 @@ TEST(UploadWithoutS3tc, DecodesInSoftware) {
     }
     GlTestContext context(64, 64);
     ASSERT_GL_CONTEXT(context);
-    fillCompressionFlags();
+    context.loadExtensions();
     ASSERT_FALSE(glExtensions.EXT_texture_compression_s3tc);
     GLuint texture;
     gl.glGenTextures(1, &texture);

@@ -52,9 +52,10 @@ TEST(PngReader, OneBitGreyGivesZeroAndFullTexels) {
 
 TEST(PngReader, NotAPngTruncatedAndBrokenFiles) {
     Image image;
-    const std::vector<uint8_t> jpeg = fileBytes(imagePath("jpeg/pillow_hopper.jpg"));
+    std::vector<uint8_t> jpeg, png;
+    ASSERT_TRUE(fileBytes(imagePath("jpeg/pillow_hopper.jpg"), jpeg));
+    ASSERT_TRUE(fileBytes(imagePath("png/pngsuite/basn2c08.png"), png));
     EXPECT_EQ(decodePng(jpeg.data(), jpeg.size(), image), ImageUnsupported);
-    std::vector<uint8_t> png = fileBytes(imagePath("png/pngsuite/basn2c08.png"));
     png.resize(png.size() / 2);
     EXPECT_EQ(decodePng(png.data(), png.size(), image), ImageDecoderError);
     EXPECT_TRUE(image.pixels.empty());
@@ -119,7 +120,9 @@ TEST(JpegReader, CorruptDataIsAnErrorAndTheProgramGoesOn) {
     // 12-bit samples, which this libjpeg build cannot decode.
     EXPECT_EQ(readJpeg(imagePath("jpeg/ljt_monkey12.jpg").c_str(), image), ImageDecoderError);
     // A frame header with a zero-sized component table.
-    std::vector<uint8_t> broken = fileBytes(imagePath("jpeg/pillow_hopper.jpg"));
+    std::vector<uint8_t> broken, png;
+    ASSERT_TRUE(fileBytes(imagePath("jpeg/pillow_hopper.jpg"), broken));
+    ASSERT_TRUE(fileBytes(imagePath("png/pngsuite/basn2c08.png"), png));
     for (size_t i = 2; i + 1 < broken.size(); ++i)
         if (broken[i] == 0xff && broken[i + 1] == 0xc0) {
             broken[i + 9] = 0;  // number of components
@@ -127,7 +130,6 @@ TEST(JpegReader, CorruptDataIsAnErrorAndTheProgramGoesOn) {
         }
     EXPECT_EQ(decodeJpeg(broken.data(), broken.size(), image), ImageDecoderError);
     EXPECT_TRUE(image.pixels.empty());
-    const std::vector<uint8_t> png = fileBytes(imagePath("png/pngsuite/basn2c08.png"));
     EXPECT_EQ(decodeJpeg(png.data(), png.size(), image), ImageUnsupported);
     EXPECT_EQ(readJpeg("/nonexistent.jpg", image), ImageCannotOpen);
     // And decoding still works afterwards.
@@ -135,7 +137,8 @@ TEST(JpegReader, CorruptDataIsAnErrorAndTheProgramGoesOn) {
 }
 
 TEST(JpegReader, TruncatedFileStillDecodesWithAWarning) {
-    std::vector<uint8_t> bytes = fileBytes(imagePath("jpeg/pillow_hopper.jpg"));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(fileBytes(imagePath("jpeg/pillow_hopper.jpg"), bytes));
     bytes.resize(bytes.size() / 2);
     Image image;
     ASSERT_EQ(decodeJpeg(bytes.data(), bytes.size(), image), ImageOk);
@@ -143,7 +146,8 @@ TEST(JpegReader, TruncatedFileStillDecodesWithAWarning) {
 }
 
 TEST(JpegReader, OversizedFrameIsRefused) {
-    std::vector<uint8_t> bytes = fileBytes(imagePath("jpeg/pillow_hopper.jpg"));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(fileBytes(imagePath("jpeg/pillow_hopper.jpg"), bytes));
     for (size_t i = 2; i + 1 < bytes.size(); ++i)
         if (bytes[i] == 0xff && bytes[i + 1] == 0xc0) {
             bytes[i + 5] = 0x50;  // height 0x5080: over 16384

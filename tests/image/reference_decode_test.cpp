@@ -51,8 +51,10 @@ TEST_P(StbReference, DecodesToTheSameTexels) {
     const StbCase& c = GetParam();
     Image image;
     ASSERT_EQ(loadImage(imagePath(c.file).c_str(), image), ImageOk);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(fileBytes(imagePath(c.file), bytes));
     int width = 0, height = 0;
-    const std::vector<uint8_t> reference = stbDecode(fileBytes(imagePath(c.file)), image.components, width, height);
+    const std::vector<uint8_t> reference = stbDecode(bytes, image.components, width, height);
     ASSERT_FALSE(reference.empty());
     ASSERT_EQ(uint32_t(width), image.width);
     ASSERT_EQ(uint32_t(height), image.height);
@@ -240,9 +242,12 @@ PngChunks readChunks(const std::vector<uint8_t>& bytes) {
 
 class PngSuite : public ::testing::TestWithParam<std::string> {};
 
+const std::string NoFilesListed = "NoFilesListed.png";
+
 TEST_P(PngSuite, DecodesLikeAnIndependentDecoderWithGammaAndBackground) {
-    const std::string path = imagePath("png/pngsuite/" + GetParam());
-    const std::vector<uint8_t> bytes = fileBytes(path);
+    ASSERT_NE(GetParam(), NoFilesListed) << "no PngSuite files in " << imagePath("png/pngsuite");
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(fileBytes(imagePath("png/pngsuite/" + GetParam()), bytes));
     Image image;
     ASSERT_EQ(decodePng(bytes.data(), bytes.size(), image), ImageOk);
     const PngChunks chunks = readChunks(bytes);
@@ -290,20 +295,23 @@ TEST_P(PngSuite, DecodesLikeAnIndependentDecoderWithGammaAndBackground) {
     EXPECT_EQ(mismatches, 0);
 }
 
-std::vector<std::string> pngSuiteFiles(bool broken) {
+// The suite's valid files (the x*.png ones are broken on purpose). Listing runs while the tests
+// are registered, where a failure cannot be reported: a folder that is missing or holds no
+// files gives the one case NoFilesListed, which fails, rather than no cases at all.
+std::vector<std::string> pngSuiteFiles() {
     std::vector<std::string> names;
-    // Listing runs while the tests are discovered: a missing test-data folder must give no
-    // cases (gtest then reports the suite as not instantiated), not abort the listing.
     std::error_code missing;
-    for (const auto& entry : std::filesystem::directory_iterator(imagePath("png/pngsuite"), missing)) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(testing_paths::testdataUnchecked("images/png/pngsuite"), missing)) {
         const std::string name = entry.path().filename().string();
-        if (entry.path().extension() == ".png" && (name[0] == 'x') == broken) names.push_back(name);
+        if (entry.path().extension() == ".png" && name[0] != 'x') names.push_back(name);
     }
     std::sort(names.begin(), names.end());
+    if (names.empty()) names.push_back(NoFilesListed);
     return names;
 }
 
-INSTANTIATE_TEST_SUITE_P(Valid, PngSuite, ::testing::ValuesIn(pngSuiteFiles(false)),
+INSTANTIATE_TEST_SUITE_P(Valid, PngSuite, ::testing::ValuesIn(pngSuiteFiles()),
                          [](const ::testing::TestParamInfo<std::string>& param) {
                              return param.param.substr(0, param.param.size() - 4);
                          });

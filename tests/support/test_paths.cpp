@@ -1,5 +1,6 @@
 #include "tests/support/test_paths.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -8,7 +9,15 @@
 
 namespace testing_paths {
 
-std::string testdata(const std::string& relative) { return std::string(PPL_TESTDATA_DIR) + "/" + relative; }
+std::string testdataUnchecked(const std::string& relative) { return std::string(PPL_TESTDATA_DIR) + "/" + relative; }
+
+std::string testdata(const std::string& relative) {
+    const std::string path = testdataUnchecked(relative);
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) ADD_FAILURE() << "test file missing: " << path;
+    return path;
+}
+
 std::string sourceDir() { return PPL_SOURCE_DIR; }
 std::string binaryDir() { return PPL_BINARY_DIR; }
 

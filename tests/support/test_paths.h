@@ -5,8 +5,12 @@
 
 namespace testing_paths {
 
-// ../shared/testdata/<relative> beside the project.
+// tests/data/<relative> in the checkout: a third-party file the tests read. When nothing is
+// there the calling test gets a failure naming the path, so the read that follows (which
+// must ASSERT its result) stops it with the missing file's name on top.
 std::string testdata(const std::string& relative);
+// The same path without the check, for listing a folder while tests are being registered.
+std::string testdataUnchecked(const std::string& relative);
 std::string sourceDir();
 std::string binaryDir();
 // Full path of a built program (ppltool, ppldemo).

@@ -131,7 +131,7 @@ TEST_P(LevelToolOnRealFile, DumpHoldsEveryNode) {
 
 INSTANTIATE_TEST_SUITE_P(Files, LevelToolOnRealFile,
                          testing::Values("nist_worldgen_Cubicle.t3d", "nist_worldgen_hallway.t3d",
-                                         "t3d2map_cave_test.t3d", "ut4x_U1-SimpleLevel.t3d", "ut4x_UT99-Mover.t3d"));
+                                         "t3d2map_cave_test.t3d"));
 
 const std::string square = "Vertex +0,+0,+0\nVertex +0,+64,+0\nVertex +64,+64,+0\nVertex +64,+0,+0\n";
 

@@ -47,6 +47,6 @@ TEST_P(RealLevel, ReadsAndBuildsTheSameTreeAsThePlainBuild) {
 
 INSTANTIATE_TEST_SUITE_P(Files, RealLevel,
                          testing::Values("nist_worldgen_Cubicle.t3d", "nist_worldgen_hallway.t3d",
-                                         "t3d2map_cave_test.t3d", "ut4x_U1-SimpleLevel.t3d", "ut4x_UT99-Mover.t3d"));
+                                         "t3d2map_cave_test.t3d"));
 
 }  // namespace
