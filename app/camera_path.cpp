@@ -1,14 +1,13 @@
 #include "app/camera_path.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "platform/atomic_file.h"
 
 namespace {
 
@@ -16,16 +15,19 @@ constexpr size_t CountBytes = 4;
 constexpr size_t KeyBytes = sizeof(PathKey);
 
 // Brings a[j] within 180 degrees of its predecessor by whole turns. Subtracting one turn at
-// a time matches the recorded behaviour bit for bit; a jump first keeps absurd values from
-// looping for ever.
+// a time matches the recorded behaviour bit for bit. Absurd values must not loop for ever:
+// a gap of many turns is first cut to at most half a turn (remainder is exact, where
+// subtracting a product of 360 loses the result once the gap passes 2^53), and the loop
+// stops where a float is too coarse for a turn to change it (from 2^33, about 8.6e9
+// degrees, a float's step is 1024 and value - 360 rounds back to value).
 float unwrapAgainst(float previous, float value) {
     if (!std::isfinite(previous) || !std::isfinite(value)) return value;
     const double gap = double(value) - previous;
-    if (std::fabs(gap) > 360.0 * 64) value = float(value - 360.0 * std::trunc(gap / 360.0));
+    if (std::fabs(gap) > 360.0 * 64) value = float(double(previous) + std::remainder(gap, 360.0));
     if (value > previous) {
-        while (value - previous > 180) value -= 360;
+        for (float turned; value - previous > 180 && (turned = value - 360) != value;) value = turned;
     } else {
-        while (previous - value > 180) value += 360;
+        for (float turned; previous - value > 180 && (turned = value + 360) != value;) value = turned;
     }
     return value;
 }
@@ -34,17 +36,6 @@ float cubic(float p0, float p1, float p2, float p3, float e) {
     const float a = p0 - p1;
     const float p = (p3 - p2) - a;
     return p1 + e * (e * ((a - p) + e * p) + (p2 - p0));
-}
-
-bool writeAll(int fd, const void* data, size_t size) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    while (size > 0) {
-        const ssize_t written = ::write(fd, bytes, size);
-        if (written <= 0) return false;
-        bytes += written;
-        size -= size_t(written);
-    }
-    return true;
 }
 
 }  // namespace
@@ -69,20 +60,13 @@ bool CameraPath::load(const char* fileName) {
 }
 
 bool CameraPath::save(const char* fileName) const {
-    // Write beside the target and rename over it, so an interrupted save leaves the old file.
-    std::string temporary = std::string(fileName) + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return false;
+    // Replaced only once the new file is complete, so an interrupted save leaves the old one.
     const int32_t count = int32_t(keys_.size());
-    bool ok = writeAll(fd, &count, CountBytes) && writeAll(fd, keys_.data(), keys_.size() * KeyBytes);
-    ok = ::fsync(fd) == 0 && ok;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ok = ::fchmod(fd, 0666 & ~mask) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && std::rename(temporary.c_str(), fileName) == 0) return true;
-    ::unlink(temporary.c_str());
-    return false;
+    std::vector<uint8_t> bytes(CountBytes + keys_.size() * KeyBytes);
+    std::memcpy(bytes.data(), &count, CountBytes);
+    if (!keys_.empty()) std::memcpy(bytes.data() + CountBytes, keys_.data(), keys_.size() * KeyBytes);
+    std::string error;
+    return platform::replaceFileAtomically(fileName, bytes, error);
 }
 
 PathKey CameraPath::sample(float t) const {

@@ -1,18 +1,13 @@
 // ppltool make-assets: writes the demo's generated content below one folder.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "content/assets.h"
+#include "platform/atomic_file.h"
 #include "tools/commands.h"
 
 namespace {
@@ -28,35 +23,15 @@ void printHelp(FILE* out, const std::vector<AssetFile>& assets) {
     for (const AssetFile& asset : assets) std::fprintf(out, "  %-22s %s\n", asset.name.c_str(), asset.relativePath.c_str());
 }
 
-bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        done += size_t(written);
-    }
-    return true;
-}
-
-// Writes beside the target and renames over it: a reader never sees half a file, and a
-// failed write leaves the old file as it was. Returns what went wrong, empty on success.
+// Replaces the target only once the new file is complete: a reader never sees half a
+// file, and a failed write leaves the old file as it was. Returns what went wrong, empty on
+// success.
 std::string writeAtomically(const std::filesystem::path& target, const std::vector<uint8_t>& bytes) {
     std::error_code code;
     std::filesystem::create_directories(target.parent_path(), code);
     if (code) return "cannot create " + target.parent_path().string() + ": " + code.message();
-    std::string temporary = target.string() + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return "cannot create a file in " + target.parent_path().string() + ": " + std::strerror(errno);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    bool ok = writeAll(fd, bytes);
-    ok = ::fchmod(fd, 0666 & ~mask) == 0 && ok;
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && std::rename(temporary.c_str(), target.c_str()) == 0) return {};
-    const std::string error = "cannot write " + target.string() + ": " + std::strerror(errno);
-    ::unlink(temporary.c_str());
+    std::string error;
+    platform::replaceFileAtomically(target.string(), bytes, error);
     return error;
 }
 
