@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Builds the image readers' and the level reader's fuzz targets with clang (ASan + UBSan) and runs each for a
-# short, bounded time from the third-party test files. Exits non-zero when a target
-# finds a crash, a leak, undefined behaviour or a timeout; skips when clang is missing.
+# Builds the fuzz targets of every reader of outside files (images, level, settings, camera path)
+# with clang (ASan + UBSan) and runs each for a short, bounded time from seed files: the
+# third-party test files in tests/data, and our own settings file and camera path in
+# fuzz/seeds. Exits non-zero when a target finds a crash, a leak, undefined behaviour or a
+# timeout; skips when clang is missing.
 # PPL_FUZZ_SECONDS (default 20) sets each run's length.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${PPL_FUZZ_BUILD_DIR:-$root/build-fuzz}
-testdata=${PPL_TESTDATA_DIR:-$root/../shared/testdata}
+testdata=$root/tests/data
 seconds=${PPL_FUZZ_SECONDS:-20}
-readers=(dds tga bmp pcx png jpeg gif level)
+readers=(dds tga bmp pcx png jpeg gif level settings camera_path)
 
 if ! command -v clang++ >/dev/null 2>&1 || ! command -v clang >/dev/null 2>&1; then
     echo "fuzz smoke: clang not installed, skipped"
@@ -18,7 +20,7 @@ fi
 
 mkdir -p "$build"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPPL_BUILD_FUZZ=ON \
-    -DPPL_BUILD_TESTS=OFF -DPPL_MAKE_ASSETS=OFF -DPPL_TESTDATA_DIR="$testdata" >"$build/configure.log" 2>&1 ||
+    -DPPL_BUILD_TESTS=OFF -DPPL_MAKE_ASSETS=OFF >"$build/configure.log" 2>&1 ||
     { cat "$build/configure.log"; exit 1; }
 targets=()
 for reader in "${readers[@]}"; do targets+=("fuzz_$reader"); done
@@ -33,6 +35,7 @@ seed_dir() {
     bmp) echo "$testdata/images/bmp $testdata/images/bmp/bmpsuite-g $testdata/images/bmp/bmpsuite-b $testdata/images/bmp/bmpsuite-q" ;;
     tga) echo "$testdata/images/tga $testdata/images/tga/pillow-200x32" ;;
     level) echo "$testdata/t3d" ;;
+    settings | camera_path) echo "$root/fuzz/seeds/$1" ;;
     *) echo "$testdata/images/$1" ;;
     esac
 }

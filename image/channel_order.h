@@ -6,3 +6,5 @@
 
 void bgrToRgb(const uint8_t* in, uint8_t* out, size_t texels);
 void bgraToRgba(const uint8_t* in, uint8_t* out, size_t texels);
+// Four stored bytes a texel, the fourth unused, to three.
+void bgrxToRgb(const uint8_t* in, uint8_t* out, size_t texels);

@@ -220,13 +220,13 @@ __attribute__((target("ssse3"))) void decodeFullBlock(const uint8_t* block, uint
     }
     const __m128i alpha = alphaBytes(block, kind);
     const __m128i keepColour = _mm_set1_epi32(0x00ffffff);
-    for (int y = 0; y < 4; ++y, out += stride) {
+    // Alpha bytes 4y to 4y + 3 into byte 3 of each texel. The mask moves on by four a row
+    // in registers: one built from the row number goes through memory and stalls the load.
+    __m128i spread = _mm_setr_epi8(-128, -128, -128, 0, -128, -128, -128, 1, -128, -128, -128, 2, -128, -128, -128, 3);
+    const __m128i nextRow = _mm_set1_epi8(4);  // the zeroing lanes keep their high bit
+    for (int y = 0; y < 4; ++y, out += stride, spread = _mm_add_epi8(spread, nextRow)) {
         const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(shuffleMasks.rgba[colour[4 + y]]));
         const __m128i row = _mm_and_si128(_mm_shuffle_epi8(words, mask), keepColour);
-        // Alpha bytes 4y to 4y + 3 into byte 3 of each texel.
-        const char a = char(4 * y);
-        const __m128i spread = _mm_setr_epi8(-128, -128, -128, a, -128, -128, -128, char(a + 1), -128, -128, -128,
-                                             char(a + 2), -128, -128, -128, char(a + 3));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(row, _mm_shuffle_epi8(alpha, spread)));
     }
 }

@@ -7,13 +7,16 @@
 
 namespace {
 
+constexpr int32_t GifImageIntro = 0x2c;
+constexpr int32_t GifExtensionIntro = 0x21;
+
 // GIF fields read as 0 once the file has ended.
 class GifStream {
 public:
     GifStream(const uint8_t* data, size_t size) : cursor_(data, size) {}
     uint8_t byte() {
         uint8_t value = 0;
-        cursor_.readU8(value);
+        if (!cursor_.readU8(value)) ended_ = true;
         return value;
     }
     int32_t word() {
@@ -25,10 +28,20 @@ public:
         const size_t have = count < cursor_.remaining() ? count : cursor_.remaining();
         cursor_.readBytes(out, have);
         std::memset(out + have, 0, count - have);
+        if (have < count) ended_ = true;
     }
+    void skip(size_t count) {
+        if (!cursor_.skip(count)) {
+            cursor_.skip(cursor_.remaining());
+            ended_ = true;
+        }
+    }
+    // Whether a read has gone past the end of the file.
+    bool ended() const { return ended_; }
 
 private:
     ByteCursor cursor_;
+    bool ended_ = false;
 };
 
 void readPalette(GifStream& in, int32_t depth, GifPalette& palette) {
@@ -192,7 +205,8 @@ bool readPicture(GifStream& in, GifPicture& picture) {
     const size_t texels = size_t(picture.width) * size_t(picture.height);
     if (texels > 0 && checkedImageBytes(uint32_t(picture.width), uint32_t(picture.height), 1) == 0) return false;
     const int minimumCodeSize = in.byte();
-    if (minimumCodeSize > 11) return false;
+    // A file cut off before the image data has no picture to show.
+    if (in.ended() || minimumCodeSize > 11) return false;
     picture.indices.assignZeros(texels);
     if (texels == 0) {
         LzwDecoder(in, minimumCodeSize).skipRest();
@@ -213,16 +227,11 @@ bool readPicture(GifStream& in, GifPicture& picture) {
     return true;
 }
 
-void readExtension(GifStream& in, GifExtension& extension) {
-    extension.marker = in.byte();
-    uint8_t block[255];
-    for (;;) {
-        const uint8_t length = in.byte();
-        if (length == 0) return;
-        in.bytes(block, length);
-        extension.data.append(block, length);
-        ++extension.subBlocks;
-    }
+// Steps over an extension block of any label: its data sub-blocks up to the empty one,
+// without keeping them.
+void skipExtension(GifStream& in) {
+    in.byte();  // the label
+    while (const uint8_t length = in.byte()) in.skip(length);
 }
 
 }  // namespace
@@ -246,13 +255,9 @@ bool readGifFile(const uint8_t* data, size_t size, Gif& gif) {
 
     for (;;) {
         const int32_t intro = in.byte();
-        if (intro != GifImageIntro && intro != GifExtensionIntro) return true;  // trailer or end of file
-        GifBlock& block = gif.blocks.emplace_back();
-        block.intro = intro;
-        if (intro == GifImageIntro) {
-            if (!readPicture(in, block.picture)) return false;
-        } else {
-            readExtension(in, block.extension);
-        }
+        if (intro == GifImageIntro) return readPicture(in, gif.picture);
+        // The trailer, the end of the file or a stray byte before any image.
+        if (intro != GifExtensionIntro) return false;
+        skipExtension(in);
     }
 }

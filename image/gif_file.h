@@ -1,10 +1,9 @@
 #pragma once
-// The GIF library: a whole file read into memory as its screen, palettes and blocks, with
-// the LZW-compressed image data decoded into palette indices (interlaced or not).
+// The GIF library: a file read from memory up to its first image: the screen, the palettes
+// and that image's LZW-compressed data decoded into palette indices (interlaced or not).
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "image/gif_memory.h"
 
@@ -29,27 +28,16 @@ struct GifPicture {
     const unsigned char* row(int32_t y) const { return indices.data() + size_t(y) * size_t(width); }
 };
 
-struct GifExtension {
-    int32_t marker = 0;
-    int32_t subBlocks = 0;
-    GifBytes data;  // the sub-blocks' bytes, one after the other
-};
-
-constexpr int32_t GifImageIntro = 0x2c;
-constexpr int32_t GifExtensionIntro = 0x21;
-
-struct GifBlock {
-    int32_t intro = 0;
-    GifPicture picture;      // when intro is GifImageIntro
-    GifExtension extension;  // when intro is GifExtensionIntro
-};
-
 struct Gif {
     char header[6] = {};
     GifScreen screen;
-    std::vector<GifBlock, GifSlotAllocator<GifBlock>> blocks;
+    GifPicture picture;  // the first image
 };
 
-// Reads a GIF from memory. False when the bytes do not start with "GIF", or a picture's
-// size is beyond the image limits or its LZW minimum code size above 11.
+// Reads a GIF from memory up to the end of its first image's data and no further: the
+// extension blocks before it are skipped sub-block by sub-block, whatever their label, and
+// everything after it (animation frames, more extensions) is left unread, so the work and
+// memory follow the first image alone. False when the bytes do not start with "GIF", when
+// the file has no image or ends before an image's data begins, or when the image's size
+// is beyond the image limits or its LZW minimum code size above 11.
 bool readGifFile(const uint8_t* data, size_t size, Gif& gif);

@@ -68,10 +68,3 @@ void GifBytes::assignZeros(size_t size) {
     std::memset(data_, 0, size);
     size_ = size;
 }
-
-void GifBytes::append(const unsigned char* bytes, size_t count) {
-    if (count == 0) return;
-    data_ = static_cast<unsigned char*>(gifAllocator.reallocate(data_, size_ + count));
-    std::memcpy(data_ + size_, bytes, count);
-    size_ += count;
-}

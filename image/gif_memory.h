@@ -19,7 +19,7 @@ void* gifHeapAllocate(size_t bytes);
 void* gifHeapReallocate(void* block, size_t bytes);
 void gifHeapRelease(void* block);
 
-// Growable byte storage on the slots.
+// Byte storage on the slots.
 class GifBytes {
 public:
     GifBytes() = default;
@@ -34,7 +34,6 @@ public:
 
     // Replaces the contents by size zero bytes.
     void assignZeros(size_t size);
-    void append(const unsigned char* bytes, size_t count);
 
     unsigned char* data() { return data_; }
     const unsigned char* data() const { return data_; }
@@ -43,17 +42,4 @@ public:
 private:
     unsigned char* data_ = nullptr;
     size_t size_ = 0;
-};
-
-// std-style allocator on the slots, for the library's lists.
-template <typename T>
-struct GifSlotAllocator {
-    using value_type = T;
-    GifSlotAllocator() = default;
-    template <typename U>
-    GifSlotAllocator(const GifSlotAllocator<U>&) {}
-    T* allocate(size_t count) { return static_cast<T*>(gifAllocator.allocate(count * sizeof(T))); }
-    void deallocate(T* block, size_t) { gifAllocator.release(block); }
-    template <typename U>
-    bool operator==(const GifSlotAllocator<U>&) const { return true; }
 };

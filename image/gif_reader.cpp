@@ -1,4 +1,5 @@
-// Single-image GIF files: the one picture drawn at its place on the logical screen.
+// GIF files: the first picture drawn at its place on the logical screen; the frames of an
+// animation after it are not read.
 
 #include <cstring>
 
@@ -26,10 +27,8 @@ int decodeGif(const uint8_t* data, size_t size, Image& image) {
     image.clear();
     Gif gif;
     if (!readGifFile(data, size, gif)) return ImageUnsupported;
-    // Only the simplest shape: one image and nothing else (no extension blocks).
-    if (gif.blocks.size() != 1 || gif.blocks[0].intro != GifImageIntro) return ImageUnsupported;
     const GifScreen& screen = gif.screen;
-    const GifPicture& picture = gif.blocks[0].picture;
+    const GifPicture& picture = gif.picture;
     const GifPalette* palette = picture.has_cmap ? &picture.cmap : screen.has_cmap ? &screen.cmap : nullptr;
     const uint64_t bytes = checkedImageBytes(uint32_t(screen.width), uint32_t(screen.height), 3);
     if (!palette || bytes == 0) return ImageUnsupported;

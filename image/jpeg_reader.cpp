@@ -22,10 +22,29 @@ void onError(j_common_ptr cinfo) { longjmp(reinterpret_cast<JpegErrorManager*>(c
 // Warnings (corrupt entropy data, a premature end) are counted by the library, not shown.
 void onMessage(j_common_ptr) {}
 
+// A progressive file may hold any number of scans, and the library walks every block of
+// the image for each one, however empty: a few kilobytes of scan headers can cost minutes.
+// Encoders write about ten (libjpeg's default progression) and at most a few dozen; 300
+// leaves room beyond sending each of the 64 coefficients of three components in a scan of
+// its own (192) and still stops a hostile file early.
+constexpr int MaxProgressiveScans = 300;
+
+// The library's working memory (a progressive file keeps every coefficient of the image,
+// two bytes each) is held to what the largest accepted image takes; a file that would need
+// more fails in the library before any scan is decoded.
+constexpr long MaxLibraryMemory = long(MaxDecodedBytes);
+
+// Called while the library reads input; past the limit the file fails as a decoder error.
+void onProgress(j_common_ptr cinfo) {
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > MaxProgressiveScans)
+        longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->recovery, 1);
+}
+
 // Everything the decode touches lives here, outside the frame that calls setjmp.
 struct JpegDecode {
     jpeg_decompress_struct cinfo;
     JpegErrorManager errors;
+    jpeg_progress_mgr progress;
     bool created = false;
     unsigned char* pixels = nullptr;
     JDIMENSION width = 0, height = 0;
@@ -40,6 +59,9 @@ int decodeWithLibjpeg(const uint8_t* data, size_t size, JpegDecode* d) {
     if (setjmp(d->errors.recovery)) return ImageDecoderError;
     jpeg_create_decompress(&d->cinfo);
     d->created = true;
+    d->cinfo.mem->max_memory_to_use = MaxLibraryMemory;
+    d->progress.progress_monitor = onProgress;
+    d->cinfo.progress = &d->progress;
     jpeg_mem_src(&d->cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&d->cinfo, TRUE);
     // Refuse oversized images before the library allocates its buffers.

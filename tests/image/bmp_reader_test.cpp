@@ -13,19 +13,24 @@ struct BmpLayout {
     int32_t width = 2, height = 2;
     unsigned bitCount = 24, compression = 0, planes = 1;
     std::vector<std::vector<int>> palette;  // R, G, B
+    std::vector<uint32_t> masks;            // written right behind the header's first 40 bytes
     size_t gap = 0;                         // bytes between colour table and texels
 };
 
 std::vector<uint8_t> makeBmp(const BmpLayout& l, const std::vector<uint8_t>& texels) {
     const size_t entryBytes = l.headerSize == 12 ? 3 : 4;
-    const uint32_t offset = uint32_t(14 + l.headerSize + l.palette.size() * entryBytes + l.gap);
+    // Masks beyond a 40-byte header come after it; a longer header holds them.
+    const size_t masksOutside = l.headerSize == 40 ? l.masks.size() * 4 : 0;
+    const uint32_t offset = uint32_t(14 + l.headerSize + masksOutside + l.palette.size() * entryBytes + l.gap);
     Bytes b;
     b.text("BM").u32(uint32_t(offset + texels.size())).u32(0).u32(offset).u32(l.headerSize);
     if (l.headerSize == 12) {
         b.u16(uint32_t(l.width)).u16(uint32_t(l.height)).u16(l.planes).u16(l.bitCount);
     } else {
         b.u32(uint32_t(l.width)).u32(uint32_t(l.height)).u16(l.planes).u16(l.bitCount).u32(l.compression);
-        b.u32(0).u32(0).u32(0).u32(uint32_t(l.palette.size())).u32(0).fill(l.headerSize - 40, 0);
+        b.u32(0).u32(0).u32(0).u32(uint32_t(l.palette.size())).u32(0);
+        for (uint32_t mask : l.masks) b.u32(mask);
+        if (l.headerSize > 40) b.fill(l.headerSize - 40 - l.masks.size() * 4, 0);
     }
     for (const auto& c : l.palette) {
         b.u8(unsigned(c[2])).u8(unsigned(c[1])).u8(unsigned(c[0]));
@@ -168,7 +173,7 @@ TEST(BmpReader, RefusesWhatItCannotOrShouldNotRead) {
     l.width = 0x10002;  // a 32-bit width whose low half alone would look small
     decode(makeBmp(l, twoByTwo), ImageUnsupported);
     l.width = 2;
-    l.bitCount = 16;
+    l.bitCount = 2;
     decode(makeBmp(l, twoByTwo), ImageUnsupported);
     l.bitCount = 24;
     l.planes = 2;
@@ -182,5 +187,81 @@ TEST(BmpReader, RefusesWhatItCannotOrShouldNotRead) {
     notBmp[0] = 'X';
     decode(notBmp, ImageUnsupported);
 }
+
+// Sixteen- and 32-bit texels: one 2 × 1 row of the given stored bytes, decoded.
+Image decodeRgbRow(unsigned bitCount, unsigned compression, std::vector<uint32_t> masks, std::vector<uint8_t> row,
+                   uint32_t headerSize = 40, int expected = ImageOk) {
+    BmpLayout l;
+    l.headerSize = headerSize;
+    l.height = 1;
+    l.bitCount = bitCount;
+    l.compression = compression;
+    l.masks = std::move(masks);
+    row.resize((row.size() + 3) / 4 * 4, 0);
+    return decode(makeBmp(l, row), expected);
+}
+
+TEST(BmpReader, SixteenBitChannelsWidenToFullRange) {
+    // 5-5-5 (the plain layout): white, and red 1 / green 16 / blue 30.
+    const Image plain = decodeRgbRow(16, 0, {}, {0xff, 0x7f, 0x1e, 0x06});
+    ASSERT_EQ(plain.components, 3);
+    EXPECT_EQ(texel(plain, 0, 0), (std::vector<int>{255, 255, 255}));
+    EXPECT_EQ(texel(plain, 1, 0), (std::vector<int>{8, 132, 247}));
+    // 5-6-5 through masks: green 1 of 63 and 63, red 31.
+    const Image wide = decodeRgbRow(16, 3, {0xf800, 0x07e0, 0x001f}, {0x20, 0x00, 0xe0, 0xff});
+    EXPECT_EQ(texel(wide, 0, 0), (std::vector<int>{0, 4, 0}));
+    EXPECT_EQ(texel(wide, 1, 0), (std::vector<int>{255, 255, 0}));
+    // The same masks held inside a V4 header.
+    const Image v4 = decodeRgbRow(16, 3, {0xf800, 0x07e0, 0x001f, 0}, {0x20, 0x00, 0xe0, 0xff}, 108);
+    EXPECT_EQ(texel(v4, 1, 0), (std::vector<int>{255, 255, 0}));
+}
+
+TEST(BmpReader, ThirtyTwoBitTexelsWithAndWithoutAlpha) {
+    const std::vector<uint8_t> row = {10, 20, 30, 40, 50, 60, 70, 80};
+    // Plain: blue, green, red and an unused byte.
+    const Image plain = decodeRgbRow(32, 0, {}, row);
+    ASSERT_EQ(plain.components, 3);
+    EXPECT_EQ(texel(plain, 1, 0), (std::vector<int>{70, 60, 50}));
+    // An alpha mask gives four components.
+    const Image alpha = decodeRgbRow(32, 3, {0xff0000, 0xff00, 0xff, 0xff000000}, row, 124);
+    ASSERT_EQ(alpha.components, 4);
+    EXPECT_EQ(texel(alpha, 0, 0), (std::vector<int>{30, 20, 10, 40}));
+    // Any byte for any channel: red first, alpha in the lowest byte.
+    const Image reordered = decodeRgbRow(32, 3, {0xff000000, 0xff0000, 0xff00, 0xff}, row, 56);
+    EXPECT_EQ(texel(reordered, 1, 0), (std::vector<int>{80, 70, 60, 50}));
+    // Three masks after a 40-byte header: no alpha.
+    const Image threeMasks = decodeRgbRow(32, 3, {0xff, 0xff00, 0xff0000}, row);
+    ASSERT_EQ(threeMasks.components, 3);
+    EXPECT_EQ(texel(threeMasks, 0, 0), (std::vector<int>{10, 20, 30}));
+}
+
+struct MaskCase {
+    const char* name;
+    unsigned bitCount, compression;
+    std::vector<uint32_t> masks;
+    uint32_t headerSize;
+};
+
+class BmpRefusedMasks : public ::testing::TestWithParam<MaskCase> {};
+
+TEST_P(BmpRefusedMasks, AreUnsupported) {
+    const MaskCase& c = GetParam();
+    decodeRgbRow(c.bitCount, c.compression, c.masks, std::vector<uint8_t>(8, 0x55), c.headerSize, ImageUnsupported);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BmpRefusedMasks,
+    ::testing::Values(MaskCase{"Argb4444", 16, 3, {0x0f00, 0x00f0, 0x000f, 0xf000}, 124},
+                      MaskCase{"Argb1555", 16, 3, {0x7c00, 0x03e0, 0x001f, 0x8000}, 124},
+                      MaskCase{"Rgb556", 16, 3, {0xf800, 0x07c0, 0x003f}, 40},
+                      MaskCase{"TenBitChannels", 32, 3, {0x3ff00000, 0x000ffc00, 0x000003ff}, 40},
+                      MaskCase{"OverlappingChannels", 32, 3, {0xff0000, 0xff0000, 0xff}, 40},
+                      MaskCase{"NoRedMask", 32, 3, {0, 0xff00, 0xff}, 40},
+                      MaskCase{"ByteButNotOnAByteBoundary", 32, 3, {0xff0000, 0xff00, 0xff, 0x0ff00000}, 124},
+                      MaskCase{"TwentyFourBitFields", 24, 3, {0xff0000, 0xff00, 0xff}, 40},
+                      // An OS/2 2.x header has no masks; its compression 3 means Huffman.
+                      MaskCase{"Os2HeaderHasNoMasks", 16, 3, {}, 64},
+                      MaskCase{"ZeroMasksInAV5Header", 16, 3, {}, 124}),
+    [](const ::testing::TestParamInfo<MaskCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -138,40 +138,37 @@ TEST(DownsampleLevel, OneTexelWideOrHighPairsATexelWithItself) {
     EXPECT_EQ(one[0], 15);
 }
 
-// The bilinear formula written out once more, for sizes above 1.
-std::vector<uint8_t> referenceResample(const Image& in, uint32_t w2, uint32_t h2) {
-    const uint32_t w = in.width, h = in.height;
-    const int comps = in.components;
-    std::vector<uint8_t> out;
-    for (uint32_t j = 0; j < h2; ++j) {
-        int64_t fy = int64_t(j) * (h - 1) * 256 / (h2 - 1);
-        if (j == h2 - 1) fy -= 1;
-        for (uint32_t i = 0; i < w2; ++i) {
-            const int64_t fx = int64_t(i) * (w - 1) * 256 / (w2 - 1);
-            const int64_t xi = fx / 256, xf = fx % 256, yi = fy / 256, yf = fy % 256;
-            for (int c = 0; c < comps; ++c) {
-                const auto s = [&](int64_t x, int64_t y) {
-                    if (x >= w) x = w - 1;
-                    if (y >= h) y = h - 1;
-                    return int64_t(in.pixels.data()[(y * w + x) * comps + c]);
-                };
-                out.push_back(uint8_t((s(xi, yi) * (256 - xf) * (256 - yf) + s(xi + 1, yi) * xf * (256 - yf) +
-                                       s(xi, yi + 1) * (256 - xf) * yf + s(xi + 1, yi + 1) * xf * yf) >> 16));
-            }
-        }
-    }
-    return out;
-}
+// 3 x 2 grey texels resampled to 4 x 4, texels worked out by hand. Columns sample the source
+// at floor(i * 2 * 256 / 3) / 256 = 0, 170/256, 1 + 85/256, 2; rows at floor(j * 256 / 3) / 256
+// = 0, 85/256, 170/256 and, for the last row, 1 - 1/256 (one less). Each texel is
+// (s00 (256 - xf)(256 - yf) + s10 xf (256 - yf) + s01 (256 - xf) yf + s11 xf yf) >> 16,
+// truncated, not rounded.
+struct HandTexel {
+    uint32_t x, y;
+    int value;
+};
 
-TEST(ResampleImage, FollowsTheFixedPointFormula) {
-    std::vector<uint8_t> texels;
-    for (int i = 0; i < 3 * 4 * 2; ++i) texels.push_back(uint8_t(i * 37 % 251));
-    for (auto [w2, h2] : {std::pair<uint32_t, uint32_t>{5, 7}, {2, 2}, {8, 3}, {3, 4}}) {
-        Image image = makeImage(3, 4, 2, texels);
-        const std::vector<uint8_t> expected = referenceResample(image, w2, h2);
-        ASSERT_TRUE(resampleImage(image, w2, h2));
-        EXPECT_EQ(std::vector<uint8_t>(image.pixels.data(), image.pixels.data() + image.pixels.size()), expected);
-    }
+TEST(ResampleImage, InterpolatesTexelsWorkedOutByHand) {
+    Image image = makeImage(3, 2, 1, {10, 110, 250,  //
+                                      50, 30, 200});
+    ASSERT_TRUE(resampleImage(image, 4, 4));
+    ASSERT_EQ(image.width, 4u);
+    ASSERT_EQ(image.height, 4u);
+    const HandTexel texels[] = {
+        {0, 0, 10},   // on a source texel
+        {3, 0, 250},  // the last column samples the last source column exactly
+        // xf = 170, yf = 0: (10 * 86 + 110 * 170) * 256 >> 16 = 19560 >> 8 = 76.4.
+        {1, 0, 76},
+        // xf = 170, yf = 85: weights 86 * 171, 170 * 171, 86 * 85, 170 * 85 on 10, 110, 50, 30:
+        // 4143760 >> 16 = 63.2.
+        {1, 1, 63},
+        // xf = 85, yf = 170 between 110, 250, 30, 200: weights 171 * 86, 85 * 86, 171 * 170,
+        // 85 * 170: 7207260 >> 16 = 109.97, which truncates to 109.
+        {2, 2, 109},
+        // Last row, yf = 255 of the first row: (10 + 255 * 50) >> 8 = 49.8, so 49, not the 50 below it.
+        {0, 3, 49},
+    };
+    for (const HandTexel& t : texels) EXPECT_EQ(texel(image, t.x, t.y), std::vector<int>{t.value}) << t.x << ", " << t.y;
 }
 
 TEST(ResampleImage, SizesOfOneGiveSoundTexels) {

@@ -139,13 +139,55 @@ TEST(GifReader, InterlacedGivesTheSameTexels) {
     EXPECT_EQ(texel(plain, 1, 2), (std::vector<int>{255, 255, 255}));  // index 7
 }
 
-TEST(GifReader, ExtensionsAndSeveralImagesAreRefused) {
+// An extension block: introducer, label, the data in sub-blocks of up to 255 bytes, terminator.
+std::vector<uint8_t> extensionBlock(unsigned label, const std::vector<uint8_t>& data) {
+    Bytes b;
+    b.u8(0x21).u8(label);
+    for (size_t at = 0; at < data.size(); at += 255) {
+        const size_t n = std::min<size_t>(255, data.size() - at);
+        b.u8(unsigned(n)).append(std::vector<uint8_t>(data.begin() + long(at), data.begin() + long(at + n)));
+    }
+    return b.u8(0).data;
+}
+
+TEST(GifReader, ExtensionsOfAnyLabelAreSkippedAndTheFirstImageIsDecoded) {
+    Picture first, second;
+    first.indices = {0, 1, 1, 0};
+    second.indices = {1, 1, 1, 1};
+    const std::vector<uint8_t> graphicControl = extensionBlock(0xf9, {0, 0, 0, 0});
+    const std::vector<uint8_t> comment = extensionBlock(0xfe, std::vector<uint8_t>(600, 'c'));  // three sub-blocks
+    const std::vector<uint8_t> application = extensionBlock(0xff, {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'});
+    const std::vector<uint8_t> plainText = extensionBlock(0x01, std::vector<uint8_t>(12, 0));
+    const std::vector<uint8_t> unknown = extensionBlock(0x99, {0x2c, 0x3b, 0x21});  // introducer bytes as data
+    const std::vector<uint8_t> empty = {0x21, 0xfe, 0};
+    const Image alone = decode(makeGif(2, 2, blackWhite, {pictureBlock(first)}));
+    const Image extended = decode(makeGif(2, 2, blackWhite, {graphicControl, comment, application, plainText, unknown,
+                                                             empty, pictureBlock(first), graphicControl,
+                                                             pictureBlock(second), comment}));
+    ASSERT_EQ(extended.pixels.size(), alone.pixels.size());
+    EXPECT_EQ(0, std::memcmp(extended.pixels.data(), alone.pixels.data(), alone.pixels.size()));
+    // A later image, even a broken one, is not read.
+    std::vector<uint8_t> broken = pictureBlock(second);
+    broken[10] = 12;  // minimum code size
+    EXPECT_EQ(texel(decode(makeGif(2, 2, blackWhite, {pictureBlock(first), broken})), 1, 0),
+              (std::vector<int>{255, 255, 255}));
+}
+
+TEST(GifReader, FilesWithoutAnImageOrCutOffBeforeItsDataAreRefused) {
     Picture p;
     p.indices = {0, 1, 1, 0};
-    const std::vector<uint8_t> graphicControl = {0x21, 0xf9, 4, 0, 0, 0, 0, 0};
-    decode(makeGif(2, 2, blackWhite, {graphicControl, pictureBlock(p)}), ImageUnsupported);
-    decode(makeGif(2, 2, blackWhite, {pictureBlock(p), pictureBlock(p)}), ImageUnsupported);
     decode(makeGif(2, 2, blackWhite, {}), ImageUnsupported);
+    decode(makeGif(2, 2, blackWhite, {extensionBlock(0xfe, {'x'})}), ImageUnsupported);
+    // A stray byte where a block should start ends the blocks.
+    decode(makeGif(2, 2, blackWhite, {{0x00}, pictureBlock(p)}), ImageUnsupported);
+    const std::vector<uint8_t> whole = makeGif(2, 2, blackWhite, {extensionBlock(0xfe, {'a', 'b'}), pictureBlock(p)});
+    const size_t imageStart = 13 + 6 + 6;  // header, screen, table, the comment
+    for (size_t cut : {imageStart - 3, imageStart - 1, imageStart, imageStart + 5, imageStart + 10}) {
+        const std::vector<uint8_t> truncated(whole.begin(), whole.begin() + long(cut));
+        decode(truncated, ImageUnsupported);
+    }
+    // Cut inside the image data, the rows read as zeros (see below).
+    decode(std::vector<uint8_t>(whole.begin(), whole.begin() + long(imageStart + 11)));
 }
 
 TEST(GifReader, ASmallerPictureIsDrawnAtItsPlaceOverTheBackground) {

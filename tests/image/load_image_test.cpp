@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "image/file_bytes.h"
+#include "image/image_readers.h"
 #include "image/load_image.h"
 #include "image/mip_chain.h"
 #include "image/resample.h"
@@ -104,9 +106,34 @@ TEST(FileBytes, LargerThanTheLimitIsUnsupported) {
         out.seekp(std::streamoff(MaxImageFileBytes));
         out.put('\0');
     }
-    std::vector<uint8_t> bytes;
+    FileBytes bytes;
     EXPECT_EQ(readFileBytes(path.c_str(), bytes), ImageUnsupported);
-    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(bytes.data(), nullptr);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(FileBytes, FilesFromTheMappingSizeOnReadAsTheirBytes) {
+    // A grey TGA just above the size from which files are mapped, and one just below.
+    const std::string dir = testing_paths::makeTempDir();
+    for (const uint64_t target : {MappedFileBytes + 1, MappedFileBytes - 1}) {
+        const uint32_t width = 4096, height = uint32_t((target - 18) / width);
+        image_testing::Bytes tga;
+        tga.u8(0).u8(0).u8(3).fill(9, 0).u16(width).u16(height).u8(8).u8(0x20);
+        std::vector<uint8_t> bytes = tga.data;
+        bytes.resize(size_t(target), 0);
+        for (size_t i = 18; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 7);
+        const std::string path = dir + "/big.tga";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+        FileBytes read;
+        ASSERT_EQ(readFileBytes(path.c_str(), read), ImageOk);
+        ASSERT_EQ(read.size(), bytes.size());
+        EXPECT_EQ(0, std::memcmp(read.data(), bytes.data(), bytes.size()));
+        Image fromFile, fromMemory;
+        ASSERT_EQ(loadImage(path.c_str(), fromFile), ImageOk);
+        ASSERT_EQ(decodeTga(bytes.data(), bytes.size(), fromMemory), ImageOk);
+        ASSERT_EQ(fromFile.pixels.size(), fromMemory.pixels.size());
+        EXPECT_EQ(0, std::memcmp(fromFile.pixels.data(), fromMemory.pixels.data(), fromFile.pixels.size()));
+    }
     std::filesystem::remove_all(dir);
 }
 
