@@ -213,15 +213,102 @@ TEST(CameraPathSampling, WholePositionsHitTheKeysExactly) {
     }
 }
 
-TEST(CameraPathSampling, HostileValuesNeitherHangNorCrash) {
+// Four keys with uneven steps, sampled between keys: each value worked out by hand from
+// p1 + (p2 - p0)e + (A - P)e^2 + Pe^3, A = p0 - p1, P = (p3 - p2) - A, with p0..p3 the keys
+// around the segment (the loop wraps). A curve with another tangent scale (Catmull-Rom's
+// half, say) misses every row; the fractions are exact in binary, so the sums are too.
+struct CurveCase {
+    float t;
+    float x;      // keys 0, 10, 40, 20
+    float pitch;  // keys -20, 30, 10, 90 (steps under 180 degrees: nothing to unwrap)
+};
+
+TEST(CameraPathSampling, FollowsTheCurveThroughTheFourKeysAround) {
     CameraPath path;
-    path.addKey(0, 0, 0, 0, 1e30f, 0);
-    path.addKey(0, 0, 0, 0, -1e30f, std::nanf(""));
-    path.addKey(0, 0, 0, 0, INFINITY, 0);
-    for (float t : {0.0f, 0.5f, 1.5f, 2.5f, 3e9f, 1e38f, -1.0f, std::nanf("")}) path.sample(t);
+    path.addKey(0, 0, 0, -20, 0, 0);
+    path.addKey(10, 0, 0, 30, 0, 0);
+    path.addKey(40, 0, 0, 10, 0, 0);
+    path.addKey(20, 0, 0, 90, 0, 0);
+    const CurveCase cases[] = {
+        // t = 1.25: p = (0, 10, 40, 20), e = 1/4: A = -10, P = -10: 10 + 40/4 + 0 - 10/64.
+        //           pitch p = (-20, 30, 10, 90): A = -50, P = 130: 30 + 30/4 - 180/16 + 130/64.
+        {1.25f, 19.84375f, 28.28125f},
+        // t = 0.5, wrapping back: p = (20, 0, 10, 40): A = 20, P = 10: 0 - 10/2 + 10/4 + 10/8,
+        //          below both keys of the segment. Pitch (90, -20, 30, 10): -20 - 60/2 + 240/4 - 130/8.
+        {0.5f, -1.25f, -6.25f},
+        // t = 2.75: p = (10, 40, 20, 0): A = -30, P = 10: 40 + 10(3/4) - 40(9/16) + 10(27/64).
+        //           Pitch (30, 10, 90, -20): A = 20, P = -130: 10 + 60(3/4) + 150(9/16) - 130(27/64).
+        {2.75f, 29.21875f, 84.53125f},
+        // t = 3.5, wrapping forward: p = (40, 20, 0, 10): A = 20, P = -10: 20 - 40/2 + 30/4 - 10/8.
+        //          Pitch (10, 90, -20, 30): A = -80, P = 130: 90 - 30/2 - 210/4 + 130/8.
+        {3.5f, 6.25f, 38.75f},
+    };
+    for (const CurveCase& c : cases) {
+        const PathKey k = path.sample(c.t);
+        EXPECT_FLOAT_EQ(k.x, c.x) << "t = " << c.t;
+        EXPECT_FLOAT_EQ(k.pitch, c.pitch) << "t = " << c.t;
+    }
+}
+
+TEST(CameraPathSampling, HostileValuesNeitherHangNorCrash) {
+    // Absurd angles beside ordinary positions: sampling ends, the positions come out as a
+    // path with tame angles gives them, and no field leaks into another.
+    CameraPath path, tame;
+    const float xs[] = {1, 2, 4};
+    path.addKey(xs[0], 0, 0, 0, 1e30f, 0);
+    path.addKey(xs[1], 0, 0, 0, -1e30f, std::nanf(""));
+    path.addKey(xs[2], 0, 0, 0, INFINITY, 0);
+    for (const float x : xs) tame.addKey(x, 0, 0, 0, 0, 0);
+    for (float t : {0.0f, 0.5f, 1.5f, 2.5f, 3e9f, 1e38f, -1.0f, std::nanf("")}) {
+        const PathKey k = path.sample(t);
+        EXPECT_EQ(k.x, tame.sample(t).x) << "t = " << t;
+        EXPECT_EQ(k.y, 0) << "t = " << t;
+        EXPECT_EQ(k.z, 0) << "t = " << t;
+        EXPECT_EQ(k.pitch, 0) << "t = " << t;
+    }
+    // Far along the loop: 3e9 is a whole number of turns of three keys, so the first key.
+    EXPECT_EQ(path.sample(3e9f).x, xs[0]);
+    // A position before the start, or not a number, samples the start.
+    EXPECT_TRUE(sameBits(path.sample(-1.0f), path.sample(0.0f)));
+    EXPECT_TRUE(sameBits(path.sample(std::nanf("")), path.sample(0.0f)));
     CameraPath empty;
-    const PathKey k = empty.sample(3.5f);
-    EXPECT_EQ(k.x, 0);
+    EXPECT_TRUE(sameBits(empty.sample(3.5f), PathKey{}));
+}
+
+// Both found by the fuzzer: one input hung, the other took 22 million turns per angle.
+TEST(CameraPathSampling, HugeAnglesEndTheirUnwrappingNextToTheirPredecessor) {
+    // Near 1e10 one float step is 1024 degrees: taking a turn off a value rounds back to the
+    // value itself, so unwrapping one turn at a time never ended.
+    const float big = 1e10f, next = std::nextafter(big, INFINITY);
+    CameraPath coarse;
+    coarse.addKey(0, 0, 0, 0, big, 0);
+    coarse.addKey(0, 0, 0, 0, next, 0);
+    coarse.addKey(0, 0, 0, 0, big, 0);
+    EXPECT_EQ(coarse.sample(0).yaw, big);
+    EXPECT_EQ(coarse.sample(1).yaw, next);
+    EXPECT_TRUE(std::isfinite(coarse.sample(1.5f).yaw));
+    // A gap of 1e32 turns: cutting whole turns off by a product of 360 lost the result (it
+    // came out as 0, and single turns then climbed to 2^33). Unwrapped against 2.5e17, the
+    // second key must end within a turn of it.
+    CameraPath far;
+    far.addKey(0, 0, 0, 0, 2.5e17f, 0);
+    far.addKey(0, 0, 0, 0, -4.5e34f, 0);
+    EXPECT_LE(std::fabs(double(far.sample(1).yaw) - far.key(0).yaw), 360.0);
 }
 
 }  // namespace
+
+// Found by fuzzing: near 1e10 a float's step is 1024, so turning by 360 changes nothing;
+// keys a few steps apart there must still give a pose, not an endless unwrapping.
+TEST(CameraPathSampling, AnglesWhereATurnIsBelowTheFloatStepStillSample) {
+    CameraPath path;
+    path.addKey(0, 0, 0, 1e10f, 1e10f, 0);
+    path.addKey(0, 0, 0, 1e10f + 4096, -1e10f, 1e14f);
+    path.addKey(0, 0, 0, -1e10f, 1e10f + 2048, -3e38f);
+    for (float t : {0.0f, 0.5f, 1.25f, 2.75f}) {
+        const PathKey k = path.sample(t);
+        EXPECT_TRUE(std::isfinite(k.pitch) && std::isfinite(k.yaw) && std::isfinite(k.roll)) << t;
+    }
+    // Whole positions still hit the keys.
+    EXPECT_EQ(path.sample(1.0f).pitch, 1e10f + 4096);
+}

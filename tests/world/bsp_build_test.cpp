@@ -62,6 +62,7 @@ TEST(BspBuild, CoplanarGoesFront) {
     // Both would score 1 (one coplanar, balance -1): the first is root, the other in front.
     BspTree tree = built({floorSquare(0, 0, 0, 1, 1), floorSquare(0.02f, 3, 3, 4, 4)});
     ASSERT_EQ(tree.nodeCount(), 2);
+    EXPECT_EQ(tree.polygonOf(tree.root()).vertices[0].y, 0);
     EXPECT_EQ(tree.node(0).front, 1);
     EXPECT_EQ(tree.node(0).back, -1);
 }
@@ -80,15 +81,25 @@ TEST(BspBuild, CandidateWithoutCutsAndBalancedWins) {
 }
 
 TEST(BspBuild, CutPolygonGoesToBothSides) {
-    // The wall is chosen first (score 3 + 0 with one polygon each side after the cut... the
-    // floors are on either side of it), and the spanning floor is cut into two pieces.
+    // Each would cut the other (score 3 + |0| both): the wall, first in the list, becomes the
+    // root, and the floor across it is cut into a piece on either side.
     const Polygon wall = polygonOf({{0, -1, -1}, {0, 1, -1}, {0, 1, 1}, {0, -1, 1}});
     BspTree tree = built({wall, floorSquare(0, -2, -1, 2, 1)});
-    // Candidate 0 spans candidate 1 (score 3), candidate 1 spans candidate 0 too: the wall wins.
     ASSERT_EQ(tree.nodeCount(), 3);
+    EXPECT_TRUE(bsp_test::samePolygon(tree.polygonOf(tree.root()), wall));
     EXPECT_EQ(tree.buildStats().piecesMade, 2);
-    EXPECT_NE(tree.node(0).front, -1);
-    EXPECT_NE(tree.node(0).back, -1);
+    // Each piece lies on its side of the wall, its two cut corners on the wall's plane.
+    for (const BspChild side : {BspChild::Front, BspChild::Back}) {
+        const int piece = tree.child(tree.root(), side);
+        ASSERT_NE(piece, -1);
+        int onPlane = 0;
+        for (const Vec3& v : tree.polygonOf(piece).vertices) {
+            const int at = wall.plane.side(v);
+            EXPECT_NE(at, side == BspChild::Front ? -1 : 1);
+            onPlane += at == 0;
+        }
+        EXPECT_EQ(onPlane, 2);
+    }
 }
 
 void expectSameAsReference(const std::vector<Polygon>& polygons, unsigned threads) {
@@ -137,8 +148,6 @@ TEST(BspSameAsPlainBuild, CoplanarCrowds) {
 // back subtree behind it, within the plane's thickness (and rounding at the cuts).
 void expectPartitioned(const BspTree& tree) {
     const double tolerance = PlaneEpsilon + 1e-3;
-    std::vector<int> order;
-    tree.walk([](int) { return BspStep{BspChild::None, true, BspChild::None}; }, [](int) { return false; });
     for (int n = 0; n < tree.nodeCount(); ++n) {
         const Plane& plane = tree.polygonOf(n).plane;
         for (const BspChild side : {BspChild::Front, BspChild::Back}) {
@@ -181,29 +190,13 @@ TEST(BspInvariants, RoomsLevelIsPartitionedAndKeepsItsArea) {
     EXPECT_NEAR(bsp_test::totalArea(tree.polygons()), before, before * 1e-5);
 }
 
-// Runs fn on a thread with a small stack, where anything that recursed once per tree level
-// would overflow.
-void onSmallStack(const std::function<void()>& fn) {
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 64 * 1024);
-    pthread_t thread;
-    auto run = [](void* arg) -> void* {
-        (*static_cast<const std::function<void()>*>(arg))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&fn)), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
-}
-
 TEST(BspBuild, ListLikeTreeNeedsNoDeepStack) {
     // Coplanar polygons all go to the front: a chain as deep as the list is long.
     constexpr int count = 3000;
     std::vector<Polygon> polygons;
     for (int i = 0; i < count; ++i) polygons.push_back(floorSquare(0, float(i), 0, float(i) + 0.5f, 1));
     int depth = 0, nearToFar = 0, farToNear = 0, stopped = 0;
-    onSmallStack([&] {
+    bsp_test::onSmallStack([&] {
         BspTree tree;
         tree.build(std::move(polygons), {2});
         depth = tree.buildStats().depth;

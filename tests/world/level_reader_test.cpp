@@ -113,11 +113,13 @@ TEST(LevelReader, LocationKeepsUnnamedComponentsAndSkipsUnknownNames) {
     expectVec(p.polygons[0].vertices[3], 3, 0, -10);
     // The next actor starts again from no offset.
     const Parsed q = parse(actor("Location=(X=100)\n") + actor(polygon("")));
+    ASSERT_EQ(q.polygons.size(), 1u);
     expectVec(q.polygons[0].vertices[3], 0, 0, 0);
 }
 
 TEST(LevelReader, OffsetAppliesOnlyToVerticesAfterTheLocation) {
     const Parsed p = parse(actor(polygon("") + "Location=(X=1000)\n"));
+    ASSERT_EQ(p.polygons.size(), 1u);
     expectVec(p.polygons[0].vertices[3], 0, 0, 0);
 }
 
