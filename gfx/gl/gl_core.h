@@ -12,6 +12,7 @@
     X(glBegin)                   \
     X(glBindTexture)             \
     X(glBlendFunc)               \
+    X(glCallList)                \
     X(glClear)                   \
     X(glClearColor)              \
     X(glClearDepth)              \
@@ -22,30 +23,36 @@
     X(glColor4ub)                \
     X(glColorMask)               \
     X(glCullFace)                \
+    X(glDeleteLists)             \
     X(glDeleteTextures)          \
     X(glDepthFunc)               \
     X(glDepthMask)               \
     X(glDisable)                 \
     X(glEnable)                  \
     X(glEnd)                     \
+    X(glEndList)                 \
     X(glFinish)                  \
     X(glFlush)                   \
     X(glFrontFace)               \
     X(glFrustum)                 \
+    X(glGenLists)                \
     X(glGenTextures)             \
     X(glGetError)                \
     X(glGetFloatv)               \
     X(glGetDoublev)              \
     X(glGetIntegerv)             \
     X(glGetString)               \
+    X(glGetTexEnviv)             \
     X(glGetTexImage)             \
     X(glGetTexLevelParameteriv)  \
     X(glGetTexParameteriv)       \
     X(glHint)                    \
+    X(glIsEnabled)               \
     X(glLoadIdentity)            \
     X(glLoadMatrixf)             \
     X(glMatrixMode)              \
     X(glMultMatrixf)             \
+    X(glNewList)                 \
     X(glNormal3f)                \
     X(glOrtho)                   \
     X(glPixelStorei)             \

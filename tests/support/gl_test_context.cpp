@@ -1,6 +1,7 @@
 #include "tests/support/gl_test_context.h"
 
 #include "gfx/gl/gl_core.h"
+#include "gfx/gl/gl_extensions.h"
 
 GlTestContext::GlTestContext(int width, int height) : width_(width), height_(height) {
     platform::WindowConfig config;
@@ -17,6 +18,12 @@ GlTestContext::GlTestContext(int width, int height) : width_(width), height_(hei
 }
 
 GlTestContext::~GlTestContext() = default;
+
+void GlTestContext::loadExtensions() const {
+    glExtensions = GlExtensions();
+    glExtensions.load(platform::glProcAddress);
+    glExtensions.dropExtensionsWithoutEntryPoints();
+}
 
 std::vector<unsigned char> GlTestContext::readPixels() const {
     std::vector<unsigned char> pixels(size_t(width_) * height_ * 4);

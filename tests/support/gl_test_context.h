@@ -16,6 +16,9 @@ public:
     const std::string& error() const { return error_; }
     int width() const { return width_; }
     int height() const { return height_; }
+    // Fills the extension registry from this context's driver as start-up does: every flag
+    // the driver lists, then those whose entry points did not arrive dropped.
+    void loadExtensions() const;
     // RGBA bytes of the back buffer, bottom row first (glReadPixels order).
     std::vector<unsigned char> readPixels() const;
 

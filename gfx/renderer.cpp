@@ -1,0 +1,502 @@
+#include "gfx/renderer.h"
+
+#include <GL/glext.h>
+
+#include <algorithm>
+
+#include "gfx/combiner_program.h"
+#include "gfx/gl/gl_core.h"
+#include "gfx/gl/gl_extensions.h"
+#include "gfx/texture_2d.h"
+#include "gfx/texture_3d.h"
+#include "gfx/texture_cube.h"
+
+namespace {
+
+// GL_TEXTURE0_ARB + 31 is the last unit name there is.
+constexpr int MaxTextureUnits = 32;
+// Bounded: a lost context may answer an error forever.
+constexpr int MaxPendingErrors = 16;
+
+bool isTextureMode(int mode) {
+    return mode == Modulate || mode == ModulatePrimary || mode == Replace || mode == Dot3NextUnit;
+}
+
+// The slot of a texture target, a texture-environment name and a program kind in the
+// renderer's record of what GL holds; -1 for one it does not keep.
+int targetSlot(GLenum target) {
+    switch (target) {
+    case GL_TEXTURE_2D: return 0;
+    case GL_TEXTURE_3D: return 1;
+    case GL_TEXTURE_CUBE_MAP_ARB: return 2;
+    default: return -1;
+    }
+}
+
+int environmentSlot(GLenum name) {
+    switch (name) {
+    case GL_TEXTURE_ENV_MODE: return 0;
+    case GL_COMBINE_RGB_ARB: return 1;
+    case GL_SOURCE0_RGB_ARB: return 2;
+    case GL_OPERAND0_RGB_ARB: return 3;
+    case GL_SOURCE1_RGB_ARB: return 4;
+    case GL_OPERAND1_RGB_ARB: return 5;
+    case GL_RGB_SCALE_ARB: return 6;
+    default: return -1;
+    }
+}
+
+int programSlot(GLenum target) { return target == GL_FRAGMENT_SHADER_ATI ? 0 : 1; }
+
+// Errors left by earlier calls must not be taken for the program's.
+void clearPendingErrors() {
+    for (int i = 0; i < MaxPendingErrors && gl.glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
+}  // namespace
+
+Renderer::Renderer(StateCache cache) : cache_(cache) {
+    if (glExtensions.ARB_multitexture) {
+        GLint units = 1;
+        gl.glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
+        unitCount_ = std::clamp(int(units), 1, MaxTextureUnits);
+    }
+    const size_t units = size_t(unitCount_);
+    boundTexture_.assign(units, -1);
+    requestedTexture_.assign(units, -1);
+    boundMode_.assign(units, Modulate);
+    requestedMode_.assign(units, Modulate);
+    heldBinding_.assign(units, {UnknownName, UnknownName, UnknownName});
+    std::array<GLint, EnvironmentNames> unknown;
+    unknown.fill(UnknownValue);
+    heldEnvironment_.assign(units, unknown);
+    resetRequests();
+}
+
+Renderer::~Renderer() {
+    // Names left by a missing shutdown are deleted here: the context is still current.
+    for (const std::unique_ptr<Texture>& texture : textures_)
+        if (texture) texture->destroy();
+    textures_.clear();
+    programs_.clear();
+}
+
+int Renderer::storeTexture(std::unique_ptr<Texture> texture) {
+    const auto free = std::find(textures_.begin(), textures_.end(), nullptr);
+    if (free != textures_.end()) {
+        *free = std::move(texture);
+        return int(free - textures_.begin());
+    }
+    textures_.push_back(std::move(texture));
+    return int(textures_.size()) - 1;
+}
+
+int Renderer::addTexture(const char* path) {
+    auto texture = std::make_unique<Texture2D>();
+    if (!texture->load(path)) return -1;
+    return storeTexture(std::move(texture));
+}
+
+int Renderer::addImageTexture(Image image) {
+    auto texture = std::make_unique<Texture2D>();
+    if (!texture->take(std::move(image))) return -1;
+    return storeTexture(std::move(texture));
+}
+
+int Renderer::addNormalizationCubeMap(int size) {
+    auto texture = std::make_unique<TextureCube>();
+    if (!texture->generateNormalizationMap(size)) return -1;
+    return storeTexture(std::move(texture));
+}
+
+int Renderer::addAttenuationVolume(int size) {
+    auto texture = std::make_unique<Texture3D>();
+    if (!texture->generateAttenuationVolume(size)) return -1;
+    return storeTexture(std::move(texture));
+}
+
+int Renderer::addLightVectorVolume(int size) {
+    auto texture = std::make_unique<Texture3D>();
+    if (!texture->generateLightVectorVolume(size)) return -1;
+    return storeTexture(std::move(texture));
+}
+
+bool Renderer::makeNormalMap(int index) {
+    auto* texture = dynamic_cast<Texture2D*>(this->texture(index));
+    return texture && texture->makeNormalMap();
+}
+
+bool Renderer::setTextureInternalFormat(int index, GLint internalFormat) {
+    Texture* texture = this->texture(index);
+    if (!texture) return false;
+    texture->setInternalFormat(internalFormat);
+    return true;
+}
+
+bool Renderer::uploadAll() {
+    bool all = true;
+    for (const std::unique_ptr<Texture>& texture : textures_)
+        if (texture && !texture->upload()) all = false;
+    // Each upload bound its texture on the active unit, and a failed one deleted its name,
+    // which GL may hand out again: what any unit was known to hold is no longer known.
+    for (int unit = 0; unit < unitCount_; ++unit) forgetHeldBindings(unit);
+    return all;
+}
+
+void Renderer::forgetHeldBindings(int unit) { heldBinding_[size_t(unit)].fill(UnknownName); }
+
+int Renderer::startProgram(std::unique_ptr<CombinerProgram> program) {
+    if (recordingProgram_ != -1) return -1;
+    clearPendingErrors();
+    program->begin();  // binds the new program
+    heldProgram_[size_t(programSlot(program->target()))] = -1;
+    programs_.push_back(std::move(program));
+    recordingProgram_ = int(programs_.size()) - 1;
+    return recordingProgram_;
+}
+
+int Renderer::addFragmentShaderProgram() {
+    if (!glExtensions.ATI_fragment_shader) return -1;
+    return startProgram(std::unique_ptr<CombinerProgram>(new FragmentShaderProgram));
+}
+
+int Renderer::addRegisterCombinerProgram() {
+    if (!glExtensions.NV_register_combiners) return -1;
+    return startProgram(std::unique_ptr<CombinerProgram>(new RegisterCombinerProgram));
+}
+
+bool Renderer::endProgram(int index) {
+    if (index == -1 || index != recordingProgram_) return false;
+    recordingProgram_ = -1;
+    programs_[size_t(index)]->end();
+    if (gl.glGetError() == GL_NO_ERROR) return true;
+    // Never requested while recording, so never bound: deleting it is all there is to do.
+    programs_[size_t(index)].reset();
+    return false;
+}
+
+// A unit beyond the count can hold nothing: asking it for nothing is no fault.
+bool Renderer::requestTexture(int unit, int index) {
+    if (unit >= unitCount_) return index == -1;
+    const bool known = index == -1 || texture(index) != nullptr;
+    requestedTexture_[size_t(unit)] = known ? index : -1;
+    return known;
+}
+
+bool Renderer::requestMode(int unit, int mode) {
+    if (unit >= unitCount_) return mode == Modulate;
+    const bool known = isTextureMode(mode);
+    requestedMode_[size_t(unit)] = known ? mode : Modulate;
+    return known;
+}
+
+bool Renderer::requestTextures(int t0) { return requestTexture(0, t0); }
+
+bool Renderer::requestTextures(int t0, int t1) {
+    const bool first = requestTextures(t0);
+    return requestTexture(1, t1) && first;
+}
+
+bool Renderer::requestTextures(int t0, int t1, int t2) {
+    const bool first = requestTextures(t0, t1);
+    return requestTexture(2, t2) && first;
+}
+
+bool Renderer::requestTextures(int t0, int t1, int t2, int t3) {
+    const bool first = requestTextures(t0, t1, t2);
+    return requestTexture(3, t3) && first;
+}
+
+bool Renderer::requestModes(int m0) { return requestMode(0, m0); }
+
+bool Renderer::requestModes(int m0, int m1) {
+    const bool first = requestModes(m0);
+    return requestMode(1, m1) && first;
+}
+
+bool Renderer::requestModes(int m0, int m1, int m2) {
+    const bool first = requestModes(m0, m1);
+    return requestMode(2, m2) && first;
+}
+
+bool Renderer::requestModes(int m0, int m1, int m2, int m3) {
+    const bool first = requestModes(m0, m1, m2);
+    return requestMode(3, m3) && first;
+}
+
+bool Renderer::requestBlend(GLenum source, GLenum destination) {
+    requestedSource_ = source;
+    requestedDestination_ = destination;
+    return true;
+}
+
+bool Renderer::requestProgram(int index) {
+    const bool known = index == -1 || (program(index) != nullptr && index != recordingProgram_);
+    requestedProgram_ = known ? index : -1;
+    return known;
+}
+
+void Renderer::resetRequests() {
+    std::fill(requestedTexture_.begin(), requestedTexture_.end(), -1);
+    std::fill(requestedMode_.begin(), requestedMode_.end(), int(Modulate));
+    requestedProgram_ = -1;
+    requestedSource_ = GL_ONE;
+    requestedDestination_ = GL_ZERO;
+}
+
+void Renderer::activateUnit(int unit) {
+    if (!glExtensions.ARB_multitexture || unit < 0 || unit >= unitCount_) return;
+    if (cache_ == StateCache::On && unit == activeUnit_) return;
+    glExtensions.glActiveTextureARB(GLenum(GL_TEXTURE0_ARB + unit));
+    ++counters_.callsSent;
+    activeUnit_ = unit;
+}
+
+bool Renderer::applyBlend(GLenum source, GLenum destination) {
+    const bool cached = cache_ == StateCache::On;
+    if (source == GL_ONE && destination == GL_ZERO) {
+        if (blendingEnabled_ || !cached) disable(GL_BLEND);
+        blendingEnabled_ = false;
+        return true;
+    }
+    if (!cached || source != currentSource_ || destination != currentDestination_) {
+        gl.glBlendFunc(source, destination);
+        ++counters_.callsSent;
+        currentSource_ = source;
+        currentDestination_ = destination;
+    } else {
+        ++counters_.callsSkipped;
+    }
+    if (!cached || !blendingEnabled_) {
+        enable(GL_BLEND);
+        blendingEnabled_ = true;
+    } else {
+        ++counters_.callsSkipped;
+    }
+    return true;
+}
+
+bool Renderer::apply() {
+    ++counters_.applies;
+    const bool cached = cache_ == StateCache::On;
+    for (int unit = 0; unit < unitCount_; ++unit) cached ? applyUnit(unit) : applyWholeUnit(unit);
+    cached ? applyProgram() : applyWholeProgram();
+    applyBlend(requestedSource_, requestedDestination_);
+    resetRequests();
+    return true;
+}
+
+int Renderer::bindableRequest(int unit) const {
+    const int index = requestedTexture_[size_t(unit)];
+    return index != -1 && textures_[size_t(index)]->hasGlTexture() ? index : -1;
+}
+
+// The unit is selected only when something is sent for it.
+void Renderer::applyUnit(int unit) {
+    const int requested = bindableRequest(unit);
+    int& bound = boundTexture_[size_t(unit)];
+    if (requested == -1) {
+        // The unit's mode stays as it is, in GL and in the cache.
+        if (bound != -1) {
+            activateUnit(unit);
+            Texture& old = *textures_[size_t(bound)];
+            old.unbind();
+            disable(old.target());
+            bound = -1;
+        }
+        return;
+    }
+    Texture& texture = *textures_[size_t(requested)];
+    if (bound == -1) {
+        activateUnit(unit);
+        enable(texture.target());
+        sendBind(texture);
+    } else if (bound != requested) {
+        activateUnit(unit);
+        Texture& old = *textures_[size_t(bound)];
+        old.unbind();
+        if (old.target() != texture.target()) {
+            disable(old.target());
+            enable(texture.target());
+        }
+        sendBind(texture);
+    } else {
+        ++counters_.callsSkipped;
+    }
+    bound = requested;
+    const int mode = requestedMode_[size_t(unit)];
+    if (mode != boundMode_[size_t(unit)]) {
+        activateUnit(unit);
+        sendMode(unit, mode);
+        boundMode_[size_t(unit)] = mode;
+    } else {
+        ++counters_.callsSkipped;
+    }
+}
+
+void Renderer::applyWholeUnit(int unit) {
+    activateUnit(unit);
+    const int requested = bindableRequest(unit);
+    const GLenum wanted = requested == -1 ? GLenum(GL_NONE) : textures_[size_t(requested)]->target();
+    int& bound = boundTexture_[size_t(unit)];
+    if (bound != -1) textures_[size_t(bound)]->unbind();
+    const GLenum targets[] = {GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP_ARB};
+    const bool offered[] = {true, glExtensions.EXT_texture3D, glExtensions.ARB_texture_cube_map};
+    for (size_t i = 0; i < 3; ++i)
+        if (offered[i] && targets[i] != wanted) disable(targets[i]);
+    bound = requested;
+    if (requested == -1) return;
+    Texture& texture = *textures_[size_t(requested)];
+    enable(texture.target());
+    sendBind(texture);
+    sendMode(unit, requestedMode_[size_t(unit)]);
+    boundMode_[size_t(unit)] = requestedMode_[size_t(unit)];
+}
+
+void Renderer::applyProgram() {
+    const int requested = requestedProgram_;
+    if (requested == boundProgram_) {
+        if (requested != -1) ++counters_.callsSkipped;
+        return;
+    }
+    if (boundProgram_ == -1) {
+        CombinerProgram& program = *programs_[size_t(requested)];
+        sendBindProgram(requested);
+        enable(program.target());
+    } else if (requested != -1) {
+        CombinerProgram& old = *programs_[size_t(boundProgram_)];
+        CombinerProgram& program = *programs_[size_t(requested)];
+        old.unbind();
+        // Programs of one kind share the enable; only a change of kind switches it.
+        if (old.target() != program.target()) disable(old.target());
+        sendBindProgram(requested);
+        if (old.target() != program.target()) enable(program.target());
+    } else {
+        CombinerProgram& old = *programs_[size_t(boundProgram_)];
+        old.unbind();
+        disable(old.target());
+    }
+    boundProgram_ = requested;
+}
+
+void Renderer::applyWholeProgram() {
+    if (boundProgram_ != -1) programs_[size_t(boundProgram_)]->unbind();
+    const GLenum wanted = requestedProgram_ == -1 ? GLenum(GL_NONE) : programs_[size_t(requestedProgram_)]->target();
+    if (glExtensions.ATI_fragment_shader && wanted != GL_FRAGMENT_SHADER_ATI) disable(GL_FRAGMENT_SHADER_ATI);
+    if (glExtensions.NV_register_combiners && wanted != GL_REGISTER_COMBINERS_NV) disable(GL_REGISTER_COMBINERS_NV);
+    boundProgram_ = requestedProgram_;
+    if (requestedProgram_ == -1) return;
+    sendBindProgram(requestedProgram_);
+    enable(wanted);
+}
+
+void Renderer::sendMode(int unit, int mode) {
+    switch (mode) {
+    case Modulate: texEnv(GL_TEXTURE_ENV_MODE, GL_MODULATE); break;
+    case Replace: texEnv(GL_TEXTURE_ENV_MODE, GL_REPLACE); break;
+    case ModulatePrimary:
+        texEnv(GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
+        texEnv(GL_COMBINE_RGB_ARB, GL_MODULATE);
+        texEnv(GL_SOURCE0_RGB_ARB, GL_PREVIOUS_ARB);
+        texEnv(GL_OPERAND0_RGB_ARB, GL_SRC_COLOR);
+        texEnv(GL_SOURCE1_RGB_ARB, GL_PRIMARY_COLOR_ARB);
+        texEnv(GL_OPERAND1_RGB_ARB, GL_SRC_COLOR);
+        texEnv(GL_RGB_SCALE_ARB, 1);
+        break;
+    case Dot3NextUnit:
+        texEnv(GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
+        texEnv(GL_COMBINE_RGB_ARB, GL_DOT3_RGBA_ARB);
+        texEnv(GL_SOURCE0_RGB_ARB, GL_TEXTURE0_ARB + unit);
+        texEnv(GL_OPERAND0_RGB_ARB, GL_SRC_COLOR);
+        texEnv(GL_SOURCE1_RGB_ARB, GL_TEXTURE0_ARB + unit + 1);
+        texEnv(GL_OPERAND1_RGB_ARB, GL_SRC_COLOR);
+        texEnv(GL_RGB_SCALE_ARB, 1);
+        break;
+    default: break;
+    }
+}
+
+void Renderer::sendBind(Texture& texture) {
+    const int slot = targetSlot(texture.target());
+    GLuint* held = slot < 0 ? nullptr : &heldBinding_[size_t(activeUnit_)][size_t(slot)];
+    // Still bound there: the target was only disabled since.
+    if (held && cache_ == StateCache::On && *held == GLuint(texture.name())) return;
+    if (!texture.bind()) return;
+    ++counters_.callsSent;
+    if (held) *held = GLuint(texture.name());
+}
+
+void Renderer::sendBindProgram(int index) {
+    CombinerProgram& program = *programs_[size_t(index)];
+    int& held = heldProgram_[size_t(programSlot(program.target()))];
+    // GL still holds it: its kind was only disabled since.
+    if (cache_ == StateCache::On && held == index) return;
+    program.bind();
+    ++counters_.callsSent;
+    held = index;
+}
+
+void Renderer::enable(GLenum capability) {
+    gl.glEnable(capability);
+    ++counters_.callsSent;
+}
+
+void Renderer::disable(GLenum capability) {
+    gl.glDisable(capability);
+    ++counters_.callsSent;
+}
+
+void Renderer::texEnv(GLenum name, GLint value) {
+    const int slot = environmentSlot(name);
+    GLint* held = slot < 0 ? nullptr : &heldEnvironment_[size_t(activeUnit_)][size_t(slot)];
+    // A unit keeps its combine settings while in another mode.
+    if (held && cache_ == StateCache::On && *held == value) return;
+    gl.glTexEnvi(GL_TEXTURE_ENV, name, value);
+    ++counters_.callsSent;
+    if (held) *held = value;
+}
+
+bool Renderer::shutdown() {
+    for (int unit = 0; unit < unitCount_; ++unit) {
+        int& bound = boundTexture_[size_t(unit)];
+        if (bound == -1) continue;
+        // Selected first: a target disabled on another unit would leave this one enabled.
+        activateUnit(unit);
+        Texture& texture = *textures_[size_t(bound)];
+        texture.unbind();
+        disable(texture.target());
+        bound = -1;
+    }
+    for (const std::unique_ptr<Texture>& texture : textures_)
+        if (texture) texture->destroy();
+    // GL falls back to no texture wherever a deleted one was bound.
+    for (int unit = 0; unit < unitCount_; ++unit) forgetHeldBindings(unit);
+    return true;
+}
+
+int Renderer::unitCount() const { return unitCount_; }
+
+const RenderStateCounters& Renderer::counters() const { return counters_; }
+
+Texture* Renderer::texture(int index) const {
+    if (index < 0 || index >= int(textures_.size())) return nullptr;
+    return textures_[size_t(index)].get();
+}
+
+int Renderer::textureCount() const { return int(textures_.size()); }
+
+CombinerProgram* Renderer::program(int index) const {
+    if (index < 0 || index >= int(programs_.size())) return nullptr;
+    return programs_[size_t(index)].get();
+}
+
+int Renderer::programCount() const { return int(programs_.size()); }
+
+int Renderer::boundTexture(int unit) const {
+    return unit >= 0 && unit < unitCount_ ? boundTexture_[size_t(unit)] : -1;
+}
+
+int Renderer::boundMode(int unit) const { return unit >= 0 && unit < unitCount_ ? boundMode_[size_t(unit)] : -1; }
+
+int Renderer::boundProgram() const { return boundProgram_; }

@@ -1,0 +1,173 @@
+#pragma once
+// The one owner of every texture object and combiner program, and the only code that
+// changes texture units, texture environments, the bound program and blending. Drawing
+// code writes requests, then apply() compares them with a cache of what GL holds, sends
+// only what differs and resets every request to its default (no textures, Modulate, no
+// program, blending off), so no batch inherits another's state.
+//
+// Registry indices are handles everywhere; -1 means none. An index or unit outside the
+// registry or the unit count is treated as -1 where it is requested (and the request
+// answers false). A texture without a GL texture (never uploaded, or its upload failed)
+// is applied as none: the unit is disabled and the cache records -1, so the cache never
+// claims a binding GL does not have. A unit is selected (glActiveTextureARB) only when
+// something is sent for it.
+
+#include <GL/gl.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "image/image.h"
+
+class CombinerProgram;
+class Texture;
+
+enum TextureMode : int {
+    Modulate = 1,         // texture times the incoming colour (the GL default)
+    ModulatePrimary = 2,  // combine: previous unit's result times the primary colour
+    Replace = 3,          // texture colour and alpha replace the fragment's
+    Dot3NextUnit = 7,     // combine: dot3 of this unit's texture with the next unit's
+};
+
+// The lookup textures and the lighting program always take these slots (start-up
+// registers them first).
+inline constexpr int NormalizationCubeMapTexture = 0;
+inline constexpr int AttenuationVolumeTexture = 1;
+inline constexpr int LightVectorVolumeTexture = 2;
+inline constexpr int SpecularBumpProgram = 0;
+
+// Running totals of the state the renderer sent and saved; a frame reads the difference.
+struct RenderStateCounters {
+    uint64_t applies = 0;
+    uint64_t callsSent = 0;     // GL state calls sent: binds, enables, disables, texture env, program, blend
+                                // (unit switches included)
+    uint64_t callsSkipped = 0;  // requested state found already set in the cache: no call. One per
+                                // piece: a unit's texture, a unit's mode, the program, the blend
+                                // factors, blending on. Requests for nothing that is on count nothing.
+};
+
+class Renderer {
+public:
+    // Off is the debugging aid: every apply sends the whole requested state, whatever GL
+    // holds: every unit selected, the texture targets it does not use disabled, its texture
+    // bound and its mode sent; the program and the blend state likewise.
+    enum class StateCache { On, Off };
+
+    // Needs a current context, the gl table and the extension registry loaded.
+    explicit Renderer(StateCache cache = StateCache::On);
+    ~Renderer();  // deletes textures and programs: the context must still be current
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Texture registration: the index of the new texture (the lowest free slot), or -1 when
+    // the file could not be read or the size is outside the generators' limits.
+    int addTexture(const char* path);
+    // A 2D texture from an image made in memory; -1 when it holds no texels.
+    int addImageTexture(Image image);
+    int addNormalizationCubeMap(int size);
+    int addAttenuationVolume(int size);
+    int addLightVectorVolume(int size);
+    bool makeNormalMap(int index);
+    bool setTextureInternalFormat(int index, GLint internalFormat);
+    // Uploads every texture in registry order; false when any of them sent nothing.
+    bool uploadAll();
+
+    // Program registration: creates the program and starts recording; the caller issues its
+    // GL calls, then endProgram. Appended, never reusing slots. -1 when the extension's flag
+    // is not set or another program is still recording.
+    int addFragmentShaderProgram();
+    int addRegisterCombinerProgram();
+    // Stops recording; false when GL rejected the program (glGetError after the end): the
+    // program is then deleted and its slot stays empty.
+    bool endProgram(int index);
+
+    // Requests, per unit from unit 0 up; units not named keep their request. No GL calls.
+    // False when an index, unit or mode was out of range and taken as none (Modulate).
+    bool requestTextures(int t0);
+    bool requestTextures(int t0, int t1);
+    bool requestTextures(int t0, int t1, int t2);
+    bool requestTextures(int t0, int t1, int t2, int t3);
+    bool requestModes(int m0);
+    bool requestModes(int m0, int m1);
+    bool requestModes(int m0, int m1, int m2);
+    bool requestModes(int m0, int m1, int m2, int m3);
+    bool requestBlend(GLenum source, GLenum destination);
+    bool requestProgram(int index);
+    void resetRequests();
+
+    // Immediate: GL calls at once, cache kept in step.
+    void activateUnit(int unit);
+    bool applyBlend(GLenum source, GLenum destination);
+    bool apply();
+
+    // Releases the units, each selected first, and deletes every GL texture. The program and
+    // blending stay as they are; an apply without requests before it releases them too.
+    bool shutdown();
+
+    int unitCount() const;
+    const RenderStateCounters& counters() const;
+
+    // The registries: null for an index outside them (or a program GL rejected).
+    Texture* texture(int index) const;
+    int textureCount() const;
+    CombinerProgram* program(int index) const;
+    int programCount() const;
+    // What the cache says GL holds: -1 for none, and for a unit outside the count.
+    int boundTexture(int unit) const;
+    int boundMode(int unit) const;
+    int boundProgram() const;
+    int activeUnit() const { return activeUnit_; }
+    bool blendingEnabled() const { return blendingEnabled_; }
+
+private:
+    int storeTexture(std::unique_ptr<Texture> texture);
+    int startProgram(std::unique_ptr<CombinerProgram> program);
+    bool requestTexture(int unit, int index);
+    bool requestMode(int unit, int mode);
+    // The requested texture of a unit, or -1 when it has no GL texture to bind.
+    int bindableRequest(int unit) const;
+    void applyUnit(int unit);
+    void applyWholeUnit(int unit);
+    void applyProgram();
+    void applyWholeProgram();
+    void sendMode(int unit, int mode);
+    void sendBind(Texture& texture);
+    void sendBindProgram(int index);
+    void forgetHeldBindings(int unit);
+    void enable(GLenum capability);
+    void disable(GLenum capability);
+    void texEnv(GLenum name, GLint value);
+
+    StateCache cache_;
+    std::vector<std::unique_ptr<Texture>> textures_;
+    int unitCount_ = 1;
+    std::vector<std::unique_ptr<CombinerProgram>> programs_;
+    int recordingProgram_ = -1;  // begun and not yet ended
+    int activeUnit_ = 0;
+    std::vector<int> boundTexture_;
+    std::vector<int> requestedTexture_;
+    std::vector<int> boundMode_;
+    std::vector<int> requestedMode_;
+    int requestedProgram_ = -1;
+    int boundProgram_ = -1;
+    GLenum requestedSource_ = GL_ONE;
+    GLenum requestedDestination_ = GL_ZERO;
+    GLenum currentSource_ = GL_ONE;
+    GLenum currentDestination_ = GL_ZERO;
+    bool blendingEnabled_ = false;
+    RenderStateCounters counters_;
+    // What GL holds whatever is enabled: a disabled target keeps its binding, a unit left in
+    // Modulate keeps its combine settings and a disabled program kind keeps its program. So
+    // enabling them again sends only what differs. Per unit, the name bound to each texture
+    // target (2D, 3D, cube map) and each texture-environment value sent; per program kind
+    // (fragment shader, register combiners), the program last bound. Unknown after uploads
+    // and deletions, and at the start.
+    static constexpr GLuint UnknownName = ~0u;
+    static constexpr GLint UnknownValue = -0x7fffffff;
+    static constexpr int EnvironmentNames = 7;
+    std::vector<std::array<GLuint, 3>> heldBinding_;
+    std::vector<std::array<GLint, EnvironmentNames>> heldEnvironment_;
+    std::array<int, 2> heldProgram_{-1, -1};
+};

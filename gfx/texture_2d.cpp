@@ -1,0 +1,70 @@
+#include "gfx/texture_2d.h"
+
+#include <utility>
+
+#include "gfx/gl/gl_core.h"
+#include "image/image_filters.h"
+#include "image/image_upload.h"
+#include "image/load_image.h"
+
+bool Texture2D::load(const char* path) {
+    pixels_.reset();
+    Image image;
+    const int result = loadImage(path, image);
+    keepImage(std::move(image));
+    if (result != ImageOk) return false;
+    depth_ = 1;
+    return true;
+}
+
+bool Texture2D::take(Image image) {
+    if (image.pixels.empty()) return false;
+    keepImage(std::move(image));
+    depth_ = 1;
+    return true;
+}
+
+bool Texture2D::makeNormalMap() {
+    if (pixels_.empty()) return false;
+    Image image = takeImage();
+    const int result = convertHeightToNormalMap(image);
+    keepImage(std::move(image));
+    if (result != ImageOk) return false;
+    flags_ |= NormalMapFlag;
+    return true;
+}
+
+bool Texture2D::upload() {
+    if (pixels_.empty()) return false;
+    bindForUpload(false);
+    Image image = takeImage();
+    const uint32_t levelsSent = uploadImage(GL_TEXTURE_2D, image, internalFormat_, minFilter_, flags_);
+    keepImage(std::move(image));
+    pixels_.reset();
+    // A texture GL holds no level of is no texture: nothing may bind it.
+    if (levelsSent == 0) {
+        destroy();
+        return false;
+    }
+    return true;
+}
+
+Image Texture2D::takeImage() {
+    Image image;
+    image.pixels = std::move(pixels_);
+    image.width = width_;
+    image.height = height_;
+    image.components = components_;
+    image.format = format_;
+    image.levels = levels_;
+    return image;
+}
+
+void Texture2D::keepImage(Image&& image) {
+    pixels_ = std::move(image.pixels);
+    width_ = image.width;
+    height_ = image.height;
+    components_ = image.components;
+    format_ = image.format;
+    levels_ = image.levels;
+}

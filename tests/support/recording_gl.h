@@ -1,0 +1,84 @@
+#pragma once
+// A GL that records instead of drawing, for tests of call sequences and of paths no local
+// driver has (register combiners). While one is alive, every row of the core table `gl`
+// and every entry point of the registry `glExtensions` is a recorder that logs the call's
+// name and its numeric arguments; the registry's flags come from an extension string of
+// the test's choosing, set as load() sets them for a driver listing it. The few calls that
+// must answer do: glGetIntegerv, glGetError, glGetString and the name generators.
+// One at a time; the real table and registry come back when it goes.
+
+#include <GL/gl.h>
+
+#include <cstddef>
+#include <map>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gfx/gl/gl_core.h"
+#include "gfx/gl/gl_extensions.h"
+
+// One recorded call: integers, enums and floats as numbers; a pointer argument as 0,
+// except where the recorder reads it (the names given to glDeleteTextures).
+struct GlCall {
+    std::string name;
+    std::vector<double> args;
+    friend bool operator==(const GlCall&, const GlCall&) = default;
+};
+std::ostream& operator<<(std::ostream& out, const GlCall& call);
+
+// The expected form of a call, for comparisons: glCall("glBindTexture", GL_TEXTURE_2D, 3).
+template <typename... Args>
+GlCall glCall(std::string name, Args... args) {
+    return GlCall{std::move(name), {double(args)...}};
+}
+
+class RecordingGl {
+public:
+    // Units the recording driver reports for GL_MAX_TEXTURE_UNITS_ARB unless told otherwise.
+    static constexpr GLint DefaultTextureUnits = 4;
+
+    explicit RecordingGl(const std::string& extensions = "");
+    ~RecordingGl();
+    RecordingGl(const RecordingGl&) = delete;
+    RecordingGl& operator=(const RecordingGl&) = delete;
+
+    // What glGetIntegerv writes for pname (0 for a name never answered).
+    void answerInteger(GLenum pname, GLint value);
+    // The next glGetError after a call named call returns error (once).
+    void raiseErrorAfter(const std::string& call, GLenum error);
+
+    const std::vector<GlCall>& calls() const { return calls_; }
+    void clear() { calls_.clear(); }
+    // The calls recorded so far, which are then forgotten.
+    std::vector<GlCall> take();
+    size_t count(std::string_view name) const;
+    // The calls of one function, in order.
+    std::vector<GlCall> named(std::string_view name) const;
+    // The recorded names in order, for sequences whose arguments do not matter.
+    std::vector<std::string> names() const;
+
+    // Entry-point lookup answering a recorder for every core and registry name.
+    static void* lookup(const char* name);
+
+    // Called by the recorders.
+    static RecordingGl& active() { return *current_; }
+    void record(const char* name, std::vector<double> args);
+    GLenum takeError();
+    GLint integer(GLenum pname) const;
+    // The first of count new names from one generator; each generator counts from 1.
+    GLuint nextNames(const char* generator, GLsizei count);
+    const GLubyte* extensionString() const { return reinterpret_cast<const GLubyte*>(extensions_.c_str()); }
+
+private:
+    static inline RecordingGl* current_ = nullptr;
+    std::string extensions_;
+    GlCore savedCore_;
+    GlExtensions savedExtensions_;
+    std::vector<GlCall> calls_;
+    std::map<GLenum, GLint> integers_;
+    std::map<std::string, GLenum, std::less<>> errorsAfter_;
+    GLenum pendingError_ = GL_NO_ERROR;
+    std::map<std::string, GLuint, std::less<>> nextNames_;
+};
