@@ -6,6 +6,7 @@
 // building nor walking recurses: a degenerate, list-like tree of any depth is fine.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "world/polygon.h"
@@ -28,6 +29,9 @@ struct BspBuildStats {
 };
 
 enum class BspChild : uint8_t { None, Front, Back };
+
+// How far beyond the camera sphere's contact distance collide places a pushed position.
+inline constexpr float CollisionSkin = 0.05f;
 
 // What a walk does at a node it enters: enter `first`, then visit the node itself when
 // `visitSelf` is set, then enter `second`. None (or a missing child) skips that part.
@@ -84,6 +88,22 @@ public:
         return polygonOf(nodeIndex).plane.side(eye) < 0 ? BspChild::Back : BspChild::Front;
     }
     static BspChild otherChild(BspChild c) { return c == BspChild::Front ? BspChild::Back : BspChild::Front; }
+
+    // Draws the level as seen from eye within viewFrustum: pass 0 the opaque polygons near to
+    // far, pass 1 the translucent ones far to near (after pass 0, whose depth they are tested
+    // against). Adds what it sent to counters when given.
+    void render(int pass, const Vec3& eye, Renderer& renderer, std::span<const Light> lights,
+                FrameCounters* counters = nullptr) const;
+
+    // Pushes position, a sphere of radius that moved here from previous, out of the first
+    // solid polygon it passed through or touches. True when it pushed; the caller repeats
+    // (up to a limit) until false, so a position can be corrected against several walls.
+    bool collide(Vec3& position, const Vec3& previous, float radius) const;
+
+    // True when a solid polygon lies between from and to (one-sided ones only seen from their
+    // front); hitPoint and hitPolygon (an index into polygons()) then name the crossing met
+    // first from `from` as far as the tree order tells. hitPolygon is -1 otherwise.
+    bool segmentBlocked(const Vec3& from, const Vec3& to, Vec3& hitPoint, int& hitPolygon) const;
 
 private:
     BspStep stepByEye(int nodeIndex, const Vec3& eye, bool nearFirst) const {

@@ -3,9 +3,14 @@
 // the textures of its material. Produced by the level reader, owned by the BSP tree.
 
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "world/math/vector_math.h"
+
+class Renderer;
+struct Light;
+struct FrameCounters;
 
 enum PolygonFlag : int {
     PolyTwoSided = 0x01,     // drawn, lit and solid from both sides
@@ -51,4 +56,27 @@ struct Polygon {
     Polygon makePiece(int count) const;
     // piece's vertex index = vertex a + (vertex b - vertex a) * t, a and b indexing this polygon.
     void interpolateInto(Polygon& piece, int index, int a, int b, float t) const;
+
+    // Colour-map coordinates of a point: its offset from texOrigin along texU and texV, scaled.
+    float texS(const Vec3& v) const { return float(dotWide(v - texOrigin, texU) * texScaleU); }
+    float texT(const Vec3& v) const { return float(dotWide(v - texOrigin, texV) * texScaleV); }
+
+    // True when the segment a-b crosses the polygon strictly between its ends; hit is then the
+    // crossing point. A polygon of fewer than three corners is never hit.
+    bool intersectSegment(const Vec3& a, const Vec3& b, Vec3& hit) const;
+
+    // The cheap part of the light test: the centre's distance from the plane. Two-sided faces
+    // take lights within radius on either side; others also take a light up to a tenth of its
+    // radius behind them.
+    bool lightInRange(const Vec3& centre, float radius) const;
+    // The reach part: the centre lies within radius of an edge (measured in the plane), of a
+    // corner (in space), or right over the polygon's inside. A radius of 0 or less reaches nothing.
+    bool touchesSphere(const Vec3& centre, float radius) const;
+    // Both, for a light's position and radius: whether drawLit gives the light a pass.
+    bool isLitBy(const Light& light) const;
+
+    // Draws the polygon with one additive pass per light that reaches it and a final pass that
+    // multiplies the sum by the colour texture; black when no light reaches it, the colour
+    // texture alone when unlit. counters may be null.
+    void drawLit(const Vec3& eye, Renderer& renderer, std::span<const Light> lights, FrameCounters* counters) const;
 };

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "tests/support/reference_bsp.h"
@@ -68,6 +71,30 @@ inline double totalArea(const std::vector<Polygon>& polygons) {
     double sum = 0;
     for (const Polygon& p : polygons) sum += area(p);
     return sum;
+}
+
+// Runs fn on a thread with a small stack, where anything that recursed once per tree level
+// would overflow.
+inline void onSmallStack(const std::function<void()>& fn) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 64 * 1024);
+    pthread_t thread;
+    auto run = [](void* arg) -> void* {
+        (*static_cast<const std::function<void()>*>(arg))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&fn)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+// count coplanar squares along x at height 0, which build a chain count nodes deep (a
+// coplanar polygon goes to the front).
+inline std::vector<Polygon> coplanarChain(int count) {
+    std::vector<Polygon> polygons;
+    for (int i = 0; i < count; ++i) polygons.push_back(floorSquare(0, float(i), 0, float(i) + 0.5f, 1));
+    return polygons;
 }
 
 }  // namespace bsp_test
