@@ -2,12 +2,18 @@
 // The application: creates the main window, then draws a frame whenever no message waits.
 
 #include <memory>
+#include <string>
 
 #include "app/main_frame.h"
 #include "platform/message_loop.h"
 
 class DemoApp {
 public:
+    // The demo's files: demo.ini, the level, the path and the music in runDirectory, the
+    // textures beside it in ../Textures/; levelFile, when not empty, in place of the level.
+    explicit DemoApp(std::string runDirectory = ".", std::string levelFile = {})
+        : runDirectory_(std::move(runDirectory)), levelFile_(std::move(levelFile)) {}
+
     // Creates the main window; false (with the reason on standard error) when it cannot.
     bool InitInstance();
     // Draws one frame; true, so that idle calls keep coming while the queue is empty.
@@ -16,6 +22,8 @@ public:
     int Run();
 
 private:
+    std::string runDirectory_;
+    std::string levelFile_;
     platform::MessageLoop loop_;
     std::unique_ptr<MainFrame> mainWindow_;
 };

@@ -2,14 +2,13 @@
 // dragging the borderless window and the full-screen toggle.
 
 #include "app/main_frame.h"
+#include "app/scene.h"
 #include "platform/virtual_keys.h"
 
-namespace {
-constexpr const char* PathFile = "path.pth";
-}
-
 void MainFrame::OnKeyDown(unsigned key, unsigned, unsigned) {
-    keyState[key & 0xFF] = 1;
+    view.keyState[key & 0xFF] = 1;
+    // The path belongs to the scene, which is missing only while a failed start closes.
+    CameraPath* path = scene_ ? &scene_->cameraPath : nullptr;
     switch (key) {
         case vk::Escape:
             if (settings.fullscreen || !mouseLook) {
@@ -23,17 +22,20 @@ void MainFrame::OnKeyDown(unsigned key, unsigned, unsigned) {
             settings.showFps = !settings.showFps;
             break;
         case vk::Insert:
-            cameraPath.addKey(cameraPosition.x, cameraPosition.y, cameraPosition.z, pitch, yaw, roll);
+            if (path) {
+                const CameraPose& c = view.camera;
+                path->addKey(c.position.x, c.position.y, c.position.z, c.pitch, c.yaw, c.roll);
+            }
             break;
         case 'C':
-            cameraPath.clear();
+            if (path) path->clear();
             break;
         case 'D':
             if (settings.demoMode) {
                 settings.demoMode = false;
-            } else if (cameraPath.count() > 0) {
+            } else if (path && path->count() > 0) {
                 settings.demoMode = true;
-                pathTime = 0;
+                view.pathTime = 0;
             }
             break;
         case 'I':
@@ -46,17 +48,20 @@ void MainFrame::OnKeyDown(unsigned key, unsigned, unsigned) {
             settings.invertMouse = !settings.invertMouse;
             break;
         case 'O':
-            cameraPath.load(PathFile);
+            if (path) path->load(scene_->pathFile().c_str());
             break;
         case 'S':
-            cameraPath.save(PathFile);
+            if (path) path->save(scene_->pathFile().c_str());
+            break;
+        case vk::F12:
+            screenshotRequested = true;  // the next frame, as it is presented
             break;
         default:
             break;
     }
 }
 
-void MainFrame::OnKeyUp(unsigned key, unsigned, unsigned) { keyState[key & 0xFF] = 0; }
+void MainFrame::OnKeyUp(unsigned key, unsigned, unsigned) { view.keyState[key & 0xFF] = 0; }
 
 void MainFrame::OnSysKeyDown(unsigned key, unsigned, unsigned flags) {
     // Alt held and not an auto-repeat: held Alt+Enter toggles once. Other system keys
@@ -102,8 +107,8 @@ void MainFrame::OnMouseMove(unsigned, platform::Point point) {
         int x = point.x, y = point.y;
         window_->clientToScreen(x, y);
         const float sign = settings.invertMouse ? -1.0f : 1.0f;
-        pitch += sign * float(y - centreY) * settings.mouseSensitivity;
-        yaw += float(x - centreX) * settings.mouseSensitivity;
+        view.camera.pitch += sign * float(y - centreY) * settings.mouseSensitivity;
+        view.camera.yaw += float(x - centreX) * settings.mouseSensitivity;
         recentreNext = !recentreNext;
         if (recentreNext) platform::Cursor::warpTo(centreX, centreY);
     } else if (leftButtonDown) {
@@ -119,6 +124,8 @@ void MainFrame::OnMouseMove(unsigned, platform::Point point) {
 }
 
 void MainFrame::OnKillFocus() {
+    // Releases that happen elsewhere never arrive: nothing may stay held.
+    view.keyState.fill(0);
     if (!settings.fullscreen) return;
     returnToWindow();
     if (mouseLook) cursor_.show(true);

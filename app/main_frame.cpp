@@ -1,18 +1,26 @@
 #include "app/main_frame.h"
 
+#include <cstdio>
+
 #include "app/cpu_clock.h"
 #include "app/display_mode_choice.h"
+#include "app/scene.h"
+#include "app/scene_frame.h"
+#include "gfx/gl/extension_report.h"
 #include "gfx/gl/gl_core.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
 #include "world/text_tokenizer.h"
 
-MainFrame::MainFrame(platform::MessageLoop& loop) : loop_(loop) {
+MainFrame::MainFrame(platform::MessageLoop& loop, std::string runDirectory, std::string levelFile)
+    : loop_(loop), runDirectory_(std::move(runDirectory)), levelFile_(std::move(levelFile)) {
     {
         TextTokenizer tokenizer;
-        tokenizer.load("demo.ini");
+        tokenizer.load((runDirectory_ + "/demo.ini").c_str());
         settings = readSettings(tokenizer);
     }
     mouseLook = true;
-    pathTime = 0;
+    view.pathTime = 0;
     centreX = settings.width / 2;
     centreY = settings.height / 2;
     if (settings.fullscreen)
@@ -29,6 +37,7 @@ MainFrame::MainFrame(platform::MessageLoop& loop) : loop_(loop) {
     config.colorBits = settings.bitsPerPixel;
     config.depthBits = settings.bitsPerPixel == 32 ? 24 : 16;
     config.hidden = true;  // shown by OnCreate, once the display mode is in place
+    config.needsDisplay = true;
     window_ = platform::GlWindow::create(config, creationError_);
     if (window_ && !OnCreate()) destroyWindow();
 }
@@ -45,7 +54,28 @@ bool MainFrame::OnCreate() {
     window_->raiseAndFocus();
     cursor_.show(false);
     cpuTicksPerSecond = measureCpuClock();
+    loadScene();
     return true;
+}
+
+void MainFrame::loadScene() {
+    SceneOptions options;
+    options.runDirectory = runDirectory_;
+    options.levelFile = levelFile_;
+    options.playMusic = settings.playMusic;
+    SceneLoad load = Scene::load(options);
+    if (!load.scene) {
+        // Said on the terminal too, for whoever started the demo from one.
+        std::fprintf(stderr, "ppldemo: %s:\n%s\n", MissingExtensionsCaption, load.missingMessage.c_str());
+        platform::showMessageBox(window_.get(), MissingExtensionsCaption, load.missingMessage);
+        // Closed in order by the close handler, before any frame is drawn.
+        platform::MessageLoop::postClose();
+        return;
+    }
+    scene_ = std::move(load.scene);
+    view.camera = view.startPose = scene_->startPose();
+    frame_ = std::make_unique<SceneFrame>(*scene_);
+    clock_.emplace(platform::timeStampCounter, cpuTicksPerSecond);
 }
 
 bool MainFrame::changeDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t refreshRate) {
@@ -54,13 +84,33 @@ bool MainFrame::changeDisplayMode(int32_t width, int32_t height, int32_t bitsPer
 }
 
 void MainFrame::renderFrame() {
-    gl.glClearColor(0.05f, 0.05f, 0.08f, 1.0f);
-    gl.glClear(GL_COLOR_BUFFER_BIT);
+    if (!frame_) return;
+    frame_->render(settings, view, clock_->tick());
+    // A screenshot is the finished frame, read just before the swap shows it: reading the
+    // front buffer after the swap gives black on Mesa's software driver, and the parts of a
+    // window's front buffer that something covers are undefined anyway.
+    RgbPicture shot;
+    if (screenshotRequested) shot = readColourBuffer(GL_BACK, window_->clientWidth(), window_->clientHeight());
+    screenshotRequested = false;
     window_->swapBuffers();
+    if (!shot.rgb.empty()) saveScreenshot(shot);
+}
+
+void MainFrame::saveScreenshot(const RgbPicture& picture) {
+    std::string error;
+    const std::string file = ::saveScreenshot(picture, ".", error);
+    if (file.empty())
+        std::fprintf(stderr, "ppldemo: screenshot not saved: %s\n", error.c_str());
+    else
+        std::printf("ppldemo: saved %s\n", file.c_str() + 2);  // without the "./"
+    std::fflush(stdout);
 }
 
 void MainFrame::OnClose() {
     if (!window_) return;
+    // Every GL object goes while the context is still current.
+    frame_.reset();
+    scene_.reset();
     window_->releaseContext();
     if (settings.fullscreen) display_.restoreDesktop();
     cursor_.show(true);

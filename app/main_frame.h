@@ -1,13 +1,15 @@
 #pragma once
-// The main window and the state the whole shell shares: settings, input state, camera and
-// its path. It owns the window, its GL context and everything drawn in it.
+// The main window and the state the whole shell shares: settings, input state and camera.
+// It owns the window, its GL context and the scene drawn in it.
 
-#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "app/camera_path.h"
+#include "app/camera_motion.h"
+#include "app/frame_clock.h"
+#include "app/screenshot.h"
 #include "app/settings.h"
 #include "platform/cursor.h"
 #include "platform/display_modes.h"
@@ -15,7 +17,9 @@
 #include "platform/message_loop.h"
 #include "platform/sdl_video.h"
 #include "platform/window_handler.h"
-#include "world/math/vector_math.h"
+
+class Scene;
+class SceneFrame;
 
 struct WindowRect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -23,9 +27,12 @@ struct WindowRect {
 
 class MainFrame : public platform::WindowHandler {
 public:
-    // Reads demo.ini from the working directory, switches the display when full screen is
-    // wanted, creates the window and its context. created() tells whether that worked.
-    explicit MainFrame(platform::MessageLoop& loop);
+    // Reads demo.ini from the run directory, switches the display when full screen is
+    // wanted, creates the window and its context and loads the scene (with levelFile in
+    // place of the run directory's level when it is not empty). created() tells whether the
+    // window exists; when a required extension is missing it does, has shown the box and has
+    // posted its close.
+    MainFrame(platform::MessageLoop& loop, std::string runDirectory, std::string levelFile = {});
     ~MainFrame() override;
     MainFrame(const MainFrame&) = delete;
     MainFrame& operator=(const MainFrame&) = delete;
@@ -51,29 +58,35 @@ public:
     bool mouseLook = true;
     bool dragged = false;
     int32_t centreX = 0, centreY = 0;
-    std::array<uint8_t, 256> keyState{};
     bool leftButtonDown = false;
     int32_t dragStartX = 0, dragStartY = 0;
     int64_t cpuTicksPerSecond = 0;
-    Vec3 cameraPosition;
-    float pitch = 0, yaw = 0, roll = 0;
-    CameraPath cameraPath;
-    float pathTime = 0;
+    ViewState view;             // camera pose, keys held, path time
     bool recentreNext = false;  // mouse look brings the cursor back on every second message
+    bool screenshotRequested = false;  // F12: save the next frame shown
 
 private:
     bool OnCreate();
+    void loadScene();
     bool changeDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t refreshRate);
     void toggleFullscreen();
+    void saveScreenshot(const RgbPicture& picture);
     void returnToWindow();
     void centreOnWindowRect();
     void moveWindowTo(const WindowRect& rect);
     void destroyWindow();
 
     platform::MessageLoop& loop_;
+    std::string runDirectory_;
+    std::string levelFile_;
     platform::VideoSession video_;  // first: everything below needs the video system
     platform::Cursor cursor_;
     platform::DisplaySwitcher display_;
     std::unique_ptr<platform::GlWindow> window_;
     std::string creationError_;
+    // The scene and its frame exist from the end of OnCreate to the start of OnClose; never
+    // when a required extension is missing.
+    std::unique_ptr<Scene> scene_;
+    std::unique_ptr<SceneFrame> frame_;
+    std::optional<FrameClock> clock_;
 };

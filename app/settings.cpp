@@ -1,6 +1,7 @@
 #include "app/settings.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -62,6 +63,13 @@ Settings readSettings(TextTokenizer& tokenizer) {
                 break;
         }
     }
+    // A size of 0 or less has no aspect ratio (the projection would divide by zero).
+    const Settings defaults;
+    if (settings.width <= 0) settings.width = defaults.width;
+    if (settings.height <= 0) settings.height = defaults.height;
+    // atof reads "inf" and "nan" as words, and overflows long digit runs to infinity: turned
+    // into camera angles, either would leave no picture at all.
+    if (!std::isfinite(settings.mouseSensitivity)) settings.mouseSensitivity = defaults.mouseSensitivity;
     return settings;
 }
 

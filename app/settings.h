@@ -22,7 +22,8 @@ struct Settings {
     bool playMusic = true;
 };
 
-// Looks every key up once; an absent key keeps its default.
+// Looks every key up once; an absent key keeps its default, and so does a Width or Height
+// of 0 or less.
 Settings readSettings(TextTokenizer& tokenizer);
 // One "Key = value" line per setting, in reading order (booleans as true/false).
 std::string describeSettings(const Settings& settings);

@@ -1,10 +1,19 @@
 #include "platform/gl_window.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/gl_window_impl.h"
 
 namespace platform {
 
 namespace {
+
+// SDL falls back to these when no display can be opened: a window there is never seen and
+// gets no input.
+bool showsNothing(const char* driver) {
+    return driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"));
+}
 
 void requestPixelFormat(const WindowConfig& config) {
     // Colour channels follow the wanted depth; no alpha, stencil or accumulation buffers.
@@ -29,6 +38,11 @@ std::unique_ptr<GlWindow> GlWindow::create(const WindowConfig& config, std::stri
         error = std::string("cannot start the video system: ") + SDL_GetError();
         return nullptr;
     }
+    if (config.needsDisplay && !std::getenv("SDL_VIDEODRIVER") && showsNothing(SDL_GetCurrentVideoDriver())) {
+        error = std::string("no display to show the window on (SDL found only its ") + SDL_GetCurrentVideoDriver() +
+                " video driver)";
+        return nullptr;
+    }
     requestPixelFormat(config);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS;
     flags |= config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
@@ -47,6 +61,18 @@ std::unique_ptr<GlWindow> GlWindow::create(const WindowConfig& config, std::stri
     return std::unique_ptr<GlWindow>(new GlWindow(std::move(impl)));
 }
 
+std::unique_ptr<GlWindow> GlWindow::createHiddenAnywhere(WindowConfig config, std::string& error) {
+    config.hidden = true;
+    auto window = create(config, error);
+    // A video driver the user chose is taken as meant.
+    if (window || std::getenv("SDL_VIDEODRIVER")) return window;
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string offscreenError;
+    window = create(config, offscreenError);
+    if (!window) error += "; offscreen: " + offscreenError;
+    return window;
+}
+
 GlWindow::~GlWindow() {
     releaseContext();
     if (impl_->window) SDL_DestroyWindow(impl_->window);
@@ -60,6 +86,7 @@ void GlWindow::releaseContext() {
 }
 
 void GlWindow::swapBuffers() { SDL_GL_SwapWindow(impl_->window); }
+bool GlWindow::disableVsync() { return SDL_GL_SetSwapInterval(0) == 0; }
 void GlWindow::show() { SDL_ShowWindow(impl_->window); }
 void GlWindow::raiseAndFocus() {
     SDL_RaiseWindow(impl_->window);

@@ -13,6 +13,9 @@ struct WindowConfig {
     int colorBits = 32;          // 16, 24 or 32; the pixel format asks for at least this
     int depthBits = 24;
     bool hidden = false;         // tools and tests render without showing anything
+    // A window for people to see (perhaps shown later): refused where SDL finds no display
+    // and falls back to a driver that shows nothing, unless the user chose it (SDL_VIDEODRIVER).
+    bool needsDisplay = false;
 };
 
 class GlWindow {
@@ -20,11 +23,17 @@ public:
     // Creates the window and a double-buffered compatibility-profile context and makes it
     // current. On failure returns null and says what failed in error.
     static std::unique_ptr<GlWindow> create(const WindowConfig& config, std::string& error);
+    // The same for a hidden window, which needs no display: when none can be opened and the
+    // user chose no video driver, SDL's offscreen driver renders it just the same.
+    static std::unique_ptr<GlWindow> createHiddenAnywhere(WindowConfig config, std::string& error);
     ~GlWindow();
     GlWindow(const GlWindow&) = delete;
     GlWindow& operator=(const GlWindow&) = delete;
 
     void swapBuffers();
+    // Swaps without waiting for the display's refresh; false when the driver cannot say
+    // (swaps may then still wait).
+    bool disableVsync();
     void show();
     void raiseAndFocus();
     // Client-area rectangle in screen coordinates.

@@ -39,14 +39,14 @@ void dispatchKey(WindowHandler& handler, const SDL_KeyboardEvent& key) {
     unsigned flags = 0;
     if (key.keysym.mod & KMOD_ALT) flags |= KeyFlagAltDown;
     if (key.repeat) flags |= KeyFlagRepeat;
-    const bool system = isSystemKey(key);
     if (key.type == SDL_KEYDOWN) {
-        if (system)
+        if (isSystemKey(key))
             handler.OnSysKeyDown(code, 1, flags);
         else
             handler.OnKeyDown(code, 1, flags);
-    } else if (!system) {
-        // A key-up's "already down" bit is always set.
+    } else {
+        // Every release reaches OnKeyUp, Alt held or not: a key let go while Alt is down
+        // must not stay held. A key-up's "already down" bit is always set.
         handler.OnKeyUp(code, 1, flags | KeyFlagRepeat);
     }
 }

@@ -22,7 +22,8 @@ public:
     virtual ~WindowHandler() = default;
     virtual void OnKeyDown(unsigned key, unsigned repeatCount, unsigned flags) = 0;
     virtual void OnKeyUp(unsigned key, unsigned repeatCount, unsigned flags) = 0;
-    // Keys pressed while Alt is held, Alt itself and F10. Their key-up messages have no handler.
+    // Keys pressed while Alt is held, Alt itself and F10. Their releases go to OnKeyUp
+    // like every other key's.
     virtual void OnSysKeyDown(unsigned key, unsigned repeatCount, unsigned flags) = 0;
     virtual void OnLButtonDown(unsigned flags, Point point) = 0;
     virtual void OnLButtonUp(unsigned flags, Point point) = 0;

@@ -64,16 +64,43 @@ TEST_P(SettingValues, ConvertLikeTheStandardConversions) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingValues,
-    testing::Values(ValueCase{"Width = big", 0, 85, 0.1f, true},
+    testing::Values(ValueCase{"Width = big", 1024, 85, 0.1f, true},
                     ValueCase{"Refresh = -1", 1024, 0, 0.1f, true},
                     ValueCase{"InvertMouse = -1", 1024, 85, 0.1f, false},
                     ValueCase{"MouseSensibility = .5", 1024, 85, 0.0f, true},
                     ValueCase{"MouseSensibility = 0.5", 1024, 85, 0.5f, true},
                     ValueCase{"Width = 12.9", 12, 85, 0.1f, true},
-                    ValueCase{"; Width = screen width\nWidth = 800", 0, 85, 0.1f, true},
+                    ValueCase{"; Width = screen width\nWidth = 800", 1024, 85, 0.1f, true},
                     ValueCase{"width = 640", 640, 85, 0.1f, true},
                     ValueCase{"Width 640", 1024, 85, 0.1f, true},
                     // Past the 32-bit range the value saturates instead of being undefined.
-                    ValueCase{"Width = 99999999999999999999", INT32_MAX, 85, 0.1f, true}));
+                    ValueCase{"Width = 99999999999999999999", INT32_MAX, 85, 0.1f, true},
+                    // A sensitivity that is not a finite number keeps the default.
+                    ValueCase{"MouseSensibility = inf", 1024, 85, 0.1f, true},
+                    ValueCase{"MouseSensibility = NaN", 1024, 85, 0.1f, true},
+                    ValueCase{"MouseSensibility = 1000000000000000000000000000000000000000000", 1024, 85, 0.1f,
+                              true}));
+
+struct SizeCase {
+    const char* text;
+    int32_t width;
+    int32_t height;
+};
+
+class WindowSizes : public testing::TestWithParam<SizeCase> {};
+
+// The aspect ratio divides by the height: no size may be 0 or negative.
+TEST_P(WindowSizes, ZeroOrLessTakesTheDefault) {
+    const Settings s = settingsOf(GetParam().text);
+    EXPECT_EQ(s.width, GetParam().width);
+    EXPECT_EQ(s.height, GetParam().height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowSizes,
+                         testing::Values(SizeCase{"Width = 0\nHeight = 0", 1024, 768},
+                                         SizeCase{"Width = -640\nHeight = 480", 1024, 480},
+                                         SizeCase{"Width = 640\nHeight = -1", 640, 768},
+                                         SizeCase{"Width = 1\nHeight = 1", 1, 1},
+                                         SizeCase{"Height = 99999999999999999999", 1024, INT32_MAX}));
 
 }  // namespace

@@ -1,21 +1,15 @@
-// The real ppldemo on an X server of the test's own, driven by injected input.
+// The real ppldemo's window, mouse look, quitting and display modes, driven by injected input.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <fstream>
 #include <regex>
-#include <string>
-#include <thread>
 
-#include "tests/support/child_process.h"
-#include "tests/support/test_paths.h"
-#include "tests/support/x_display.h"
+#include "tests/e2e/demo_support.h"
 
 namespace {
 
-using namespace std::chrono_literals;
+using namespace demo_e2e;
 
 struct Geometry {
     int x = -1, y = -1, width = -1, height = -1;
@@ -32,17 +26,6 @@ Geometry windowGeometry(const XDisplay& display, const std::string& id) {
     return {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height")};
 }
 
-// The colour of one screen pixel as "r,g,b" (8 bits each).
-std::string pixelAt(const XDisplay& display, int x, int y) {
-    std::string text;
-    display.run("import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
-                    " -depth 8 txt:- 2>/dev/null",
-                &text);
-    std::smatch m;
-    if (!std::regex_search(text, m, std::regex("0,0: \\((\\d+),(\\d+),(\\d+)"))) return text;
-    return std::string(m[1]) + "," + std::string(m[2]) + "," + std::string(m[3]);
-}
-
 std::string currentMode(const XDisplay& display) {
     std::string text;
     display.run("xrandr --current 2>/dev/null", &text);
@@ -51,30 +34,11 @@ std::string currentMode(const XDisplay& display) {
                                                                                : text;
 }
 
-class DemoRun {
-public:
-    DemoRun(const XDisplay& display, const std::string& demoIni) : dir_(testing_paths::makeTempDir()) {
-        if (!demoIni.empty()) std::ofstream(dir_ + "/demo.ini") << demoIni;
-        process_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{testing_paths::program("ppldemo")}, dir_,
-            ChildProcess::Environment{{"DISPLAY", display.name()}, {"SDL_AUDIODRIVER", "dummy"}},
-            dir_ + "/stderr.txt");
-    }
-    ChildProcess& process() { return *process_; }
-    std::string errors() const {
-        std::ifstream in(dir_ + "/stderr.txt");
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-
-private:
-    std::string dir_;
-    std::unique_ptr<ChildProcess> process_;
-};
-
-TEST(DemoWindow, WindowedRunShowsClearedWindowAndClosesOnSecondEscape) {
+TEST(DemoWindow, WindowedRunDrawsTheLevelAndClosesOnSecondEscape) {
     XDisplay display;
     ASSERT_TRUE(display.ok()) << display.error();
     DemoRun demo(display, "StartupFullscreen = False\nWidth = 640\nHeight = 480\n");
+    ASSERT_TRUE(demo.files().ok()) << demo.files().error();
     const std::string id = display.waitForWindow("OpenGL", 30000);
     ASSERT_FALSE(id.empty()) << demo.errors();
 
@@ -83,11 +47,10 @@ TEST(DemoWindow, WindowedRunShowsClearedWindowAndClosesOnSecondEscape) {
     EXPECT_EQ(g.y, 0);
     EXPECT_EQ(g.width, 640);
     EXPECT_EQ(g.height, 480);
-    // Let a few frames go by, then look at the window and outside it.
-    std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(pixelAt(display, 320, 240), "13,13,20");
-    EXPECT_EQ(pixelAt(display, 639, 479), "13,13,20");
-    EXPECT_EQ(pixelAt(display, 700, 600), "0,0,0");
+    std::this_thread::sleep_for(1s);
+    const Picture picture = screenshot(display, id, "windowed-640x480");
+    ASSERT_TRUE(picture.ok());
+    EXPECT_GT(litShare(picture), 0.1) << "the lit level, not a black window";
 
     // Windowed and in mouse look: the first Escape only leaves mouse look.
     display.run("xdotool key Escape");
@@ -99,7 +62,7 @@ TEST(DemoWindow, WindowedRunShowsClearedWindowAndClosesOnSecondEscape) {
 TEST(DemoWindow, WithoutSettingsRunsFullScreenAndClosesOnFirstEscape) {
     XDisplay display;
     ASSERT_TRUE(display.ok()) << display.error();
-    DemoRun demo(display, "");
+    DemoRun demo(display, std::nullopt);
     const std::string id = display.waitForWindow("OpenGL", 30000);
     ASSERT_FALSE(id.empty()) << demo.errors();
     const Geometry g = windowGeometry(display, id);
@@ -112,7 +75,7 @@ TEST(DemoWindow, WithoutSettingsRunsFullScreenAndClosesOnFirstEscape) {
 TEST(DemoWindow, ClickWithoutDragReentersMouseLook) {
     XDisplay display;
     ASSERT_TRUE(display.ok()) << display.error();
-    DemoRun demo(display, "StartupFullscreen = False\nWidth = 320\nHeight = 240\n");
+    DemoRun demo(display, smallWindow);
     const std::string id = display.waitForWindow("OpenGL", 30000);
     ASSERT_FALSE(id.empty()) << demo.errors();
     display.run("xdotool key Escape");  // leave mouse look
@@ -127,8 +90,8 @@ TEST(DemoWindow, ClickWithoutDragReentersMouseLook) {
 
 TEST(DemoWindow, NoDisplayGivesOneClearLineAndFailure) {
     const std::string dir = testing_paths::makeTempDir();
-    ChildProcess demo({testing_paths::program("ppldemo")}, dir,
-                      {{"DISPLAY", ":999"}, {"SDL_VIDEODRIVER", "x11"}}, dir + "/stderr.txt");
+    ChildProcess demo({testing_paths::program("ppldemo")}, dir, {{"DISPLAY", ":999"}, {"SDL_VIDEODRIVER", "x11"}},
+                      dir + "/stderr.txt");
     const auto status = demo.waitFor(20s);
     ASSERT_TRUE(status.has_value());
     EXPECT_NE(*status, 0);
@@ -138,18 +101,67 @@ TEST(DemoWindow, NoDisplayGivesOneClearLineAndFailure) {
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }
 
-TEST(DisplayModes, FullScreenSwitchesTheModeAndRestoresTheDesktop) {
-    if (geteuid() != 0) GTEST_SKIP() << "starting Xorg with its dummy driver needs root";
-    XDisplay display(XDisplay::Server::XorgDummy);
-    ASSERT_TRUE(display.ok()) << display.error();
-    ASSERT_EQ(currentMode(display), "1024x768");
-    DemoRun demo(display, "StartupFullscreen = True\nWidth = 640\nHeight = 480\nRefresh = 60\n");
-    ASSERT_FALSE(display.waitForWindow("OpenGL", 30000).empty()) << demo.errors();
-    std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(currentMode(display), "640x480");
-    display.run("xdotool key Escape");
+class DummyDisplay : public testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "starting Xorg with its dummy driver needs root";
+        display_ = std::make_unique<XDisplay>(XDisplay::Server::XorgDummy);
+        ASSERT_TRUE(display_->ok()) << display_->error();
+        ASSERT_EQ(currentMode(*display_), "1024x768");
+    }
+    const XDisplay& display() const { return *display_; }
+
+    // Polls until the display runs the mode (mode switches take a moment).
+    std::string modeAfterSwitch(const std::string& wanted) const {
+        std::string mode;
+        for (int i = 0; i < 40 && (mode = currentMode(display())) != wanted; ++i) std::this_thread::sleep_for(100ms);
+        return mode;
+    }
+
+private:
+    std::unique_ptr<XDisplay> display_;
+};
+
+TEST_F(DummyDisplay, FullScreenSwitchesTheModeAndRestoresTheDesktop) {
+    DemoRun demo(display(), "StartupFullscreen = True\nWidth = 640\nHeight = 480\nRefresh = 60\n");
+    ASSERT_FALSE(display().waitForWindow("OpenGL", 30000).empty()) << demo.errors();
+    EXPECT_EQ(modeAfterSwitch("640x480"), "640x480");
+    display().run("xdotool key Escape");
     EXPECT_EQ(demo.process().waitFor(20s), std::optional<int>(0)) << demo.errors();
-    EXPECT_EQ(currentMode(display), "1024x768");
+    EXPECT_EQ(currentMode(display()), "1024x768");
+}
+
+TEST_F(DummyDisplay, AltEnterSwitchesToTheChosenModeAndBack) {
+    DemoRun demo(display(), "StartupFullscreen = False\nWidth = 800\nHeight = 600\nRefresh = 60\n");
+    const std::string id = display().waitForWindow("OpenGL", 30000);
+    ASSERT_FALSE(id.empty()) << demo.errors();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(currentMode(display()), "1024x768");
+    display().run("xdotool key alt+Return");
+    EXPECT_EQ(modeAfterSwitch("800x600"), "800x600");
+    display().run("xdotool key alt+Return");
+    EXPECT_EQ(modeAfterSwitch("1024x768"), "1024x768");
+    // Back in the window, mouse look still on: Escape leaves it, the second one quits.
+    display().run("xdotool key Escape");
+    std::this_thread::sleep_for(300ms);
+    display().run("xdotool key Escape");
+    EXPECT_EQ(demo.process().waitFor(20s), std::optional<int>(0)) << demo.errors();
+}
+
+TEST_F(DummyDisplay, LosingTheFocusRestoresTheDesktopMode) {
+    DemoRun demo(display(), "StartupFullscreen = True\nWidth = 640\nHeight = 480\nRefresh = 60\n");
+    const std::string id = display().waitForWindow("OpenGL", 30000);
+    ASSERT_FALSE(id.empty()) << demo.errors();
+    ASSERT_EQ(modeAfterSwitch("640x480"), "640x480");
+    ASSERT_TRUE(waitForFrames(display(), id));
+    ASSERT_TRUE(waitForFocus(display(), id));
+    ASSERT_TRUE(focusElsewhere(display()));
+    EXPECT_EQ(modeAfterSwitch("1024x768"), "1024x768");
+    // Out of full screen and out of mouse look: one Escape ends it.
+    display().run("xdotool windowfocus " + id);
+    std::this_thread::sleep_for(300ms);
+    display().run("xdotool key Escape");
+    EXPECT_EQ(demo.process().waitFor(20s), std::optional<int>(0)) << demo.errors();
 }
 
 }  // namespace

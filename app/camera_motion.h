@@ -1,0 +1,50 @@
+#pragma once
+// How the camera moves in one frame: along the recorded path in demo mode, otherwise by
+// the held keys with the walls pushing it back. Pure: no GL, no window.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "app/camera_path.h"
+#include "app/frame_clock.h"
+#include "world/math/vector_math.h"
+
+// Entry k is 1 while the key with virtual-key code k is held down.
+using KeyState = std::array<uint8_t, 256>;
+
+struct CameraPose {
+    Vec3 position;
+    float pitch = 0, yaw = 0, roll = 0;  // degrees, not wrapped
+};
+
+// The camera's axes in world coordinates. back points from the screen to the viewer, so
+// forward is -back.
+struct CameraAxes {
+    Vec3 right, up, back;
+    // From a column-major modelview matrix (as GL returns it): its first three rows.
+    static CameraAxes fromModelview(const float (&m)[16]);
+};
+
+// What the input handlers change and the frame moves.
+struct ViewState {
+    CameraPose camera;
+    // Where Enter brings the camera back to: the origin, or the middle of another map.
+    CameraPose startPose;
+    KeyState keyState{};
+    float pathTime = 0;  // playback position along the path, in keys
+};
+
+// One push out of the walls: moves position away from any wall it came closer to than
+// the camera's radius since previous; true when it had to.
+using WallCorrection = std::function<bool(Vec3& position, const Vec3& previous)>;
+
+inline constexpr float CameraRadius = 50;
+inline constexpr int MaxWallCorrections = 50;
+
+// Demo mode with at least one key: the camera jumps to the path's pose at pathTime, and
+// pathTime advances by half a key per second. Otherwise free flight: the held keys move the
+// camera by moveStep (diagonals as fast as straight lines), 1 and 2 roll by a degree, Enter
+// goes back to the start pose; then up to MaxWallCorrections pushes out of the walls.
+void moveCamera(ViewState& view, bool demoMode, const CameraPath& path, const CameraAxes& axes,
+                const FrameTiming& timing, const WallCorrection& correct);

@@ -1,0 +1,82 @@
+#include "app/music_player.h"
+
+#include <libopenmpt/libopenmpt.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "image/file_bytes.h"
+
+namespace {
+constexpr MusicPlayer::Handle TheModule = 1;
+}
+
+MusicPlayer::~MusicPlayer() {
+    freeMusic(TheModule);
+    free();
+}
+
+bool MusicPlayer::init(int sampleRate) {
+    return output_.open(sampleRate, [this](int16_t* samples, int frameCount) { render(samples, frameCount); });
+}
+
+void MusicPlayer::setGlobalVolume(int percent) {
+    platform::AudioOutput::Hold hold(output_);
+    volume_ = std::clamp(percent, 0, 100);
+}
+
+bool MusicPlayer::start() {
+    if (!output_.isOpen()) return false;
+    output_.setPlaying(true);
+    return true;
+}
+
+MusicPlayer::Handle MusicPlayer::loadMusic(const std::string& path, bool loop) {
+    freeMusic(TheModule);
+    FileBytes bytes;
+    if (readFileBytes(path.c_str(), bytes) != ImageOk || bytes.size() == 0) return 0;
+    openmpt_module* module = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent,
+                                                                nullptr, openmpt_error_func_ignore, nullptr, nullptr,
+                                                                nullptr, nullptr);
+    if (!module) return 0;
+    openmpt_module_set_repeat_count(module, loop ? -1 : 0);
+    platform::AudioOutput::Hold hold(output_);
+    module_ = module;
+    return TheModule;
+}
+
+bool MusicPlayer::play(Handle music) {
+    if (music != TheModule || !module_) return false;
+    platform::AudioOutput::Hold hold(output_);
+    playing_ = true;
+    return output_.isOpen();
+}
+
+void MusicPlayer::freeMusic(Handle music) {
+    if (music != TheModule || !module_) return;
+    openmpt_module* module = nullptr;
+    {
+        platform::AudioOutput::Hold hold(output_);
+        module = module_;
+        module_ = nullptr;
+        playing_ = false;
+    }
+    openmpt_module_destroy(module);
+}
+
+void MusicPlayer::stop() { output_.setPlaying(false); }
+
+void MusicPlayer::free() { output_.close(); }
+
+void MusicPlayer::render(int16_t* samples, int frameCount) {
+    if (!playing_ || !module_) return;  // the buffer is already silent
+    int done = 0;
+    while (done < frameCount) {
+        const size_t got = openmpt_module_read_interleaved_stereo(module_, output_.sampleRate(),
+                                                                 size_t(frameCount - done), samples + 2 * done);
+        if (got == 0) break;  // a module that does not loop has ended
+        done += int(got);
+    }
+    if (volume_ == 100) return;
+    for (int i = 0; i < 2 * done; ++i) samples[i] = int16_t(samples[i] * volume_ / 100);
+}

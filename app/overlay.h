@@ -1,0 +1,24 @@
+#pragma once
+// Text over the picture in fixed-width glyphs from the 16 x 16 font texture. Overlay
+// space runs from (0, 0) at the window's top-left corner to (1, 1) at its bottom-right,
+// whatever the window's size.
+
+#include <string>
+#include <string_view>
+
+class Renderer;
+
+// Sets both matrices for overlay space (leaving GL_PROJECTION current), then one quad per
+// byte from (x, y); a line feed goes back to x on the next line. No wrapping or clipping.
+void drawOverlayText(std::string_view text, float x, float y, float charWidth, float charHeight);
+
+struct OverlayTexts {
+    std::string frameRate;     // empty: no counter (turned off, or no rate yet)
+    std::string report;        // empty: no extension report
+    std::string levelMessage;  // empty: the level was read
+};
+
+// The overlay step with depth testing off: the counter in the top-left corner, a level
+// message under it, the extension report in the lower part of the screen. Changes no
+// render state when there is nothing to draw.
+void drawOverlay(Renderer& renderer, int fontTexture, const OverlayTexts& texts);

@@ -1,0 +1,158 @@
+#include "app/scene.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+
+#include "gfx/gl/extension_report.h"
+#include "gfx/gl/gl_extensions.h"
+#include "gfx/specular_bump_program.h"
+#include "world/level_reader.h"
+#include "world/text_tokenizer.h"
+
+namespace {
+
+constexpr const char* LevelFile = "testbana2.t3d";
+constexpr const char* MusicFile = "Raza.mod";
+
+// One texel of a normal facing straight out of the surface.
+Image flatNormalMap() {
+    Image image;
+    if (!image.pixels.allocate(3)) return image;
+    const uint8_t texel[3] = {127, 127, 255};
+    std::copy_n(texel, 3, image.pixels.data());
+    image.describeSingleLevel(1, 1, 3);
+    return image;
+}
+
+}  // namespace
+
+Scene::Scene(const SceneOptions& options)
+    : runDirectory_(options.runDirectory), levelFile_(options.levelFile), playMusic_(options.playMusic) {}
+
+SceneLoad Scene::load(const SceneOptions& options) {
+    SceneLoad result;
+    const ExtensionCheck check = checkExtensions(glExtensions, options.lookup);
+    result.report = check.report;
+    if (!check.missing.empty()) {
+        result.missingMessage = missingExtensionsMessage(glExtensions);
+        return result;
+    }
+
+    std::unique_ptr<Scene> scene(new Scene(options));
+    scene->infoText_ = check.report;
+    scene->renderer_ = std::make_unique<Renderer>();
+    Renderer& renderer = *scene->renderer_;
+    setUpSpecularBumpProgram(renderer);
+    scene->lights_ = createLights();
+    // The lookup textures take indices 0 to 2, where the lit world expects them.
+    renderer.addNormalizationCubeMap(32);
+    renderer.addAttenuationVolume(32);
+    renderer.addLightVectorVolume(64);
+    const DemoMaterialTextures rows = scene->loadTextures();
+    // The program may have been refused or dropped (too few combiners): ask the flags now.
+    scene->readLevelAndBuildTree(rows, glExtensions.ATI_fragment_shader || glExtensions.NV_register_combiners);
+    renderer.uploadAll();
+    scene->cameraPath.load(scene->pathFile().c_str());
+    if (!scene->levelFile_.empty()) scene->dropPathOutsideTheMap();
+    if (scene->playMusic_) scene->startMusic();
+    result.scene = std::move(scene);
+    return result;
+}
+
+Scene::~Scene() {
+    stopMusic();
+    lights_.clear();
+    tree_.destroy();
+    renderer_->shutdown();
+    renderer_.reset();
+}
+
+DemoMaterialTextures Scene::loadTextures() {
+    const std::string folder = runDirectory_ + "/../Textures/";
+    DemoMaterialTextures& m = textures_.materials;
+    const struct {
+        const char* file;
+        int* index;
+        bool bump;
+    } files[] = {
+        {"Font2.dds", &textures_.font, false},           {"pearl.jpg", &textures_.sprite, false},
+        {"Corona2.png", &textures_.corona, false},        {"wood.dds", &m.woodDiffuse, false},
+        {"woodBump.png", &m.woodBump, true},              {"Fieldstone.dds", &m.fieldstoneDiffuse, false},
+        {"FieldstoneBump.png", &m.fieldstoneBump, true},  {"brickfloor.dds", &m.brickfloorDiffuse, false},
+        {"brickfloorBump.png", &m.brickfloorBump, true},  {"metal.dds", &m.metalDiffuse, false},
+        {"metalBump.png", &m.metalBump, true},            {"rnd_lite1.dds", &m.lightDiffuse, false},
+        {"rnd_lite1Bump.png", &m.lightBump, true},
+    };
+    for (const auto& file : files) {
+        *file.index = renderer_->addTexture((folder + file.file).c_str());
+        if (file.bump && *file.index >= 0) {
+            renderer_->makeNormalMap(*file.index);
+            renderer_->setTextureInternalFormat(*file.index, GL_RGB5);
+        }
+    }
+
+    // A bump map that could not be read would leave its polygons lit from an empty unit
+    // (full-bright on the texture-environment path): a flat normal map lights them as flat.
+    DemoMaterialTextures rows = textures_.materials;
+    for (int* bump : {&rows.woodBump, &rows.fieldstoneBump, &rows.brickfloorBump, &rows.metalBump, &rows.lightBump}) {
+        if (*bump >= 0) continue;
+        if (textures_.flatNormalMap < 0) {
+            textures_.flatNormalMap = renderer_->addImageTexture(flatNormalMap());
+            renderer_->setTextureInternalFormat(textures_.flatNormalMap, GL_RGB5);  // as the bump maps
+        }
+        *bump = textures_.flatNormalMap;
+    }
+    return rows;
+}
+
+void Scene::readLevelAndBuildTree(const DemoMaterialTextures& rows, bool specularPath) {
+    MaterialTable materials;
+    addDemoMaterials(materials, rows, specularPath);
+
+    TextTokenizer tokenizer;
+    std::vector<Polygon> polygons;
+    const std::string file = levelFile_.empty() ? runDirectory_ + "/" + LevelFile : levelFile_;
+    readLevel(tokenizer, file.c_str(), polygons, materials);
+    // Without a polygon the scene still runs: lights, sprites, overlay and free flight.
+    if (polygons.empty())
+        levelMessage_ = "The level " + std::filesystem::path(file).filename().string() + " could not be read.";
+    for (const Polygon& polygon : polygons)
+        for (const Vec3& v : polygon.vertices) {
+            levelMin_ = levelEmpty_ ? v : Vec3(std::min(levelMin_.x, v.x), std::min(levelMin_.y, v.y),
+                                               std::min(levelMin_.z, v.z));
+            levelMax_ = levelEmpty_ ? v : Vec3(std::max(levelMax_.x, v.x), std::max(levelMax_.y, v.y),
+                                               std::max(levelMax_.z, v.z));
+            levelEmpty_ = false;
+        }
+    tree_.build(std::move(polygons));
+}
+
+void Scene::dropPathOutsideTheMap() {
+    if (levelEmpty_) return;
+    const auto inside = [&](const PathKey& k) {
+        return k.x >= levelMin_.x && k.x <= levelMax_.x && k.y >= levelMin_.y && k.y <= levelMax_.y &&
+               k.z >= levelMin_.z && k.z <= levelMax_.z;
+    };
+    bool fits = cameraPath.count() > 0;
+    for (int i = 0; i < cameraPath.count() && fits; ++i) fits = inside(cameraPath.key(i));
+    if (fits) return;
+    cameraPath.clear();
+    startPose_.position = (levelMin_ + levelMax_) * 0.5f;
+}
+
+void Scene::startMusic() {
+    music_.init(MusicPlayer::SampleRate);
+    music_.setGlobalVolume(100);
+    music_.start();
+    musicHandle_ = music_.loadMusic(runDirectory_ + "/" + MusicFile, true);
+    music_.play(musicHandle_);
+}
+
+void Scene::stopMusic() {
+    if (!playMusic_) return;
+    if (musicHandle_ != 0) music_.freeMusic(musicHandle_);
+    musicHandle_ = 0;
+    music_.stop();
+    music_.free();
+}

@@ -1,0 +1,108 @@
+#pragma once
+// Everything a frame draws: the renderer with its textures and program, the lights, the
+// level's tree, the camera path, the extension report and the music. Loaded in one go with
+// the GL context current, released (music first, renderer last) before the context ends.
+//
+// All files come from one run directory: demo.ini, testbana2.t3d, path.pth and Raza.mod in
+// it, the textures in its sibling folder Textures/ (DIR/../Textures/). Another T3D map may
+// take the level's place, drawn with the same materials.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/camera_motion.h"
+#include "app/camera_path.h"
+#include "app/lights.h"
+#include "app/music_player.h"
+#include "gfx/gl/gl_core.h"
+#include "gfx/renderer.h"
+#include "platform/gl_window.h"
+#include "world/bsp_tree.h"
+#include "world/demo_materials.h"
+#include "world/light.h"
+
+struct SceneOptions {
+    std::string runDirectory = ".";
+    // A T3D map read in place of the run directory's level, as the path is given (not
+    // inside the run directory); empty for the run directory's own.
+    std::string levelFile;
+    bool playMusic = false;
+    // Where GL entry points come from: the driver, or a recording layer in tests.
+    GlProcLookup lookup = platform::glProcAddress;
+};
+
+// Registry indices of the scene's textures, as their registration returned them (-1: the
+// file could not be read).
+struct SceneTextures {
+    int font = -1, sprite = -1, corona = -1;
+    DemoMaterialTextures materials;
+    // The flat normal map standing in for bump maps that could not be read; -1 when every
+    // bump map loaded.
+    int flatNormalMap = -1;
+};
+
+class Scene;
+
+struct SceneLoad {
+    std::unique_ptr<Scene> scene;  // null when a required extension is missing
+    std::string report;            // the extension report, as the driver listed them
+    std::string missingMessage;    // the box's text when a required extension is missing
+};
+
+class Scene {
+public:
+    // The load sequence: extensions and report, the required-extension test (nothing more
+    // is made when it fails), renderer, program, lights, lookup textures, image textures,
+    // materials, level and tree, upload, camera path, music. Needs a current context.
+    static SceneLoad load(const SceneOptions& options);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    std::string pathFile() const { return runDirectory_ + "/path.pth"; }
+    // Where the camera starts: the origin at zero angles. On another map, unless the path has
+    // keys and all of them lie inside the map's bounding box, the box's centre instead, with
+    // the path left empty, so that demo mode has nothing to fly outside the map (O still
+    // loads it).
+    const CameraPose& startPose() const { return startPose_; }
+    // The overlay line saying the level could not be read; empty when it was.
+    const std::string& levelMessage() const { return levelMessage_; }
+
+    Renderer& renderer() { return *renderer_; }
+    const BspTree& tree() const { return tree_; }
+    std::vector<Light>& lights() { return lights_; }
+    LightAnimation& lightAnimation() { return lightAnimation_; }
+    const SceneTextures& textures() const { return textures_; }
+    const std::string& infoText() const { return infoText_; }
+    const MusicPlayer& music() const { return music_; }
+
+    CameraPath cameraPath;
+
+private:
+    explicit Scene(const SceneOptions& options);
+    // The thirteen image files; the material rows' textures (a stand-in for bump maps that
+    // could not be read).
+    DemoMaterialTextures loadTextures();
+    void readLevelAndBuildTree(const DemoMaterialTextures& rows, bool specularPath);
+    void dropPathOutsideTheMap();
+    void startMusic();
+    void stopMusic();
+
+    std::string runDirectory_;
+    std::string levelFile_;  // empty: the run directory's level
+    bool playMusic_;
+    std::string infoText_;
+    std::unique_ptr<Renderer> renderer_;
+    std::vector<Light> lights_;
+    LightAnimation lightAnimation_;
+    SceneTextures textures_;
+    BspTree tree_;
+    std::string levelMessage_;
+    // The level's bounding box (empty when it has no polygon).
+    Vec3 levelMin_, levelMax_;
+    bool levelEmpty_ = true;
+    CameraPose startPose_;
+    MusicPlayer music_;
+    MusicPlayer::Handle musicHandle_ = 0;
+};

@@ -1,0 +1,172 @@
+#include "app/camera_motion.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/virtual_keys.h"
+
+namespace {
+
+// The axes at zero angles: the view transform flips z, so the camera looks along +z.
+const CameraAxes straightAhead{{1, 0, 0}, {0, 1, 0}, {0, 0, -1}};
+
+FrameTiming frameOf(float frameTime) { return {frameTime, frameTime}; }
+
+bool noWalls(Vec3&, const Vec3&) { return false; }
+
+class CameraMotion : public testing::Test {
+protected:
+    void hold(const std::vector<unsigned>& keys) {
+        for (const unsigned key : keys) view.keyState[key] = 1;
+    }
+    void fly(float frameTime, const WallCorrection& walls = noWalls) {
+        moveCamera(view, false, path, straightAhead, frameOf(frameTime), walls);
+    }
+
+    ViewState view;
+    CameraPath path;
+};
+
+TEST_F(CameraMotion, FirstFrameMovesNothing) {
+    hold({vk::Up, vk::Right, vk::Control});
+    fly(0);
+    EXPECT_EQ(view.camera.position, Vec3(0, 0, 0));
+}
+
+TEST_F(CameraMotion, TwentyMillisecondsMoveTenUnits) {
+    hold({vk::Up});
+    fly(2000);
+    EXPECT_EQ(view.camera.position, Vec3(0, 0, 10));
+}
+
+struct KeyMove {
+    std::vector<unsigned> keys;
+    Vec3 direction;  // unit direction of the move, or zero
+};
+
+class HeldKeys : public CameraMotion, public testing::WithParamInterface<KeyMove> {};
+
+TEST_P(HeldKeys, MoveAtOneSpeedInTheirDirection) {
+    hold(GetParam().keys);
+    fly(20000);  // 100 units
+    const Vec3 expected = GetParam().direction * 100;
+    EXPECT_NEAR(view.camera.position.x, expected.x, 1e-4);
+    EXPECT_NEAR(view.camera.position.y, expected.y, 1e-4);
+    EXPECT_NEAR(view.camera.position.z, expected.z, 1e-4);
+}
+
+const float diagonal = 0.70710678f;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeldKeys,
+    testing::Values(KeyMove{{vk::Up}, {0, 0, 1}}, KeyMove{{vk::Down}, {0, 0, -1}},
+                    KeyMove{{vk::Right}, {1, 0, 0}}, KeyMove{{vk::Left}, {-1, 0, 0}},
+                    KeyMove{{vk::Control}, {0, 1, 0}}, KeyMove{{vk::Shift}, {0, -1, 0}},
+                    // Opposite keys cancel; diagonals are as fast as straight moves.
+                    KeyMove{{vk::Up, vk::Down}, {0, 0, 0}}, KeyMove{{vk::Left, vk::Right}, {0, 0, 0}},
+                    KeyMove{{vk::Up, vk::Right}, {diagonal, 0, diagonal}},
+                    KeyMove{{vk::Up, vk::Down, vk::Shift}, {0, -1, 0}}));
+
+TEST_F(CameraMotion, RollKeysTurnByADegreePerFrameWhateverItsLength) {
+    hold({'1'});
+    fly(0);
+    fly(100000);
+    EXPECT_EQ(view.camera.roll, 2.0f);
+    view.keyState['1'] = 0;
+    hold({'2'});
+    fly(1);
+    EXPECT_EQ(view.camera.roll, 1.0f);
+}
+
+TEST_F(CameraMotion, EnterResetsThePoseButAHeldKeyStillMoves) {
+    view.camera = {{300, 40, -20}, 10, 20, 30};
+    hold({vk::Return, vk::Up});
+    fly(2000);
+    EXPECT_EQ(view.camera.position, Vec3(0, 0, 10));
+    EXPECT_EQ(view.camera.pitch, 0.0f);
+    EXPECT_EQ(view.camera.yaw, 0.0f);
+    EXPECT_EQ(view.camera.roll, 0.0f);
+}
+
+TEST_F(CameraMotion, EnterGoesBackToTheViewsStartPose) {
+    // Another map starts the camera at its middle; Enter returns there, not to the origin.
+    view.startPose = {{500, 60, -700}, 0, 0, 0};
+    view.camera = {{300, 40, -20}, 10, 20, 30};
+    hold({vk::Return});
+    fly(2000);
+    EXPECT_EQ(view.camera.position, Vec3(500, 60, -700));
+    EXPECT_EQ(view.camera.yaw, 0.0f);
+}
+
+TEST_F(CameraMotion, WallsPushUntilFreeAtMostFiftyTimes) {
+    hold({vk::Up});
+    int calls = 0;
+    Vec3 seenPrevious(-1, -1, -1);
+    // A wall that pushes back one unit per call, three times.
+    fly(2000, [&](Vec3& position, const Vec3& previous) {
+        seenPrevious = previous;
+        if (++calls > 3) return false;
+        position.z -= 1;
+        return true;
+    });
+    EXPECT_EQ(calls, 4);
+    EXPECT_EQ(seenPrevious, Vec3(0, 0, 0));
+    EXPECT_EQ(view.camera.position, Vec3(0, 0, 7));
+
+    calls = 0;
+    fly(2000, [&](Vec3&, const Vec3&) { return ++calls > 0; });  // never free
+    EXPECT_EQ(calls, MaxWallCorrections);
+}
+
+TEST_F(CameraMotion, DemoModeFollowsThePathAndIgnoresTheMovementKeys) {
+    path.addKey(0, 0, 0, 0, 0, 0);
+    path.addKey(100, 50, 0, 10, 20, 0);
+    hold({vk::Up, vk::Right, vk::Shift, vk::Control, '1', '2', vk::Return});
+    bool collided = false;
+    const WallCorrection walls = [&](Vec3&, const Vec3&) { return collided = true; };
+    // A second of frames advances half a key; the camera is the sampled pose.
+    moveCamera(view, true, path, straightAhead, frameOf(100000), walls);
+    EXPECT_EQ(view.camera.position, Vec3(0, 0, 0));
+    EXPECT_FLOAT_EQ(view.pathTime, 0.5f);
+    moveCamera(view, true, path, straightAhead, frameOf(100000), walls);
+    const PathKey halfway = path.sample(0.5f);
+    EXPECT_EQ(view.camera.position, Vec3(halfway.x, halfway.y, halfway.z));
+    EXPECT_EQ(view.camera.pitch, halfway.pitch);
+    EXPECT_EQ(view.camera.yaw, halfway.yaw);
+    EXPECT_EQ(view.camera.roll, 0.0f);
+    EXPECT_FLOAT_EQ(view.pathTime, 1.0f);
+    EXPECT_FALSE(collided) << "the path is played without collision";
+}
+
+TEST_F(CameraMotion, PlaybackGoesOnAfterDaysOfDemoMode) {
+    path.addKey(0, 0, 0, 0, 0, 0);
+    path.addKey(100, 0, 0, 0, 0, 0);
+    path.addKey(0, 100, 0, 0, 0, 0);
+    // Three weeks at half a key per second; a float position this large has steps of 1/16 key.
+    view.pathTime = 1e6f;
+    const FrameTiming sixtieth = frameOf(100000.0f / 60);
+    moveCamera(view, true, path, straightAhead, sixtieth, noWalls);
+    EXPECT_LT(view.pathTime, 3.0f) << "kept within the loop";
+    const Vec3 before = view.camera.position;
+    for (int frame = 0; frame < 3; ++frame) moveCamera(view, true, path, straightAhead, sixtieth, noWalls);
+    EXPECT_NE(view.camera.position, before) << "the camera still moves";
+}
+
+TEST_F(CameraMotion, DemoModeWithAnEmptyPathFliesFreely) {
+    hold({vk::Up});
+    moveCamera(view, true, path, straightAhead, frameOf(2000), noWalls);
+    EXPECT_EQ(view.camera.position, Vec3(0, 0, 10));
+    EXPECT_EQ(view.pathTime, 0.0f);
+}
+
+TEST(CameraAxes, AreTheModelviewRows) {
+    // Column-major: element (row r, column c) at m[4c + r].
+    const float m[16] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 1};
+    const CameraAxes axes = CameraAxes::fromModelview(m);
+    EXPECT_EQ(axes.right, Vec3(1, 4, 7));
+    EXPECT_EQ(axes.up, Vec3(2, 5, 8));
+    EXPECT_EQ(axes.back, Vec3(3, 6, 9));
+}
+
+}  // namespace

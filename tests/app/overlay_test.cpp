@@ -1,0 +1,88 @@
+// The overlay's GL calls, through the recording GL.
+
+#include "app/overlay.h"
+
+#include <gtest/gtest.h>
+
+#include "gfx/renderer.h"
+#include "tests/support/recording_gl.h"
+
+namespace {
+
+const std::vector<GlCall> overlayMatrices = {
+    glCall("glMatrixMode", GL_MODELVIEW), glCall("glLoadIdentity"), glCall("glMatrixMode", GL_PROJECTION),
+    glCall("glLoadIdentity"), glCall("glOrtho", 0, 1, 1, 0, 1, -1)};
+
+// The calls of one glyph quad: byte c with its top-left corner at (x, y).
+std::vector<GlCall> glyph(unsigned char c, float x, float y, float w, float h) {
+    const float u = float(c & 15) * 0.0625f, v = float(c >> 4) * 0.0625f, cell = 0.0625f;
+    return {glCall("glBegin", GL_QUADS),
+            glCall("glTexCoord2f", u, v),
+            glCall("glVertex2f", x, y),
+            glCall("glTexCoord2f", u + cell, v),
+            glCall("glVertex2f", x + w, y),
+            glCall("glTexCoord2f", u + cell, v + cell),
+            glCall("glVertex2f", x + w, y + h),
+            glCall("glTexCoord2f", u, v + cell),
+            glCall("glVertex2f", x, y + h),
+            glCall("glEnd")};
+}
+
+std::vector<GlCall> joined(std::initializer_list<std::vector<GlCall>> parts) {
+    std::vector<GlCall> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+TEST(OverlayText, EmptyTextStillSetsBothMatrices) {
+    RecordingGl recording;
+    drawOverlayText("", 0.5f, 0.5f, 0.1f, 0.1f);
+    EXPECT_EQ(recording.calls(), overlayMatrices);
+}
+
+TEST(OverlayText, LineFeedGoesBackToTheStartOnTheNextLine) {
+    RecordingGl recording;
+    drawOverlayText("ab\ncd", 0.25f, 0.5f, 0.125f, 0.0625f);
+    EXPECT_EQ(recording.calls(), joined({overlayMatrices, glyph('a', 0.25f, 0.5f, 0.125f, 0.0625f),
+                                         glyph('b', 0.375f, 0.5f, 0.125f, 0.0625f),
+                                         glyph('c', 0.25f, 0.5625f, 0.125f, 0.0625f),
+                                         glyph('d', 0.375f, 0.5625f, 0.125f, 0.0625f)}));
+}
+
+TEST(OverlayText, EveryOtherByteIsAGlyphTheHighOnesToo) {
+    RecordingGl recording;
+    drawOverlayText("\t \xff", 0, 0, 0.5f, 0.5f);
+    EXPECT_EQ(recording.calls(), joined({overlayMatrices, glyph('\t', 0, 0, 0.5f, 0.5f),
+                                         glyph(' ', 0.5f, 0, 0.5f, 0.5f), glyph(0xff, 1, 0, 0.5f, 0.5f)}));
+}
+
+class OverlayStep : public testing::Test {
+protected:
+    RecordingGl recording{"GL_ARB_multitexture GL_ARB_texture_env_combine GL_EXT_texture_env_dot3"};
+    Renderer renderer;
+};
+
+TEST_F(OverlayStep, NothingToShowChangesNothing) {
+    recording.clear();
+    drawOverlay(renderer, -1, {});
+    EXPECT_TRUE(recording.calls().empty()) << recording.calls().front();
+}
+
+TEST_F(OverlayStep, TextsGoWhereTheyBelongBlendedOver) {
+    recording.clear();
+    drawOverlay(renderer, -1, {"60", "R", "L"});
+    // Counter, level message, report: the first glyph of each at its place and size.
+    const std::vector<GlCall> corners = recording.named("glVertex2f");
+    ASSERT_EQ(corners.size(), 4u * 4);
+    EXPECT_EQ(corners[0], glCall("glVertex2f", 0.02f, 0.02f));
+    EXPECT_EQ(corners[2], glCall("glVertex2f", 0.02f + 0.03f, 0.02f + 0.03f));
+    EXPECT_EQ(corners[4], glCall("glVertex2f", 0.02f + 0.03f, 0.02f));  // the second digit
+    EXPECT_EQ(corners[8], glCall("glVertex2f", 0.02f, 0.06f));
+    EXPECT_EQ(corners[10], glCall("glVertex2f", 0.02f + 0.018f, 0.06f + 0.02f));
+    EXPECT_EQ(corners[12], glCall("glVertex2f", 0.02f, 0.71f));
+    EXPECT_EQ(corners[14], glCall("glVertex2f", 0.02f + 0.018f, 0.71f + 0.02f));
+    EXPECT_EQ(recording.named("glBlendFunc"),
+              std::vector<GlCall>{glCall("glBlendFunc", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)});
+}
+
+}  // namespace
