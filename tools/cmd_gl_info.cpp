@@ -1,7 +1,6 @@
 // ppltool gl-info: what the OpenGL driver offers, as the demo's start-up sees it.
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -34,16 +33,7 @@ std::unique_ptr<platform::GlWindow> openHiddenContext(std::string& error) {
     config.title = "ppltool gl-info";
     config.width = 64;
     config.height = 64;
-    config.hidden = true;
-    auto window = platform::GlWindow::create(config, error);
-    // A video driver the user chose is taken as meant; otherwise a missing display is no
-    // reason to fail, since the offscreen driver needs none.
-    if (window || std::getenv("SDL_VIDEODRIVER")) return window;
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    std::string offscreenError;
-    window = platform::GlWindow::create(config, offscreenError);
-    if (!window) error += "; offscreen: " + offscreenError;
-    return window;
+    return platform::GlWindow::createHiddenAnywhere(config, error);
 }
 
 const char* driverString(GLenum name) {

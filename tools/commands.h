@@ -8,3 +8,5 @@ int runGlInfoCommand(int argc, char** argv);
 int runLevelCommand(int argc, char** argv);
 int runImageCommand(int argc, char** argv);
 int runMakeAssetsCommand(int argc, char** argv);
+int runCaptureCommand(int argc, char** argv);
+int runTimedemoCommand(int argc, char** argv);

@@ -22,6 +22,10 @@ constexpr Command commands[] = {
     {"image", "image info|decode FILE ...  image header facts, or decode to PNG", runImageCommand},
     {"make-assets", "make-assets OUTDIR          write the demo's run directory and textures",
      runMakeAssetsCommand},
+    {"capture", "capture [OPTIONS] OUT.png   one frame of the scene from a path key or a pose, as PNG",
+     runCaptureCommand},
+    {"timedemo", "timedemo [OPTIONS]          play the tour at fixed steps and report the frame times",
+     runTimedemoCommand},
 };
 
 void printUsage(FILE* out) {

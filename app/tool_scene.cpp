@@ -1,0 +1,85 @@
+#include "app/tool_scene.h"
+
+#include "app/lights.h"
+#include "app/scene.h"
+#include "app/scene_frame.h"
+#include "gfx/gl/gl_core.h"
+#include "platform/gl_window.h"
+#include "world/text_tokenizer.h"
+
+std::unique_ptr<ToolScene> ToolScene::open(const ToolSceneOptions& options, std::string& error) {
+    std::unique_ptr<ToolScene> tool(new ToolScene);
+    Settings& settings = tool->settings;
+    {
+        TextTokenizer tokenizer;
+        tokenizer.load((options.runDirectory + "/demo.ini").c_str());
+        settings = readSettings(tokenizer);
+    }
+    if (options.width > 0 && options.height > 0) {
+        settings.width = options.width;
+        settings.height = options.height;
+    }
+    settings.fullscreen = false;
+    settings.playMusic = false;
+
+    platform::WindowConfig config;
+    config.title = options.title;
+    config.width = settings.width;
+    config.height = settings.height;
+    config.colorBits = settings.bitsPerPixel;
+    config.depthBits = settings.bitsPerPixel == 32 ? 24 : 16;
+    config.hidden = !options.visible;
+    config.needsDisplay = options.visible;
+    tool->window_ = options.visible ? platform::GlWindow::create(config, error)
+                                    : platform::GlWindow::createHiddenAnywhere(config, error);
+    if (!tool->window_) return nullptr;
+    // The frame draws into the whole drawable: a window the system made smaller would
+    // quietly crop every picture.
+    if (tool->window_->clientWidth() != settings.width || tool->window_->clientHeight() != settings.height) {
+        error = "the window came out " + std::to_string(tool->window_->clientWidth()) + " x " +
+                std::to_string(tool->window_->clientHeight()) + ", not the size asked for";
+        return nullptr;
+    }
+    if (!loadGlCore(platform::glProcAddress)) {
+        error = "the OpenGL driver lacks core OpenGL 1.1 functions";
+        return nullptr;
+    }
+
+    SceneOptions sceneOptions;
+    sceneOptions.runDirectory = options.runDirectory;
+    sceneOptions.levelFile = options.levelFile;
+    SceneLoad load = Scene::load(sceneOptions);
+    if (!load.scene) {
+        error = load.missingMessage;
+        return nullptr;
+    }
+    tool->scene_ = std::move(load.scene);
+    tool->frame_ = std::make_unique<SceneFrame>(*tool->scene_);
+    tool->view.camera = tool->view.startPose = tool->scene_->startPose();
+    return tool;
+}
+
+ToolScene::~ToolScene() {
+    frame_.reset();
+    scene_.reset();
+}
+
+void ToolScene::render(const FrameTiming& timing, FrameCounters* counters) {
+    frame_->render(settings, view, timing, counters);
+}
+
+void ToolScene::renderStill(double sceneTime) {
+    // Frames at 0, ToolFrameTime, 2 ToolFrameTime, ... before sceneTime animate the lights;
+    // the frame at sceneTime is drawn (its step shorter when sceneTime is not a whole number
+    // of steps).
+    double previous = 0;
+    for (double t = 0; t < sceneTime; t += ToolFrameTime) {
+        animateLights(scene_->lights(), t, scene_->lightAnimation());
+        previous = t;
+    }
+    frame_->render(settings, view, {float(sceneTime - previous), sceneTime});
+}
+
+void ToolScene::present() { window_->swapBuffers(); }
+
+RgbPicture ToolScene::readBackBuffer() const { return readColourBuffer(GL_BACK, settings.width, settings.height); }

@@ -1,0 +1,60 @@
+#pragma once
+// The demo's scene in a window of a tool's own (ppltool capture and timedemo): the same scene
+// and frame code as ppldemo, with a fixed clock in place of the time-stamp counter.
+
+#include <memory>
+#include <string>
+
+#include "app/camera_motion.h"
+#include "app/frame_clock.h"
+#include "app/screenshot.h"
+#include "app/settings.h"
+#include "world/frame_counters.h"
+
+namespace platform {
+class GlWindow;
+}
+class Scene;
+class SceneFrame;
+
+// Scene time per frame of the tools' fixed clock: 80 ms, 12.5 frames a second of scene time.
+// The tour plays half a key per second, so a frame moves 0.04 keys along it.
+inline constexpr float ToolFrameTime = 8000;
+
+struct ToolSceneOptions {
+    std::string runDirectory;
+    std::string levelFile;      // empty: the run directory's level
+    int width = 0, height = 0;  // 0: the size demo.ini gives
+    bool visible = false;       // hidden windows need no display (SDL's offscreen driver)
+    std::string title = "OpenGL";
+};
+
+class ToolScene {
+public:
+    // Reads demo.ini, opens the window and loads the scene without music. Null on failure,
+    // with error saying why (no window or context, a required extension missing).
+    static std::unique_ptr<ToolScene> open(const ToolSceneOptions& options, std::string& error);
+    ~ToolScene();  // the scene goes while the context is current
+    ToolScene(const ToolScene&) = delete;
+    ToolScene& operator=(const ToolScene&) = delete;
+
+    Settings settings;  // demo.ini's, at the window's size, never full screen, no music
+    ViewState view;     // starts at the scene's start pose
+    Scene& scene() { return *scene_; }
+    platform::GlWindow& window() { return *window_; }
+
+    // One frame into the back buffer, as the demo draws it.
+    void render(const FrameTiming& timing, FrameCounters* counters = nullptr);
+    // The frame of a camera that stood still where view has it since scene time 0: the light
+    // animation (whose flicker moves on once a frame) runs at ToolFrameTime steps from 0,
+    // then the frame is drawn at sceneTime. Coronas are as seen from there since the start.
+    void renderStill(double sceneTime);
+    void present();
+    RgbPicture readBackBuffer() const;
+
+private:
+    ToolScene() = default;
+    std::unique_ptr<platform::GlWindow> window_;
+    std::unique_ptr<Scene> scene_;
+    std::unique_ptr<SceneFrame> frame_;
+};

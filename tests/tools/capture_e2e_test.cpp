@@ -1,0 +1,284 @@
+// ppltool capture as a user runs it: the golden views, the same file every time, lights that
+// move with --time, other maps, and the proof that the golden comparison rejects broken
+// pictures: a dropped pass, a wrong blend, a flipped texture, a moved camera.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "tests/support/golden_pictures.h"
+#include "tests/support/run_directory.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int status = -1;
+    std::string output;  // standard output and standard error
+};
+
+ToolRun ppltool(const std::string& environment, const std::string& arguments) {
+    ToolRun run;
+    run.status = testing_paths::runCommand(
+        (environment.empty() ? "" : "env " + environment + " ") + "'" + testing_paths::program("ppltool") + "' " +
+            arguments + " 2>&1",
+        &run.output);
+    return run;
+}
+
+std::string generatedRun() { return testing_paths::binaryDir() + "/out/run"; }
+
+std::string picturePath(const std::string& name) {
+    const std::string dir = testing_paths::binaryDir() + "/test-pictures";
+    fs::create_directories(dir);
+    return dir + "/capture-" + name + ".png";
+}
+
+std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Captures a golden view (from another run directory, or with other arguments first, when
+// given: a later option wins) and reads the picture back.
+golden::Picture capture(const golden::View& view, const std::string& name, const std::string& runDirectory,
+                        const std::string& moreArguments = {}) {
+    const std::string out = picturePath(name);
+    fs::remove(out);
+    const ToolRun run =
+        ppltool(view.environment, "capture --run-dir '" + runDirectory + "' " + view.arguments + " " + moreArguments +
+                                      " '" + out + "'");
+    EXPECT_EQ(run.status, 0) << run.output;
+    return golden::readPicture(out);
+}
+
+class Golden : public testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        const std::vector<golden::View> list = golden::views();
+        const golden::View* found = golden::findView(list, GetParam());
+        ASSERT_TRUE(found) << GetParam() << " is not in tests/golden/views.txt";
+        view = *found;
+        reference = golden::readPicture(view.reference());
+        ASSERT_FALSE(reference.empty()) << "cannot read " << view.reference();
+        ASSERT_LE(reference.width * reference.height, 320 * 240) << "references stay small";
+    }
+    golden::View view;
+    golden::Picture reference;
+};
+
+TEST_P(Golden, TheCaptureMatchesTheReference) {
+    const golden::Picture picture = capture(view, view.name, generatedRun());
+    ASSERT_FALSE(picture.empty());
+    const golden::Difference d = golden::compare(picture, reference);
+    EXPECT_TRUE(golden::matches(d)) << golden::describe(d) << "\nregenerate on purpose with scripts/update-golden.sh";
+}
+
+// What the comparison lets through: rounding. What it rejects, derived from the reference:
+// the whole view mirrored (a flipped picture), and the colour pass blended without its
+// doubling (destination colour times zero in place of times the source colour: exactly half
+// of every channel).
+TEST_P(Golden, TheComparisonAllowsRoundingAndRejectsDerivedFaults) {
+    golden::Picture rounded = reference;
+    for (size_t i = 0; i < rounded.rgb.size(); ++i) {
+        const int step = int(i * 7919 % 3) - 1;  // -1, 0 or +1 on every channel
+        rounded.rgb[i] = uint8_t(std::clamp(int(rounded.rgb[i]) + step, 0, 255));
+    }
+    EXPECT_TRUE(golden::matches(golden::compare(rounded, reference)));
+    for (const auto& [fault, picture] : {std::pair{"mirrored", golden::mirrored(reference)},
+                                         std::pair{"colour pass without doubling", golden::scaled(reference, 0.5)}}) {
+        const golden::Difference d = golden::compare(picture, reference);
+        EXPECT_FALSE(golden::matches(d)) << fault << ": " << golden::describe(d);
+    }
+}
+
+// The camera one degree off, drawn for real.
+TEST_P(Golden, TheComparisonRejectsACameraTurnedByADegree) {
+    std::istringstream words(view.arguments);
+    int key = -1;
+    for (std::string word; words >> word;)
+        if (word == "--key") words >> key;
+    ASSERT_GE(key, 0) << view.arguments;
+    std::string dump;
+    testing_paths::runCommand("'" + testing_paths::program("ppltool") + "' path dump '" + generatedRun() + "/path.pth'",
+                              &dump);
+    std::istringstream lines(dump);
+    std::string line;
+    for (int i = 0; i <= key + 1; ++i) std::getline(lines, line);  // after the count line
+    std::istringstream fields(line);
+    int index = -1;
+    double pose[6] = {};
+    fields >> index >> pose[0] >> pose[1] >> pose[2] >> pose[3] >> pose[4] >> pose[5];
+    ASSERT_EQ(index, key) << dump;
+    std::ostringstream turned;
+    turned << "--pose " << pose[0] << "," << pose[1] << "," << pose[2] << "," << pose[3] << "," << pose[4] + 1 << ","
+           << pose[5];
+    // The view's --key gives way to the pose: the key is dropped from the arguments.
+    golden::View posed = view;
+    posed.arguments.replace(posed.arguments.find("--key"), 6 + std::to_string(key).size(), "");
+    const golden::Picture picture = capture(posed, view.name + "-turned", generatedRun(), turned.str());
+    const golden::Difference d = golden::compare(picture, reference);
+    EXPECT_FALSE(golden::matches(d)) << golden::describe(d);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, Golden, testing::Values("fragment-shader", "texture-environment", "coronas"),
+                         [](const auto& row) {
+                             std::string name = row.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+const golden::View& viewNamed(const std::string& name) {
+    static const std::vector<golden::View> list = golden::views();
+    static const golden::View none;
+    const golden::View* view = golden::findView(list, name);
+    EXPECT_TRUE(view) << name;
+    return view ? *view : none;
+}
+
+// The coronas' additive pass missing, drawn for real: demo.ini turns them off.
+TEST(GoldenFaults, TheCoronaViewWithoutItsCoronasIsRejected) {
+    const golden::View& view = viewNamed("coronas");
+    RunDirectory files("Coronas = False\n");
+    ASSERT_TRUE(files.ok()) << files.error();
+    const golden::Picture picture = capture(view, "coronas-off", files.run());
+    const golden::Difference d = golden::compare(picture, golden::readPicture(view.reference()));
+    EXPECT_FALSE(golden::matches(d)) << golden::describe(d);
+}
+
+// Flips a DXT1 file's levels upside down without touching a colour: block rows reversed, and
+// the rows of index bytes inside each block (only the rows a level has, below 4 texels).
+void flipDxt1Vertically(std::string& dds, uint32_t width, uint32_t height) {
+    for (size_t offset = 128;;) {
+        const uint32_t across = std::max(1u, (width + 3) / 4), down = std::max(1u, (height + 3) / 4);
+        const size_t rowBytes = size_t(across) * 8, levelBytes = rowBytes * down;
+        if (offset + levelBytes > dds.size()) return;
+        std::string level = dds.substr(offset, levelBytes);
+        for (uint32_t r = 0; r < down; ++r)
+            for (uint32_t b = 0; b < across; ++b) {
+                char* block = &level[size_t(down - 1 - r) * rowBytes + b * 8];
+                std::copy_n(&dds[offset + r * rowBytes + b * 8], 8, block);
+                std::reverse(block + 4, block + 4 + std::min(4u, height));
+            }
+        dds.replace(offset, levelBytes, level);
+        offset += levelBytes;
+        if (width == 1 && height == 1) return;
+        width = std::max(1u, width / 2);
+        height = std::max(1u, height / 2);
+    }
+}
+
+// A texture read upside down, drawn for real: the floor's stones flipped.
+TEST(GoldenFaults, AFlippedFloorTextureIsRejected) {
+    const golden::View& view = viewNamed("fragment-shader");
+    RunDirectory files;
+    ASSERT_TRUE(files.ok()) << files.error();
+    std::string dds = bytesOf(files.file("Textures/Fieldstone.dds"));
+    ASSERT_GT(dds.size(), 128u + 256 * 256 / 2);
+    const std::string original = dds;
+    flipDxt1Vertically(dds, 256, 256);
+    ASSERT_NE(dds, original);
+    std::string twice = dds;
+    flipDxt1Vertically(twice, 256, 256);
+    ASSERT_EQ(twice, original) << "the flip only moves texels";
+    files.write("Textures/Fieldstone.dds", dds);
+    const golden::Picture picture = capture(view, "flipped-floor", files.run());
+    const golden::Difference d = golden::compare(picture, golden::readPicture(view.reference()));
+    EXPECT_FALSE(golden::matches(d)) << golden::describe(d);
+}
+
+// The specular program's view drawn by the texture-environment path: another formula.
+TEST(GoldenFaults, TheOtherLightingPathIsRejected) {
+    golden::View view = viewNamed("fragment-shader");
+    view.environment = "MESA_EXTENSION_OVERRIDE=-GL_ATI_fragment_shader";
+    const golden::Picture picture = capture(view, "fragment-shader-view-on-texture-environment", generatedRun());
+    const golden::Difference d = golden::compare(picture, golden::readPicture(view.reference()));
+    EXPECT_FALSE(golden::matches(d)) << golden::describe(d);
+}
+
+TEST(Capture, TwiceGivesTheSameFile) {
+    const std::string first = picturePath("twice-1"), second = picturePath("twice-2");
+    for (const std::string& out : {first, second}) {
+        const ToolRun run = ppltool("", "capture --key 3 --time 2.5 --size 160x120 '" + out + "'");
+        ASSERT_EQ(run.status, 0) << run.output;
+    }
+    const std::string bytes = bytesOf(first);
+    EXPECT_GT(bytes.size(), 1000u);
+    EXPECT_EQ(bytes, bytesOf(second));
+}
+
+TEST(Capture, TheLightsMoveBetweenTime0And3) {
+    const std::string early = picturePath("time-0"), late = picturePath("time-3");
+    ASSERT_EQ(ppltool("", "capture --key 0 --time 0 --size 160x120 '" + early + "'").status, 0);
+    ASSERT_EQ(ppltool("", "capture --key 0 --time 3 --size 160x120 '" + late + "'").status, 0);
+    const golden::Difference d = golden::compare(golden::readPicture(early), golden::readPicture(late));
+    EXPECT_GT(d.differentShare, 0.05) << golden::describe(d);
+}
+
+double litShare(const golden::Picture& picture) {
+    size_t lit = 0;
+    for (size_t i = 0; i < picture.rgb.size(); i += 3)
+        lit += picture.rgb[i] + picture.rgb[i + 1] + picture.rgb[i + 2] > 24;
+    return double(lit) / double(picture.rgb.size() / 3);
+}
+
+// A third-party map: the tour lies outside it, so the camera stands at its middle.
+TEST(Capture, AnotherMapIsDrawnWithTheDemosMaterials) {
+    const std::string map = testing_paths::testdata("t3d/nist_worldgen_hallway.t3d");
+    const std::string out = picturePath("level-hallway");
+    const ToolRun run = ppltool("", "capture --level '" + map + "' --time 1 --size 160x120 '" + out + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("camera 0,0,0,0,0,0"), std::string::npos) << "the box's centre: " << run.output;
+    const golden::Picture picture = golden::readPicture(out);
+    ASSERT_FALSE(picture.empty());
+    EXPECT_GT(litShare(picture), 0.3) << "the hall's walls, lit";
+    // An explicit key of a path that was left out is an error.
+    const ToolRun keyed = ppltool("", "capture --level '" + map + "' --key 0 --size 16x16 '" + out + "'");
+    EXPECT_EQ(keyed.status, 1);
+    EXPECT_NE(keyed.output.find("no key 0: the path has 0 keys"), std::string::npos) << keyed.output;
+}
+
+struct UsageCase {
+    const char* name;
+    std::string arguments;
+    int status;
+    std::string message;
+};
+
+class CaptureUsage : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(CaptureUsage, BadCommandLinesAndMissingFilesGiveTheirStatus) {
+    const UsageCase& c = GetParam();
+    const ToolRun run = ppltool("", "capture " + c.arguments);
+    EXPECT_EQ(run.status, c.status) << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CaptureUsage,
+    testing::Values(UsageCase{"help", "--help", 0, "usage: ppltool capture"},
+                    UsageCase{"noOutput", "--key 1", 2, "no output file given"},
+                    UsageCase{"twoOutputs", "a.png b.png", 2, "one output file only"},
+                    UsageCase{"keyAndPose", "--key 1 --pose 1,2,3,4,5,6 a.png", 2, "--key and --pose both given"},
+                    UsageCase{"shortPose", "--pose 1,2,3,4,5 a.png", 2, "six numbers"},
+                    UsageCase{"badPose", "--pose 1,2,3,4,5,nan a.png", 2, "six numbers"},
+                    UsageCase{"negativeTime", "--time -1 a.png", 2, "--time takes seconds"},
+                    UsageCase{"badSize", "--size 0x10 a.png", 2, "--size takes WxH"},
+                    UsageCase{"hugeSize", "--size 20000x10 a.png", 2, "--size takes WxH"},
+                    UsageCase{"badKey", "--key -3 a.png", 2, "--key takes a key number"},
+                    UsageCase{"unknownOption", "--frames 3 a.png", 2, "unknown option '--frames'"},
+                    UsageCase{"missingValue", "a.png --time", 2, "--time needs a value"},
+                    UsageCase{"noRunDirectory", "--run-dir /nonexistent/run a.png", 1,
+                              "no run directory /nonexistent/run"},
+                    UsageCase{"keyBeyondThePath", "--key 40 --size 16x16 /tmp/ppl-never-written.png", 1,
+                              "no key 40: the path has 40 keys"},
+                    UsageCase{"unwritableOutput", "--size 16x16 /nonexistent/dir/a.png", 1, "cannot create"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace

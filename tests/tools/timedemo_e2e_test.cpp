@@ -1,0 +1,135 @@
+// ppltool timedemo as a user runs it, on an X server of its own: the report's fields and
+// values, the CSV rows, and the failures.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <vector>
+
+#include "tests/support/test_paths.h"
+#include "tests/support/x_display.h"
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string output;
+};
+
+ToolRun timedemo(const std::string& environment, const std::string& arguments) {
+    ToolRun run;
+    run.status = testing_paths::runCommand(
+        environment + " '" + testing_paths::program("ppltool") + "' timedemo " + arguments + " 2>&1", &run.output);
+    return run;
+}
+
+// The report's "name: value" lines.
+std::map<std::string, double> fieldsOf(const std::string& report) {
+    std::map<std::string, double> fields;
+    const std::regex line(R"(^([a-z0-9%. ]+):\s+(-?[0-9.]+)$)");
+    std::istringstream lines(report);
+    for (std::string text; std::getline(lines, text);) {
+        std::smatch m;
+        if (std::regex_match(text, m, line)) fields[m[1]] = std::stod(m[2]);
+    }
+    return fields;
+}
+
+TEST(Timedemo, ReportsEveryFieldAndWritesOneCsvRowPerFrame) {
+    XDisplay display;
+    ASSERT_TRUE(display.ok()) << display.error();
+    const std::string dir = testing_paths::makeTempDir();
+    const std::string csv = dir + "/frames.csv";
+    constexpr int Frames = 6;
+    const ToolRun run = timedemo("DISPLAY=" + display.name(),
+                                 "--frames " + std::to_string(Frames) + " --size 160x120 --csv '" + csv + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::map<std::string, double> f = fieldsOf(run.output);
+    for (const char* name :
+         {"frames", "seconds", "average fps", "frame time min ms", "frame time avg ms", "frame time max ms",
+          "frame time stddev ms", "frame time 1% low ms", "frame time 0.1% low ms", "nodes visited", "polygons drawn",
+          "light passes", "black fills", "draw calls", "state calls sent", "state calls skipped"})
+        EXPECT_EQ(f.count(name), 1u) << name << " missing from:\n" << run.output;
+    EXPECT_EQ(f["frames"], Frames);
+    EXPECT_GT(f["frame time min ms"], 0);
+    EXPECT_LE(f["frame time min ms"], f["frame time avg ms"]);
+    EXPECT_LE(f["frame time avg ms"], f["frame time max ms"]);
+    // Printed to the millisecond and the microsecond.
+    EXPECT_NEAR(f["seconds"] * 1000, f["frame time avg ms"] * Frames, 0.5 + 0.001 * Frames);
+    EXPECT_NEAR(f["average fps"], 1000 / f["frame time avg ms"], 0.01 * f["average fps"]);
+    EXPECT_GE(f["frame time stddev ms"], 0);
+    EXPECT_LE(f["frame time stddev ms"], f["frame time max ms"] - f["frame time min ms"]);
+    // Six frames: the slowest share is the one slowest frame.
+    EXPECT_EQ(f["frame time 1% low ms"], f["frame time max ms"]);
+    EXPECT_EQ(f["frame time 0.1% low ms"], f["frame time max ms"]);
+    // The tour's first keys look through the hall: much of the level is drawn and lit.
+    EXPECT_GT(f["polygons drawn"], 50);
+    EXPECT_GT(f["light passes"], 50);
+    EXPECT_GE(f["nodes visited"], f["polygons drawn"]);
+    EXPECT_EQ(f["draw calls"], f["polygons drawn"] + f["light passes"]);
+    EXPECT_GT(f["state calls sent"], f["polygons drawn"]);
+
+    std::ifstream in(csv);
+    std::string header;
+    ASSERT_TRUE(std::getline(in, header)) << "no CSV at " << csv;
+    EXPECT_EQ(header,
+              "frame,frame_ms,nodes_visited,polygons_drawn,light_passes,black_fills,draw_calls,state_calls_sent,"
+              "state_calls_skipped");
+    int rows = 0;
+    double msSum = 0, polygons = 0;
+    for (std::string row; std::getline(in, row); ++rows) {
+        std::vector<double> cells;
+        std::istringstream fields(row);
+        for (std::string cell; std::getline(fields, cell, ',');) cells.push_back(std::stod(cell));
+        ASSERT_EQ(cells.size(), 9u) << row;
+        EXPECT_EQ(cells[0], rows) << row;
+        EXPECT_GT(cells[1], 0) << row;
+        EXPECT_EQ(cells[6], cells[3] + cells[4]) << "draw calls: " << row;
+        msSum += cells[1];
+        polygons += cells[3];
+    }
+    EXPECT_EQ(rows, Frames);
+    EXPECT_NEAR(msSum / 1000, f["seconds"], 0.002);
+    EXPECT_NEAR(polygons / Frames, f["polygons drawn"], 0.051);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Timedemo, NoDisplayIsAClearError) {
+    const ToolRun run = timedemo("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--frames 2 --size 64x48");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("it needs a display, and DISPLAY is not set"), std::string::npos) << run.output;
+}
+
+struct UsageCase {
+    const char* name;
+    std::string arguments;
+    int status;
+    std::string message;
+};
+
+class TimedemoUsage : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(TimedemoUsage, BadCommandLinesAndMissingFilesGiveTheirStatus) {
+    const UsageCase& c = GetParam();
+    const ToolRun run = timedemo("", c.arguments);
+    EXPECT_EQ(run.status, c.status) << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TimedemoUsage,
+    testing::Values(UsageCase{"help", "--help", 0, "N frames cover\nN / 25 keys"},
+                    UsageCase{"zeroFrames", "--frames 0", 2, "--frames takes 1 to 1000000"},
+                    UsageCase{"wordFrames", "--frames many", 2, "--frames takes 1 to 1000000"},
+                    UsageCase{"badSize", "--size 160x", 2, "--size takes WxH"},
+                    UsageCase{"missingValue", "--csv", 2, "--csv needs a value"},
+                    UsageCase{"unknown", "--key 3", 2, "unknown argument '--key'"},
+                    UsageCase{"noRunDirectory", "--run-dir /nonexistent/run", 1, "no run directory /nonexistent/run"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace

@@ -1,0 +1,167 @@
+// ppltool capture: one frame of the demo's scene, from a camera key or a pose at a scene
+// time, rendered in a hidden window and written as PNG.
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/scene.h"
+#include "app/tool_scene.h"
+#include "image/png_writer.h"
+#include "tools/commands.h"
+#include "tools/scene_arguments.h"
+
+namespace {
+
+void printHelp(FILE* out) {
+    std::fprintf(out,
+                 "usage: ppltool capture [--run-dir DIR] [--level FILE] [--key K | --pose x,y,z,pitch,yaw,roll]\n"
+                 "                       [--time SECONDS] [--size WxH] OUT.png\n"
+                 "\n"
+                 "Draws one frame of the demo's scene, with the demo's own scene and frame code, in a\n"
+                 "hidden window (SDL's offscreen driver when no display can be opened) and writes it\n"
+                 "as an RGB PNG. The same command gives the same file on the same driver.\n"
+                 "\n"
+                 "  --run-dir DIR    the demo's files (demo.ini, testbana2.t3d, path.pth; textures in\n"
+                 "                   DIR/../Textures/); default %s\n"
+                 "  --level FILE     another T3D map in place of testbana2.t3d, with the demo's\n"
+                 "                   materials. Unless every key of path.pth lies inside the map's\n"
+                 "                   bounding box, the path is left out and the camera stands at the\n"
+                 "                   centre of that box, at zero angles\n"
+                 "  --key K          the camera at key K of path.pth (without --key or --pose: key 0,\n"
+                 "                   or the start pose when there is no path: the origin, or that\n"
+                 "                   box centre)\n"
+                 "  --pose x,y,z,pitch,yaw,roll\n"
+                 "                   the camera at this position (world units) and these angles\n"
+                 "                   (degrees)\n"
+                 "  --time SECONDS   scene time of the frame, 0 to 86400 (default 0). The lights are\n"
+                 "                   animated as in a demo whose camera stood still at the pose from\n"
+                 "                   time 0: the animation, whose flicker moves on once a frame, runs\n"
+                 "                   at fixed steps of 80 ms from 0 to SECONDS; coronas fade in over\n"
+                 "                   the first 0.2 s, so --time 0 shows none\n"
+                 "  --size WxH       picture size in pixels (default demo.ini's Width x Height)\n"
+                 "\n"
+                 "demo.ini's ShowLights and Coronas apply; the frame-rate counter and the extension\n"
+                 "report are never drawn.\n"
+                 "\n"
+                 "Exit status: 0 when the picture was written, 1 when the run directory, the window,\n"
+                 "a required extension, the key or the file failed, 2 for a bad command line.\n",
+                 defaultRunDirectory());
+}
+
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "ppltool capture: %s (see --help)\n", message.c_str());
+    return 2;
+}
+
+struct CaptureRequest {
+    std::string runDirectory = defaultRunDirectory();
+    std::string levelFile;
+    long key = -1;  // -1: key 0 when there is a path
+    bool hasPose = false;
+    double pose[6] = {};
+    double seconds = 0;
+    int width = 0, height = 0;
+    std::string output;
+};
+
+// 0 when the request is complete, else the exit status.
+int parse(int argc, char** argv, CaptureRequest& request, bool& help) {
+    for (int i = 0; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            help = true;
+            return 0;
+        }
+        const bool takesValue = option == "--run-dir" || option == "--level" || option == "--key" ||
+                                option == "--pose" || option == "--time" || option == "--size";
+        if (!takesValue) {
+            if (!option.empty() && option[0] == '-') return usageError("unknown option '" + option + "'");
+            if (!request.output.empty()) return usageError("one output file only");
+            request.output = option;
+            continue;
+        }
+        if (i + 1 >= argc || !argv[i + 1][0]) return usageError(option + " needs a value");
+        const char* value = argv[++i];
+        if (option == "--run-dir") {
+            request.runDirectory = value;
+        } else if (option == "--level") {
+            request.levelFile = value;
+        } else if (option == "--key") {
+            if (!parseCount(value, 0, 1000000000, request.key)) return usageError("--key takes a key number");
+        } else if (option == "--pose") {
+            if (!parseNumbers(value, 6, request.pose))
+                return usageError("--pose takes six numbers: x,y,z,pitch,yaw,roll");
+            request.hasPose = true;
+        } else if (option == "--time") {
+            double seconds = 0;
+            if (!parseNumbers(value, 1, &seconds) || seconds < 0 || seconds > 86400)
+                return usageError("--time takes seconds from 0 to 86400");
+            request.seconds = seconds;
+        } else if (!parseSize(value, request.width, request.height)) {
+            return usageError("--size takes WxH, each 1 to 16384");
+        }
+    }
+    if (request.hasPose && request.key >= 0) return usageError("--key and --pose both given");
+    if (request.output.empty()) return usageError("no output file given");
+    return 0;
+}
+
+}  // namespace
+
+int runCaptureCommand(int argc, char** argv) {
+    CaptureRequest request;
+    bool help = false;
+    if (const int status = parse(argc, argv, request, help)) return status;
+    if (help) {
+        printHelp(stdout);
+        return 0;
+    }
+    if (const std::string problem = runDirectoryProblem(request.runDirectory); !problem.empty()) {
+        std::fprintf(stderr, "ppltool capture: %s\n", problem.c_str());
+        return 1;
+    }
+
+    ToolSceneOptions options;
+    options.runDirectory = request.runDirectory;
+    options.levelFile = request.levelFile;
+    options.width = request.width;
+    options.height = request.height;
+    options.title = "ppltool capture";
+    std::string error;
+    const std::unique_ptr<ToolScene> tool = ToolScene::open(options, error);
+    if (!tool) {
+        std::fprintf(stderr, "ppltool capture: %s\n", error.c_str());
+        return 1;
+    }
+    Settings& settings = tool->settings;
+    settings.demoMode = false;  // the camera stays at the pose
+    settings.showFps = false;
+    settings.showInfo = false;
+
+    const CameraPath& path = tool->scene().cameraPath;
+    if (request.hasPose) {
+        const double* p = request.pose;
+        tool->view.camera = {{float(p[0]), float(p[1]), float(p[2])}, float(p[3]), float(p[4]), float(p[5])};
+    } else if (request.key >= path.count()) {
+        std::fprintf(stderr, "ppltool capture: no key %ld: the path has %d keys\n", request.key, path.count());
+        return 1;
+    } else if (path.count() > 0) {
+        const PathKey& k = path.key(int(request.key < 0 ? 0 : request.key));
+        tool->view.camera = {{k.x, k.y, k.z}, k.pitch, k.yaw, k.roll};
+    }
+
+    const CameraPose pose = tool->view.camera;  // the frame may push the eye out of a wall
+    tool->renderStill(request.seconds * TimeUnitsPerSecond);
+    const RgbPicture picture = tool->readBackBuffer();
+    if (!writePng(request.output, picture.rgb.data(), uint32_t(picture.width), uint32_t(picture.height), 3, error)) {
+        std::fprintf(stderr, "ppltool capture: %s\n", error.c_str());
+        return 1;
+    }
+    const CameraPose& c = pose;
+    std::printf("capture: %s, %d x %d, camera %g,%g,%g,%g,%g,%g, time %g s\n", request.output.c_str(), picture.width,
+                picture.height, double(c.position.x), double(c.position.y), double(c.position.z), double(c.pitch),
+                double(c.yaw), double(c.roll), request.seconds);
+    return 0;
+}

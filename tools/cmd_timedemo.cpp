@@ -1,0 +1,191 @@
+// ppltool timedemo: plays the tour at fixed steps of scene time as fast as the driver draws
+// it, and reports the frame times and what the lit world sent.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/frame_time_stats.h"
+#include "app/scene.h"
+#include "app/tool_scene.h"
+#include "platform/atomic_file.h"
+#include "platform/clock.h"
+#include "platform/gl_window.h"
+#include "tools/commands.h"
+#include "tools/scene_arguments.h"
+
+namespace {
+
+constexpr long DefaultFrames = 1000;
+
+void printHelp(FILE* out) {
+    std::fprintf(out,
+                 "usage: ppltool timedemo [--run-dir DIR] [--frames N] [--size WxH] [--csv FILE]\n"
+                 "\n"
+                 "Plays the camera tour of path.pth in a window, with the demo's own scene and frame\n"
+                 "code, for N frames (default %ld), each presented as soon as it is drawn (no wait\n"
+                 "for the display's refresh). Every frame advances the scene by a fixed 80 ms, so the\n"
+                 "tour, which plays half a key a second, moves 0.04 keys a frame: N frames cover\n"
+                 "N / 25 keys, and the default 1000 frames the generated 40-key tour exactly once.\n"
+                 "The same frames are drawn on every run; only their times differ. Frame k is at\n"
+                 "scene time k x 80 ms (see ppltool capture --time).\n"
+                 "\n"
+                 "Prints the frame count, the seconds they took, the average frame rate, the frame\n"
+                 "time's minimum, average, maximum, standard deviation, 1%% low and 0.1%% low (the\n"
+                 "mean of the slowest 1%% and 0.1%% of the frames, at least one) in milliseconds,\n"
+                 "then the lit world's counters per frame (averages). Every frame counts, the first\n"
+                 "with the driver's warm-up.\n"
+                 "\n"
+                 "  --run-dir DIR  the demo's files (demo.ini, testbana2.t3d, path.pth; textures in\n"
+                 "                 DIR/../Textures/); default %s. demo.ini's\n"
+                 "                 ShowFPS, ShowInfo, ShowLights and Coronas apply; DemoMode is on\n"
+                 "  --frames N     frames to play, 1 to 1000000\n"
+                 "  --size WxH     window size in pixels (default demo.ini's Width x Height)\n"
+                 "  --csv FILE     also write one row per frame: frame, frame time in ms and the\n"
+                 "                 counters, under a header row\n"
+                 "\n"
+                 "Needs a display. Exit status: 0 when the run was played and reported, 1 when the\n"
+                 "run directory, the display, the window, a required extension or the CSV file\n"
+                 "failed, 2 for a bad command line.\n",
+                 DefaultFrames, defaultRunDirectory());
+}
+
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "ppltool timedemo: %s (see --help)\n", message.c_str());
+    return 2;
+}
+
+struct FrameRecord {
+    double ms = 0;
+    FrameCounters counters;
+};
+
+std::string csvOf(const std::vector<FrameRecord>& frames) {
+    std::string csv =
+        "frame,frame_ms,nodes_visited,polygons_drawn,light_passes,black_fills,draw_calls,state_calls_sent,"
+        "state_calls_skipped\n";
+    char row[256];
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const FrameCounters& c = frames[i].counters;
+        std::snprintf(row, sizeof row, "%zu,%.4f,%u,%u,%u,%u,%u,%llu,%llu\n", i, frames[i].ms, c.nodesVisited,
+                      c.polygonsDrawn, c.lightPasses, c.blackFills, c.drawCalls,
+                      static_cast<unsigned long long>(c.stateCallsSent),
+                      static_cast<unsigned long long>(c.stateCallsSkipped));
+        csv += row;
+    }
+    return csv;
+}
+
+void printReport(const std::vector<FrameRecord>& frames, const Settings& settings) {
+    std::vector<double> ms;
+    double nodes = 0, polygons = 0, passes = 0, blacks = 0, draws = 0, sent = 0, skipped = 0;
+    for (const FrameRecord& f : frames) {
+        ms.push_back(f.ms);
+        nodes += f.counters.nodesVisited;
+        polygons += f.counters.polygonsDrawn;
+        passes += f.counters.lightPasses;
+        blacks += f.counters.blackFills;
+        draws += f.counters.drawCalls;
+        sent += double(f.counters.stateCallsSent);
+        skipped += double(f.counters.stateCallsSkipped);
+    }
+    const FrameTimeStats s = summarizeFrameTimes(ms);
+    const double n = double(frames.size());
+    std::printf("timedemo: %d x %d, %zu frames of 80 ms scene time (%.2f tour keys)\n", settings.width,
+                settings.height, s.frames, n * 0.04);
+    std::printf("frames:                  %zu\n", s.frames);
+    std::printf("seconds:                 %.3f\n", s.seconds);
+    std::printf("average fps:             %.2f\n", s.averageFps);
+    std::printf("frame time min ms:       %.3f\n", s.minMs);
+    std::printf("frame time avg ms:       %.3f\n", s.averageMs);
+    std::printf("frame time max ms:       %.3f\n", s.maxMs);
+    std::printf("frame time stddev ms:    %.3f\n", s.standardDeviationMs);
+    std::printf("frame time 1%% low ms:    %.3f\n", s.onePercentLowMs);
+    std::printf("frame time 0.1%% low ms:  %.3f\n", s.pointOnePercentLowMs);
+    std::printf("lit world per frame (averages):\n");
+    std::printf("nodes visited:           %.1f\n", nodes / n);
+    std::printf("polygons drawn:          %.1f\n", polygons / n);
+    std::printf("light passes:            %.1f\n", passes / n);
+    std::printf("black fills:             %.1f\n", blacks / n);
+    std::printf("draw calls:              %.1f\n", draws / n);
+    std::printf("state calls sent:        %.1f\n", sent / n);
+    std::printf("state calls skipped:     %.1f\n", skipped / n);
+}
+
+}  // namespace
+
+int runTimedemoCommand(int argc, char** argv) {
+    std::string runDirectory = defaultRunDirectory(), csvFile;
+    long frameCount = DefaultFrames;
+    int width = 0, height = 0;
+    for (int i = 0; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            printHelp(stdout);
+            return 0;
+        }
+        if (option != "--run-dir" && option != "--frames" && option != "--size" && option != "--csv")
+            return usageError("unknown argument '" + option + "'");
+        if (i + 1 >= argc || !argv[i + 1][0]) return usageError(option + " needs a value");
+        const char* value = argv[++i];
+        if (option == "--run-dir") {
+            runDirectory = value;
+        } else if (option == "--csv") {
+            csvFile = value;
+        } else if (option == "--frames") {
+            if (!parseCount(value, 1, 1000000, frameCount)) return usageError("--frames takes 1 to 1000000");
+        } else if (!parseSize(value, width, height)) {
+            return usageError("--size takes WxH, each 1 to 16384");
+        }
+    }
+    if (const std::string problem = runDirectoryProblem(runDirectory); !problem.empty()) {
+        std::fprintf(stderr, "ppltool timedemo: %s\n", problem.c_str());
+        return 1;
+    }
+
+    ToolSceneOptions options;
+    options.runDirectory = runDirectory;
+    options.width = width;
+    options.height = height;
+    options.visible = true;
+    options.title = "ppltool timedemo";
+    std::string error;
+    const std::unique_ptr<ToolScene> tool = ToolScene::open(options, error);
+    if (!tool) {
+        const bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+        std::fprintf(stderr, "ppltool timedemo: %s%s\n", error.c_str(),
+                     noDisplay ? " (it needs a display, and DISPLAY is not set)" : "");
+        return 1;
+    }
+    tool->settings.demoMode = true;
+    if (tool->scene().cameraPath.count() == 0)
+        std::fprintf(stderr, "ppltool timedemo: %s/path.pth has no keys: the camera stands still\n",
+                     runDirectory.c_str());
+    tool->window().disableVsync();
+
+    FrameClock clock = FrameClock::fixedStep(ToolFrameTime);
+    std::vector<FrameRecord> frames(static_cast<size_t>(frameCount));
+    const double ticksPerMs = double(platform::performanceFrequency()) / 1000.0;
+    int64_t previous = platform::performanceCounter();
+    for (FrameRecord& frame : frames) {
+        tool->render(clock.tick(), &frame.counters);
+        tool->present();
+        const int64_t now = platform::performanceCounter();
+        frame.ms = double(now - previous) / ticksPerMs;
+        previous = now;
+    }
+
+    printReport(frames, tool->settings);
+    if (!csvFile.empty()) {
+        const std::string csv = csvOf(frames);
+        if (!platform::replaceFileAtomically(
+                csvFile, {reinterpret_cast<const uint8_t*>(csv.data()), csv.size()}, error)) {
+            std::fprintf(stderr, "ppltool timedemo: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
