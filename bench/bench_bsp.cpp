@@ -1,20 +1,24 @@
 // Tree build time: the real build against the plain reference build (every candidate against
 // every polygon, one thread), on generated levels of rooms, pillars and stairs and on the
-// largest real level. Prints a summary with the speed-up and the build's growth exponent.
+// largest real level. The real build runs once on one thread, so that its ratio to the
+// reference is the algorithm's alone, and once on N threads, reported as a figure of its own.
+// Prints a summary with both speed-ups and the build's growth exponent.
 //
-//   bench_bsp [--threads=N] [google benchmark flags]   (threads default 2)
+//   bench_bsp [--threads=N] [google benchmark flags]   (threads default 2; 0 = one per hardware thread)
 //   e.g. taskset -c 0,1 bench_bsp --benchmark_repetitions=3   for the two-core figures
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <map>
 #include <string>
+#include <thread>
 
+#include "bench/benchmark_support.h"
 #include "tests/support/generated_levels.h"
 #include "tests/support/reference_bsp.h"
 #include "world/bsp_tree.h"
@@ -34,20 +38,24 @@ const std::vector<Polygon>& generatedLevel(int polygons) {
     return found->second;
 }
 
-const std::vector<Polygon>& realLevel() {
-    static const std::vector<Polygon> polygons = [] {
-        MaterialTable materials;
-        addDemoMaterials(materials, {}, false);
-        TextTokenizer tokenizer;
-        std::vector<Polygon> out;
-        readLevel(tokenizer, largestRealLevel, out, materials);
-        return out;
-    }();
-    return polygons;
-}
+// Read once before any benchmark runs; a level that cannot be read ends the program, since a
+// figure for an empty tree would look like a very fast build.
+std::vector<Polygon> realPolygons;
 
-// Seconds per build, per benchmark name, for the summary.
-std::map<std::string, double> measured;
+bool readRealLevel() {
+    MaterialTable materials;
+    addDemoMaterials(materials, {}, false);
+    TextTokenizer tokenizer;
+    if (!readLevel(tokenizer, largestRealLevel, realPolygons, materials)) {
+        std::fprintf(stderr, "bench_bsp: cannot read %s\n", largestRealLevel);
+        return false;
+    }
+    if (realPolygons.empty()) {
+        std::fprintf(stderr, "bench_bsp: no polygons in %s\n", largestRealLevel);
+        return false;
+    }
+    return true;
+}
 
 template <class Build>
 void timeBuilds(benchmark::State& state, const std::vector<Polygon>& level, Build build) {
@@ -62,72 +70,77 @@ void timeBuilds(benchmark::State& state, const std::vector<Polygon>& level, Buil
     state.counters["nodes"] = nodes;
 }
 
-int fastBuild(std::vector<Polygon> polygons) {
+int fastBuild(std::vector<Polygon> polygons, unsigned threads) {
     BspTree tree;
-    tree.build(std::move(polygons), {buildThreads});
+    tree.build(std::move(polygons), {threads});
     return tree.nodeCount();
 }
+int fastBuildOneThread(std::vector<Polygon> polygons) { return fastBuild(std::move(polygons), 1); }
+int fastBuildThreaded(std::vector<Polygon> polygons) { return fastBuild(std::move(polygons), buildThreads); }
+
+bool threadedRuns() { return buildThreads != 1; }
 
 int referenceBuild(std::vector<Polygon> polygons) {
     return int(reference_bsp::build(std::move(polygons)).nodes.size());
 }
 
+// Names: fast1/ (one thread), fastN/ (buildThreads threads) and reference/, then the level.
 void registerAll() {
     for (const int size : levelSizes) {
-        benchmark::RegisterBenchmark(("fast/rooms/" + std::to_string(size)).c_str(),
-                                     [size](benchmark::State& s) { timeBuilds(s, generatedLevel(size), fastBuild); })
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.5);
-        benchmark::RegisterBenchmark(
-            ("reference/rooms/" + std::to_string(size)).c_str(),
-            [size](benchmark::State& s) { timeBuilds(s, generatedLevel(size), referenceBuild); })
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
+        const std::string level = "rooms/" + std::to_string(size);
+        benchmark::RegisterBenchmark(("fast1/" + level).c_str(), [size](benchmark::State& s) {
+            timeBuilds(s, generatedLevel(size), fastBuildOneThread);
+        })->Unit(benchmark::kMillisecond)->MinTime(0.5);
+        if (threadedRuns())
+            benchmark::RegisterBenchmark(("fastN/" + level).c_str(), [size](benchmark::State& s) {
+                timeBuilds(s, generatedLevel(size), fastBuildThreaded);
+            })->Unit(benchmark::kMillisecond)->MinTime(0.5);
+        benchmark::RegisterBenchmark(("reference/" + level).c_str(), [size](benchmark::State& s) {
+            timeBuilds(s, generatedLevel(size), referenceBuild);
+        })->Unit(benchmark::kMillisecond)->Iterations(1);
     }
-    benchmark::RegisterBenchmark("fast/real/Cubicle",
-                                 [](benchmark::State& s) { timeBuilds(s, realLevel(), fastBuild); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("reference/real/Cubicle",
-                                 [](benchmark::State& s) { timeBuilds(s, realLevel(), referenceBuild); })
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("fast1/real/Cubicle", [](benchmark::State& s) {
+        timeBuilds(s, realPolygons, fastBuildOneThread);
+    })->Unit(benchmark::kMillisecond);
+    if (threadedRuns())
+        benchmark::RegisterBenchmark("fastN/real/Cubicle", [](benchmark::State& s) {
+            timeBuilds(s, realPolygons, fastBuildThreaded);
+        })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("reference/real/Cubicle", [](benchmark::State& s) {
+        timeBuilds(s, realPolygons, referenceBuild);
+    })->Unit(benchmark::kMillisecond);
 }
 
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // The best of the repetitions: on a shared machine the slower ones measure the neighbours.
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                const double seconds = run.real_accumulated_time / double(run.iterations);
-                const auto [entry, added] = measured.emplace(run.run_name.function_name, seconds);
-                if (!added) entry->second = std::min(entry->second, seconds);
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-void printSummary() {
-    std::printf("\nTree build (best run), %u thread(s) for the fast build; the reference uses one.\n", buildThreads);
-    std::printf("%-10s %12s %14s %10s\n", "level", "fast (ms)", "reference (ms)", "speed-up");
-    auto row = [](const std::string& label, const std::string& key) {
-        const auto fast = measured.find("fast/" + key), reference = measured.find("reference/" + key);
-        if (fast == measured.end()) return;
-        std::printf("%-10s %12.1f", label.c_str(), fast->second * 1e3);
-        if (reference != measured.end())
-            std::printf(" %14.1f %9.1fx\n", reference->second * 1e3, reference->second / fast->second);
+void printSummary(const bench_support::BestRunReporter& measured) {
+    std::printf("\nTree build (best run). Algorithm: the fast build on one thread against the reference, also on\n"
+                "one thread. Threads: the fast build on %u threads against itself on one.\n",
+                buildThreads);
+    std::printf("%-10s %14s %12s %10s %12s %10s\n", "level", "reference (ms)", "fast 1t (ms)", "algorithm",
+                "fast Nt (ms)", "threads");
+    auto cell = [&](const char* key, const std::string& level) { return measured.best(key + level); };
+    auto row = [&](const std::string& label, const std::string& level) {
+        const double reference = cell("reference/", level), one = cell("fast1/", level), many = cell("fastN/", level);
+        if (one < 0) return;
+        std::printf("%-10s ", label.c_str());
+        if (reference >= 0)
+            std::printf("%14.1f %12.1f %9.1fx", reference * 1e3, one * 1e3, reference / one);
         else
-            std::printf(" %14s %10s\n", "-", "-");
+            std::printf("%14s %12.1f %10s", "-", one * 1e3, "-");
+        if (many >= 0)
+            std::printf(" %12.1f %9.2fx\n", many * 1e3, one / many);
+        else
+            std::printf(" %12s %10s\n", "-", "-");
     };
     for (const int size : levelSizes) row(std::to_string(size), "rooms/" + std::to_string(size));
     row("Cubicle", "real/Cubicle");
-    const auto t2 = measured.find("fast/rooms/2000"), t10 = measured.find("fast/rooms/10000");
-    if (t2 != measured.end() && t10 != measured.end())
-        std::printf("growth exponent of the fast build, 2000 to 10000 polygons: %.2f\n",
-                    std::log(t10->second / t2->second) / std::log(5.0));
-    const auto r2 = measured.find("reference/rooms/2000"), r10 = measured.find("reference/rooms/10000");
-    if (r2 != measured.end() && r10 != measured.end())
+    const double t2 = cell("fast1/", "rooms/2000"), t10 = cell("fast1/", "rooms/10000");
+    if (t2 > 0 && t10 > 0)
+        std::printf("growth exponent of the fast build (one thread), 2000 to 10000 polygons: %.2f\n",
+                    std::log(t10 / t2) / std::log(5.0));
+    const double r2 = cell("reference/", "rooms/2000"), r10 = cell("reference/", "rooms/10000");
+    if (r2 > 0 && r10 > 0)
         std::printf("growth exponent of the reference build, 2000 to 10000 polygons: %.2f\n",
-                    std::log(r10->second / r2->second) / std::log(5.0));
+                    std::log(r10 / r2) / std::log(5.0));
 }
 
 }  // namespace
@@ -138,11 +151,13 @@ int main(int argc, char** argv) {
             buildThreads = unsigned(std::atoi(argv[i] + 10));
             argv[i--] = argv[--argc];
         }
+    if (buildThreads == 0) buildThreads = std::max(1u, std::thread::hardware_concurrency());  // as the build reads 0
     benchmark::Initialize(&argc, argv);
+    if (!readRealLevel()) return 1;
     registerAll();
-    RecordingReporter reporter;
+    bench_support::BestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    printSummary();
+    printSummary(reporter);
     benchmark::Shutdown();
     return 0;
 }

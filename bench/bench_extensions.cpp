@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bench/benchmark_support.h"
 #include "gfx/gl/gl_core.h"
 #include "gfx/gl/gl_extensions.h"
 #include "platform/gl_window.h"
@@ -84,24 +85,13 @@ void BM_ReferenceHashSet(benchmark::State& state) {
 }
 BENCHMARK(BM_ReferenceHashSet);
 
-std::unique_ptr<platform::GlWindow> openContext(std::string& error) {
-    platform::WindowConfig config;
-    config.width = config.height = 32;
-    config.hidden = true;
-    auto window = platform::GlWindow::create(config, error);
-    if (!window && !std::getenv("SDL_VIDEODRIVER")) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        window = platform::GlWindow::create(config, error);
-    }
-    return window;
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string error;
-    const auto window = openContext(error);
-    if (!window || !loadGlCore(platform::glProcAddress)) {
+    const auto window = bench_support::openHiddenContext(error);
+    if (!window) {
         std::fprintf(stderr, "bench_extensions: no OpenGL context: %s\n", error.c_str());
         return 1;
     }

@@ -1,6 +1,6 @@
 // The frustum's polygon and plane tests over 10,000 polygons scattered around the camera,
 // with the frame's projection (75 degrees, near 1, far 32000). The reference runs the same
-// polygon test without stopping at the first plane that rejects.
+// polygon test without stopping at the first plane that rejects, and differs in nothing else.
 
 #include <benchmark/benchmark.h>
 
@@ -62,17 +62,22 @@ Scene makeScene() {
 
 const Scene scene = makeScene();
 
+// Frustum::acceptsPolygon with its one shortcut taken out: every plane is tried even after one
+// has rejected. The rest is the same: the same double arithmetic, and within a plane the
+// search still stops at the first vertex inside. (The rejecting planes are counted rather
+// than and-ed, so that the compiler cannot put the shortcut back.)
 bool acceptsWithoutEarlyExit(const Frustum& frustum, const Vec3* vertices, int count) {
-    bool accepted = count > 0;
+    if (!vertices || count <= 0) return false;
+    int rejecting = 0;
     for (const Vec4& plane : frustum.planes) {
         bool anyInside = false;
-        for (int i = 0; i < count; ++i)
-            anyInside |= double(plane.x) * vertices[i].x + double(plane.y) * vertices[i].y +
-                             double(plane.z) * vertices[i].z + plane.w >
-                         0;
-        accepted &= anyInside;
+        for (int i = 0; i < count && !anyInside; ++i)
+            anyInside = double(plane.x) * vertices[i].x + double(plane.y) * vertices[i].y +
+                            double(plane.z) * vertices[i].z + plane.w >
+                        0;
+        rejecting += !anyInside;
     }
-    return accepted;
+    return rejecting == 0;
 }
 
 void BM_AcceptsPolygon(benchmark::State& state) {

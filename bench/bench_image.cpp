@@ -1,27 +1,35 @@
-// Decode throughput of our image readers against stb_image on the same bytes, the DXT
-// block decoder against libsquish, and the normal-map conversion with its mip chain.
-// Figures are megapixels per second (counter "Mpx/s").
+// Decode speed of our image readers against stb_image, from memory (the same bytes) and
+// from a path (loadImage against stbi_load: opening and reading the file included); the
+// DXT block decoder against libsquish; the normal-map conversion with its mip chain.
+// Every side is a benchmark of its own (its Time is that side alone); the summary at the
+// end puts the pairs side by side, each the best of its repetitions, in megapixels per
+// second. One thread each: libsquish's OpenMP team is set to one thread before its first
+// call. stb_image is compiled into this program with the project's flags.
+//
+//   bench_image [google benchmark flags]
+//   e.g. bench_image --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/benchmark_support.h"
 #include "image/dxt_decode.h"
 #include "image/image_filters.h"
 #include "image/image_readers.h"
+#include "image/load_image.h"
 #include "image/mip_chain.h"
 #include "image/png_writer.h"
 
@@ -29,6 +37,7 @@
 #include <stb/stb_image.h>
 #endif
 #if PPL_HAVE_SQUISH
+#include <omp.h>
 #include <squish.h>
 #endif
 
@@ -128,22 +137,37 @@ std::vector<uint8_t> encodeTga(const std::vector<uint8_t>& rgb, uint32_t width, 
     return out;
 }
 
-std::vector<uint8_t> encodeBmp(const std::vector<uint8_t>& rgb, uint32_t width, uint32_t height) {
-    const uint32_t stride = (width * 3 + 3) & ~3u;
+// Bottom-up BMP: 24-bit BGR with a 40-byte header, or a V5 header with bit fields for
+// 32-bit BGRA and 16-bit 5-6-5 (the layouts ImageMagick writes).
+std::vector<uint8_t> encodeBmp(const std::vector<uint8_t>& rgb, uint32_t width, uint32_t height, unsigned bits) {
+    const uint32_t header = bits == 24 ? 40 : 124, offset = 14 + header;
+    const uint32_t stride = (width * bits / 8 + 3) & ~3u;
     std::vector<uint8_t> out = {'B', 'M'};
-    put32(out, 54 + stride * height);
+    put32(out, offset + stride * height);
     put32(out, 0);
-    put32(out, 54);
-    put32(out, 40);
+    put32(out, offset);
+    put32(out, header);
     put32(out, width);
     put32(out, height);
     put16(out, 1);
-    put16(out, 24);
-    for (int i = 0; i < 6; ++i) put32(out, 0);
+    put16(out, bits);
+    put32(out, bits == 24 ? 0 : 3);
+    for (int i = 0; i < 5; ++i) put32(out, 0);
+    if (bits == 32) for (uint32_t mask : {0xff0000u, 0xff00u, 0xffu, 0xff000000u}) put32(out, mask);
+    if (bits == 16) for (uint32_t mask : {0xf800u, 0x07e0u, 0x001fu, 0u}) put32(out, mask);
+    out.resize(offset, 0);
     for (uint32_t row = height; row-- > 0;) {
         const uint8_t* t = &rgb[size_t(row) * width * 3];
-        for (uint32_t x = 0; x < width; ++x) out.insert(out.end(), {t[3 * x + 2], t[3 * x + 1], t[3 * x]});
-        out.resize(out.size() + (stride - width * 3), 0);
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint8_t r = t[3 * x], g = t[3 * x + 1], b = t[3 * x + 2];
+            if (bits == 16) {
+                put16(out, unsigned(r >> 3) << 11 | unsigned(g >> 2) << 5 | unsigned(b >> 3));
+                continue;
+            }
+            out.insert(out.end(), {b, g, r});
+            if (bits == 32) out.push_back(uint8_t(x ^ row));
+        }
+        out.resize(out.size() + (stride - width * bits / 8), 0);
     }
     return out;
 }
@@ -157,31 +181,33 @@ void setRate(benchmark::State& state, uint64_t texels) {
     state.counters["Mpx/s"] = benchmark::Counter(double(texels) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Ours and the reference take turns within every iteration, each timed on its own, so
-// a machine whose load changes during the run slows both alike. Counters: each side's
-// megapixels per second and ours as a multiple of the reference.
-void runPair(benchmark::State& state, uint64_t texels, const std::function<void()>& ours,
-             const std::function<void()>& reference) {
-    using Clock = std::chrono::steady_clock;
-    Clock::duration oursTime{}, referenceTime{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        ours();
-        const auto t1 = Clock::now();
-        reference();
-        const auto t2 = Clock::now();
-        oursTime += t1 - t0;
-        referenceTime += t2 - t1;
-    }
-    const double megapixels = double(texels) * double(state.iterations()) / 1e6;
-    const double oursSeconds = std::chrono::duration<double>(oursTime).count();
-    const double referenceSeconds = std::chrono::duration<double>(referenceTime).count();
-    state.counters["ours_Mpx/s"] = megapixels / oursSeconds;
-    state.counters["ref_Mpx/s"] = megapixels / referenceSeconds;
-    state.counters["speedup"] = referenceSeconds / oursSeconds;
+// One row of the summary: a benchmark of ours and the reference's for the same work.
+struct Comparison {
+    std::string table, label, ours, reference;
+    uint64_t texels;
+};
+std::vector<Comparison> comparisons;
+
+// Registers one side; its name is returned for the summary.
+template <class Work>
+std::string registerSide(const std::string& name, uint64_t texels, Work work) {
+    benchmark::RegisterBenchmark(name.c_str(), [texels, work](benchmark::State& state) {
+        for (auto _ : state) work();
+        setRate(state, texels);
+    })->Unit(benchmark::kMillisecond);
+    return name;
 }
 
-void registerDecode(const std::string& name, std::vector<uint8_t> bytes,
+std::string temporaryDirectory() {
+    static const std::string directory = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ppl-bench-XXXXXX").string();
+        return mkdtemp(pattern.data()) ? pattern : std::string();
+    }();
+    return directory;
+}
+
+// Decoding the same bytes from memory, and the same file from a path, ours against stb_image.
+void registerDecode(const std::string& name, const std::string& extension, std::vector<uint8_t> bytes,
                     int (*decode)(const uint8_t*, size_t, Image&)) {
     Image probe;
     if (bytes.empty() || decode(bytes.data(), bytes.size(), probe) != ImageOk) {
@@ -190,29 +216,37 @@ void registerDecode(const std::string& name, std::vector<uint8_t> bytes,
     }
     const uint64_t texels = uint64_t(probe.width) * probe.height;
     const int components = probe.components;
+    const std::string path = temporaryDirectory() + "/" + name + extension;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
     auto shared = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
-    const auto ours = [shared, decode] {
+
+    const std::string oursMemory = registerSide("memory/" + name + "/ours", texels, [shared, decode] {
         Image image;
         decode(shared->data(), shared->size(), image);
         benchmark::DoNotOptimize(image.pixels.data());
-    };
+    });
+    const std::string oursFile = registerSide("file/" + name + "/ours", texels, [path] {
+        Image image;
+        loadImage(path.c_str(), image);
+        benchmark::DoNotOptimize(image.pixels.data());
+    });
 #if PPL_HAVE_STB
-    benchmark::RegisterBenchmark(("decode/" + name + "/vs_stb_image").c_str(),
-                                 [shared, texels, components, ours](benchmark::State& state) {
-                                     runPair(state, texels, ours, [&] {
-                                         int w, h, n;
-                                         unsigned char* out = stbi_load_from_memory(
-                                             shared->data(), int(shared->size()), &w, &h, &n, components);
-                                         benchmark::DoNotOptimize(out);
-                                         stbi_image_free(out);
-                                     });
-                                 });
+    const std::string stbMemory = registerSide("memory/" + name + "/stb_image", texels, [shared, components] {
+        int w, h, n;
+        unsigned char* out = stbi_load_from_memory(shared->data(), int(shared->size()), &w, &h, &n, components);
+        benchmark::DoNotOptimize(out);
+        stbi_image_free(out);
+    });
+    const std::string stbFile = registerSide("file/" + name + "/stb_image", texels, [path, components] {
+        int w, h, n;
+        unsigned char* out = stbi_load(path.c_str(), &w, &h, &n, components);
+        benchmark::DoNotOptimize(out);
+        stbi_image_free(out);
+    });
+    comparisons.push_back({"from memory, ours against stb_image", name, oursMemory, stbMemory, texels});
+    comparisons.push_back({"from a path, ours against stb_image", name, oursFile, stbFile, texels});
 #else
     (void)components;
-    benchmark::RegisterBenchmark(("decode/" + name + "/ours").c_str(), [ours, texels](benchmark::State& state) {
-        for (auto _ : state) ours();
-        setRate(state, texels);
-    });
 #endif
 }
 
@@ -236,33 +270,28 @@ void registerDxt(const char* name, const char* file, uint32_t kind) {
         return;
     }
     const uint64_t texels = uint64_t(Side) * Side;
+    std::string oursRgba;
     for (int components : {4, 3}) {
         if (kind != CompressionDxt1 && components == 3) continue;
         auto out = std::make_shared<std::vector<uint8_t>>(texels * 4);
-        const auto ours = [blocks, kind, components, out] {
-            ByteCursor cursor(blocks->data(), blocks->size());
-            decodeDxtLevel(out->data(), cursor, Side, Side, components, kind);
-            benchmark::DoNotOptimize(out->data());
-        };
-        const std::string label = std::string("dxt/") + name + "/ours_rgb" + (components == 4 ? "a" : "");
-#if PPL_HAVE_SQUISH
-        const int flags = kind == CompressionDxt1 ? squish::kDxt1 : squish::kDxt5;
-        benchmark::RegisterBenchmark((label + "_vs_libsquish_rgba").c_str(),
-                                     [blocks, flags, texels, ours](benchmark::State& state) {
-                                         std::vector<uint8_t> rgba(texels * 4);
-                                         runPair(state, texels, ours, [&] {
-                                             squish::DecompressImage(rgba.data(), int(Side), int(Side), blocks->data(),
-                                                                     flags);
-                                             benchmark::DoNotOptimize(rgba.data());
-                                         });
-                                     });
-#else
-        benchmark::RegisterBenchmark(label.c_str(), [ours, texels](benchmark::State& state) {
-            for (auto _ : state) ours();
-            setRate(state, texels);
-        });
-#endif
+        const std::string side = registerSide(std::string("dxt/") + name + "/ours_rgb" + (components == 4 ? "a" : ""),
+                                              texels, [blocks, kind, components, out] {
+                                                  ByteCursor cursor(blocks->data(), blocks->size());
+                                                  decodeDxtLevel(out->data(), cursor, Side, Side, components, kind);
+                                                  benchmark::DoNotOptimize(out->data());
+                                              });
+        if (components == 4) oursRgba = side;
     }
+#if PPL_HAVE_SQUISH
+    const int flags = kind == CompressionDxt1 ? squish::kDxt1 : squish::kDxt5;
+    auto rgba = std::make_shared<std::vector<uint8_t>>(texels * 4);
+    const std::string squishRgba =
+        registerSide(std::string("dxt/") + name + "/libsquish_rgba", texels, [blocks, flags, rgba] {
+            squish::DecompressImage(rgba->data(), int(Side), int(Side), blocks->data(), flags);
+            benchmark::DoNotOptimize(rgba->data());
+        });
+    comparisons.push_back({"DXT blocks to RGBA, ours against libsquish", name, oursRgba, squishRgba, texels});
+#endif
 }
 
 void normalMapWithChain(benchmark::State& state) {
@@ -272,12 +301,14 @@ void normalMapWithChain(benchmark::State& state) {
         for (uint32_t x = 0; x < side; ++x) heights[y * side + x] = uint8_t((x * x + y * 3) >> 5);
     std::vector<uint8_t> chain(side * side * 3);
     for (auto _ : state) {
+        // The height map is copied in afresh each time, outside the timing: the
+        // conversion replaces the image's buffer.
+        state.PauseTiming();
         Image image;
-        image.width = image.height = side;
-        image.components = 1;
-        image.levels = 1;
+        image.describeSingleLevel(side, side, 1);
         image.pixels.allocate(heights.size());
         std::memcpy(image.pixels.data(), heights.data(), heights.size());
+        state.ResumeTiming();
         convertHeightToNormalMap(image);
         const uint8_t* level = image.pixels.data();
         uint8_t* next = chain.data();
@@ -291,27 +322,61 @@ void normalMapWithChain(benchmark::State& state) {
     setRate(state, uint64_t(side) * side);
 }
 
+void printSummary(const bench_support::BestRunReporter& measured) {
+    std::stable_sort(comparisons.begin(), comparisons.end(),
+                     [](const Comparison& a, const Comparison& b) { return a.table < b.table; });
+    std::string table;
+    for (const Comparison& c : comparisons) {
+        const double ours = measured.best(c.ours), reference = measured.best(c.reference);
+        if (ours < 0 || reference < 0) continue;
+        if (c.table != table) {
+            table = c.table;
+            std::printf("\n%s (best run, Mpx/s = megapixels per second)\n", table.c_str());
+            std::printf("%-28s %12s %12s %12s %12s %8s\n", "input", "ours ms", "ours Mpx/s", "ref ms", "ref Mpx/s",
+                        "ratio");
+        }
+        const double megapixels = double(c.texels) / 1e6;
+        std::printf("%-28s %12.3f %12.1f %12.3f %12.1f %7.2fx\n", c.label.c_str(), ours * 1e3, megapixels / ours,
+                    reference * 1e3, megapixels / reference, reference / ours);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+#if PPL_HAVE_SQUISH
+    // libsquish decodes with an OpenMP team; one thread compares like with like.
+    omp_set_num_threads(1);
+    std::printf("libsquish: OpenMP set to 1 thread (omp_set_num_threads(1)); our decoders run on one thread\n");
+#endif
+#if PPL_HAVE_STB
+    std::printf("stb_image: compiled into this benchmark with the project's flags\n");
+#endif
     const std::vector<uint8_t> picture = syntheticPicture(Side, Side);
-    registerDecode("png_synthetic_1024", encodePng(picture, Side, Side), decodePng);
-    registerDecode("png_pngsuite_f02n2c08", fileBytes("png/pngsuite/f02n2c08.png"), decodePng);
-    registerDecode("jpeg_synthetic_1024", encodeJpeg(picture, Side, Side), decodeJpeg);
-    registerDecode("jpeg_testorig", fileBytes("jpeg/ljt_testorig.jpg"), decodeJpeg);
-    registerDecode("tga_raw_1024", encodeTga(picture, Side, Side, false), decodeTga);
-    registerDecode("tga_rle_1024", encodeTga(picture, Side, Side, true), decodeTga);
-    registerDecode("tga_truevision_ctc24", fileBytes("tga/truevision_ctc24.tga"), decodeTga);
-    registerDecode("bmp_24_1024", encodeBmp(picture, Side, Side), decodeBmp);
-    registerDecode("bmp_pal8", fileBytes("bmp/bmpsuite-g/pal8.bmp"), decodeBmp);
-    registerDecode("gif_wedge_640x350", fileBytes("gif/giflib_wedge.gif"), decodeGif);
-    registerDecode("gif_interlaced_540x330", fileBytes("gif/imagegif_interlaced.gif"), decodeGif);
-    registerDecode("gif_solid2_640x400", fileBytes("gif/giflib_solid2.gif"), decodeGif);
+    registerDecode("png_synthetic_1024", ".png", encodePng(picture, Side, Side), decodePng);
+    registerDecode("png_pngsuite_f02n2c08", ".png", fileBytes("png/pngsuite/f02n2c08.png"), decodePng);
+    registerDecode("jpeg_synthetic_1024", ".jpg", encodeJpeg(picture, Side, Side), decodeJpeg);
+    registerDecode("jpeg_testorig", ".jpg", fileBytes("jpeg/ljt_testorig.jpg"), decodeJpeg);
+    registerDecode("tga_raw_1024", ".tga", encodeTga(picture, Side, Side, false), decodeTga);
+    const std::vector<uint8_t> large = syntheticPicture(4 * Side, 4 * Side);
+    registerDecode("tga_raw_4096", ".tga", encodeTga(large, 4 * Side, 4 * Side, false), decodeTga);
+    registerDecode("tga_rle_1024", ".tga", encodeTga(picture, Side, Side, true), decodeTga);
+    registerDecode("tga_truevision_ctc24", ".tga", fileBytes("tga/truevision_ctc24.tga"), decodeTga);
+    registerDecode("bmp_24_1024", ".bmp", encodeBmp(picture, Side, Side, 24), decodeBmp);
+    registerDecode("bmp_32_bitfields_1024", ".bmp", encodeBmp(picture, Side, Side, 32), decodeBmp);
+    registerDecode("bmp_565_bitfields_1024", ".bmp", encodeBmp(picture, Side, Side, 16), decodeBmp);
+    registerDecode("bmp_pal8", ".bmp", fileBytes("bmp/bmpsuite-g/pal8.bmp"), decodeBmp);
+    registerDecode("gif_wedge_640x350", ".gif", fileBytes("gif/giflib_wedge.gif"), decodeGif);
+    registerDecode("gif_interlaced_540x330", ".gif", fileBytes("gif/imagegif_interlaced.gif"), decodeGif);
+    registerDecode("gif_solid2_640x400", ".gif", fileBytes("gif/giflib_solid2.gif"), decodeGif);
     registerDxt("dxt1_kueken7_tiled_1024", "dds/gli_kueken7_rgba_dxt1_unorm.dds", CompressionDxt1);
     registerDxt("dxt5_kueken7_tiled_1024", "dds/gli_kueken7_rgba_dxt5_unorm.dds", CompressionDxt5);
-    benchmark::RegisterBenchmark("normal_map/512_with_mip_chain", normalMapWithChain);
+    benchmark::RegisterBenchmark("normal_map/512_with_mip_chain", normalMapWithChain)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench_support::BestRunReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printSummary(reporter);
     benchmark::Shutdown();
+    std::filesystem::remove_all(temporaryDirectory());
     return 0;
 }

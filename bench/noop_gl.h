@@ -1,0 +1,52 @@
+#pragma once
+// A GL that does nothing, for timing our own code apart from the driver's: while one is alive
+// every row of `gl` and every entry point of `glExtensions` returns at once (zero results);
+// the flags stay as the driver set them. The real table and registry come back when it goes.
+
+#include <type_traits>
+
+#include "gfx/gl/gl_core.h"
+#include "gfx/gl/gl_extensions.h"
+
+namespace noop_gl {
+
+template <typename Function>
+struct Noop;
+
+template <typename Result, typename... Args>
+struct Noop<Result (*)(Args...)> {
+    static Result call(Args...) {
+        if constexpr (!std::is_void_v<Result>) return Result{};
+    }
+};
+
+template <typename Function>
+void silence(Function& entry) {
+    if (entry) entry = &Noop<Function>::call;
+}
+
+}  // namespace noop_gl
+
+class NoopGl {
+public:
+    NoopGl() : savedCore_(gl), savedExtensions_(glExtensions) {
+#define PPL_NOOP_CORE(name) noop_gl::silence(gl.name);
+        PPL_GL_CORE_FUNCTIONS(PPL_NOOP_CORE)
+#undef PPL_NOOP_CORE
+#define PPL_NOOP_ENTRY_POINT(type, name) noop_gl::silence(glExtensions.name);
+#define PPL_NOOP_ROW(flag, token, test) PPL_GL_PROCS_##flag(PPL_NOOP_ENTRY_POINT)
+        PPL_GL_EXTENSION_ROWS(PPL_NOOP_ROW)
+#undef PPL_NOOP_ROW
+#undef PPL_NOOP_ENTRY_POINT
+    }
+    ~NoopGl() {
+        gl = savedCore_;
+        glExtensions = savedExtensions_;
+    }
+    NoopGl(const NoopGl&) = delete;
+    NoopGl& operator=(const NoopGl&) = delete;
+
+private:
+    GlCore savedCore_;
+    GlExtensions savedExtensions_;
+};
