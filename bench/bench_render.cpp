@@ -122,13 +122,17 @@ void frameWithDriver(benchmark::State& state) {
     if (!s.tool) return state.SkipWithError(s.error.c_str());
     const int key = tourKey(int(state.range(0)));
     s.setCamera(s.path().key(key));
-    for (auto _ : state) {
+    auto drawFrame = [&] {
         gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         gl.glEnable(GL_DEPTH_TEST);
         gl.glDepthFunc(GL_LEQUAL);
         s.renderBothPasses(s.path().key(key), nullptr);
         gl.glFinish();
-    }
+    };
+    // Untimed: the driver compiles its shaders for each new state combination on first use,
+    // which a running demo pays once, not every frame.
+    drawFrame();
+    for (auto _ : state) drawFrame();
     if (!frameDir.empty()) saveFrame(frameDir + "/key_" + std::to_string(key) + ".png");
 }
 
