@@ -33,7 +33,7 @@ void drawLightSprites(Renderer& renderer, int spriteTexture, std::span<const Lig
     // The wandering light always has its sprite.
     const size_t count = showLights ? lights.size() : std::min<size_t>(lights.size(), 1);
     for (const Light& light : lights.first(count)) {
-        gl.glColor3f(light.colour.x, light.colour.y, light.colour.z);
+        renderer.applyColour(light.colour.x, light.colour.y, light.colour.z);
         drawFacingQuad(light.position, light.radius * 0.05f, axes);
     }
 }
@@ -53,7 +53,7 @@ void drawCoronas(Renderer& renderer, int coronaTexture, std::span<Light> lights,
         // the negative colours below 20 to black).
         Vec4 colour = light.colour;
         if (size < 120) colour = (colour * 0.01f) * (size - 20);
-        gl.glColor3f(colour.x, colour.y, colour.z);
+        renderer.applyColour(colour.x, colour.y, colour.z);
         drawFacingQuad(light.position, size, axes);
     }
 }

@@ -277,6 +277,24 @@ bool Renderer::applyBlend(GLenum source, GLenum destination) {
     return true;
 }
 
+void Renderer::applyColour(float red, float green, float blue) {
+    if (colourChanges({red, green, blue, 1.0f})) gl.glColor3f(red, green, blue);
+}
+
+void Renderer::applyColour(const float* rgba) {
+    if (colourChanges({rgba[0], rgba[1], rgba[2], rgba[3]})) gl.glColor4fv(rgba);
+}
+
+bool Renderer::colourChanges(const std::array<float, 4>& colour) {
+    if (cache_ == StateCache::On && colour == currentColour_) {
+        ++counters_.callsSkipped;
+        return false;
+    }
+    currentColour_ = colour;
+    ++counters_.callsSent;
+    return true;
+}
+
 bool Renderer::apply() {
     ++counters_.applies;
     const bool cached = cache_ == StateCache::On;

@@ -1,6 +1,7 @@
 #pragma once
 // The one owner of every texture object and combiner program, and the only code that
-// changes texture units, texture environments, the bound program and blending. Drawing
+// changes texture units, texture environments, the bound program, blending and the current
+// colour. Drawing
 // code writes requests, then apply() compares them with a cache of what GL holds, sends
 // only what differs and resets every request to its default (no textures, Modulate, no
 // program, blending off), so no batch inherits another's state.
@@ -15,6 +16,7 @@
 #include <GL/gl.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -41,11 +43,12 @@ inline constexpr int SpecularBumpProgram = 0;
 // Running totals of the state the renderer sent and saved; a frame reads the difference.
 struct RenderStateCounters {
     uint64_t applies = 0;
-    uint64_t callsSent = 0;     // GL state calls sent: binds, enables, disables, texture env, program, blend
-                                // (unit switches included)
+    uint64_t callsSent = 0;     // GL state calls sent: binds, enables, disables, texture env, program, blend,
+                                // colour (unit switches included)
     uint64_t callsSkipped = 0;  // requested state found already set in the cache: no call. One per
                                 // piece: a unit's texture, a unit's mode, the program, the blend
-                                // factors, blending on. Requests for nothing that is on count nothing.
+                                // factors, blending on, the colour. Requests for nothing that is on
+                                // count nothing.
 };
 
 class Renderer {
@@ -101,6 +104,11 @@ public:
     void activateUnit(int unit);
     bool applyBlend(GLenum source, GLenum destination);
     bool apply();
+    // The current colour, sent only when it differs from the one last sent through here (always
+    // with the cache off); unknown at the start, so the first is always sent. The three-component
+    // form sets alpha 1. Drawing code sets the colour only through these, or the cache is wrong.
+    void applyColour(float red, float green, float blue);
+    void applyColour(const float* rgba);
 
     // Releases the units, each selected first, and deletes every GL texture. The program and
     // blending stay as they are; an apply without requests before it releases them too.
@@ -139,6 +147,8 @@ private:
     void enable(GLenum capability);
     void disable(GLenum capability);
     void texEnv(GLenum name, GLint value);
+    // True (and the cache updated) when the colour must be sent.
+    bool colourChanges(const std::array<float, 4>& colour);
 
     StateCache cache_;
     std::vector<std::unique_ptr<Texture>> textures_;
@@ -157,6 +167,8 @@ private:
     GLenum currentSource_ = GL_ONE;
     GLenum currentDestination_ = GL_ZERO;
     bool blendingEnabled_ = false;
+    // NaN never compares equal: unknown until the first colour is sent.
+    std::array<float, 4> currentColour_{NAN, NAN, NAN, NAN};
     RenderStateCounters counters_;
     // What GL holds whatever is enabled: a disabled target keeps its binding, a unit left in
     // Modulate keeps its combine settings and a disabled program kind keeps its program. So

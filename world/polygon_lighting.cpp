@@ -18,8 +18,8 @@ void drawWithColourCoordinates(const Polygon& polygon) {
     gl.glEnd();
 }
 
-void drawBlack(const Polygon& polygon) {
-    gl.glColor3f(0, 0, 0);
+void drawBlack(const Polygon& polygon, Renderer& renderer) {
+    renderer.applyColour(0, 0, 0);
     gl.glBegin(GL_TRIANGLE_FAN);
     for (const Vec3& v : polygon.vertices) gl.glVertex3fv(v.data());
     gl.glEnd();
@@ -38,12 +38,12 @@ void requestFirstLightPass(const Polygon& polygon, Renderer& renderer) {
 // One light's pass. Unit 0 gets the light's position seen from the vertex in tangent space,
 // scaled so that the light's sphere fills the unit cube of the volume texture; unit 1 the bump
 // map coordinates; on the specular path unit 2 the half-angle vector for the cube map.
-void drawLightPass(const Polygon& polygon, const Light& light, const Vec3& eye) {
+void drawLightPass(const Polygon& polygon, const Light& light, const Vec3& eye, Renderer& renderer) {
     const Vec3& c = light.position;
     const Vec3& n = polygon.plane.normal;
     const double k = 0.5 / double(light.radius);
     const bool specular = polygon.flags & PolySpecular;
-    gl.glColor4fv(light.colour.data());
+    renderer.applyColour(light.colour.data());
     gl.glBegin(GL_TRIANGLE_FAN);
     for (const Vec3& v : polygon.vertices) {
         const Vec3 w = c - v;
@@ -76,7 +76,7 @@ void Polygon::drawLit(const Vec3& eye, Renderer& renderer, std::span<const Light
     if (flags & PolyUnlit) {
         renderer.requestTextures(diffuseTexture);
         renderer.apply();
-        gl.glColor3f(1, 1, 1);
+        renderer.applyColour(1, 1, 1);
         drawWithColourCoordinates(*this);
         return;
     }
@@ -93,7 +93,7 @@ void Polygon::drawLit(const Vec3& eye, Renderer& renderer, std::span<const Light
         } else if (passes == 1) {
             renderer.applyBlend(GL_ONE_MINUS_DST_COLOR, GL_ONE);  // saturating add
         }
-        drawLightPass(*this, light, eye);
+        drawLightPass(*this, light, eye, renderer);
         ++passes;
     }
     count.lightPasses += passes;
@@ -102,7 +102,7 @@ void Polygon::drawLit(const Vec3& eye, Renderer& renderer, std::span<const Light
     if (passes == 0) {
         // Nothing requested: every unit off, no program.
         renderer.apply();
-        drawBlack(*this);
+        drawBlack(*this, renderer);
         ++count.blackFills;
         return;
     }
@@ -111,6 +111,6 @@ void Polygon::drawLit(const Vec3& eye, Renderer& renderer, std::span<const Light
     renderer.requestTextures(diffuseTexture);
     renderer.requestBlend(GL_DST_COLOR, GL_SRC_COLOR);
     renderer.apply();
-    gl.glColor3f(1, 1, 1);
+    renderer.applyColour(1, 1, 1);
     drawWithColourCoordinates(*this);
 }

@@ -45,9 +45,11 @@ std::vector<GlCall> quad(const Vec3& c, float s) {
             glCall("glEnd")};
 }
 
-// The calls after the renderer's state: from the first glColor3f on.
+// The calls after the renderer's state: from the first colour or quad on (a colour already
+// current is not sent again).
 std::vector<GlCall> drawing(const std::vector<GlCall>& calls) {
-    auto first = std::find_if(calls.begin(), calls.end(), [](const GlCall& c) { return c.name == "glColor3f"; });
+    auto first = std::find_if(calls.begin(), calls.end(),
+                              [](const GlCall& c) { return c.name == "glColor3f" || c.name == "glBegin"; });
     return {first, calls.end()};
 }
 

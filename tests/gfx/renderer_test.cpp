@@ -226,6 +226,31 @@ TEST_F(RendererTest, BlendFactorsAreSentOnlyForANewPair) {
     EXPECT_EQ(applied(), Calls{glCall("glDisable", GL_BLEND)});  // the apply's request was reset
 }
 
+TEST_F(RendererTest, TheColourIsSentOnlyWhenItChanges) {
+    const float opaqueRed[4] = {1, 0, 0, 1}, halfRed[4] = {1, 0, 0, 0.5f};
+    struct Step {
+        const float* rgba;  // null: the three-component form with red
+        Calls expected;
+    };
+    const Step steps[] = {
+        {nullptr, {glCall("glColor3f", 1, 0, 0)}},  // unknown at the start
+        {nullptr, {}},
+        {opaqueRed, {}},  // the three-component form meant alpha 1
+        {halfRed, {glCall("glColor4fv", 1, 0, 0, 0.5)}},
+        {nullptr, {glCall("glColor3f", 1, 0, 0)}},
+    };
+    const RenderStateCounters before = renderer->counters();
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        if (steps[i].rgba)
+            renderer->applyColour(steps[i].rgba);
+        else
+            renderer->applyColour(1, 0, 0);
+        EXPECT_EQ(recording.take(), steps[i].expected) << "step " << i;
+    }
+    EXPECT_EQ(renderer->counters().callsSent - before.callsSent, 3u);
+    EXPECT_EQ(renderer->counters().callsSkipped - before.callsSkipped, 2u);
+}
+
 TEST_F(RendererTest, ProgramBoundOnceAndReleasedWithItsTarget) {
     recording.clear();
     ASSERT_EQ(renderer->addFragmentShaderProgram(), 0);
@@ -426,6 +451,10 @@ TEST_F(RendererWithoutCacheTest, EveryApplySendsTheWholeState) {
     EXPECT_EQ(first, expected);
     EXPECT_EQ(renderer->counters().callsSkipped, 0u);
     EXPECT_EQ(renderer->counters().callsSent, 2 * expected.size());
+
+    renderer->applyColour(1, 1, 1);
+    renderer->applyColour(1, 1, 1);
+    EXPECT_EQ(recording.take(), (Calls{glCall("glColor3f", 1, 1, 1), glCall("glColor3f", 1, 1, 1)}));
 }
 
 }  // namespace

@@ -35,6 +35,10 @@ struct Recorder<Name, Result (*)(Args...)> {
     }
 };
 
+// The vector forms the renderer and the world use: their values, not the pointer.
+void vertex3fv(const GLfloat* v) { RecordingGl::active().record("glVertex3fv", {v[0], v[1], v[2]}); }
+void color4fv(const GLfloat* c) { RecordingGl::active().record("glColor4fv", {c[0], c[1], c[2], c[3]}); }
+
 // The calls that answer.
 GLenum getError() {
     RecordingGl::active().record("glGetError", {});
@@ -105,6 +109,8 @@ const std::vector<NamedEntryPoint>& entryPoints() {
             {"glDeleteTextures", reinterpret_cast<void*>(&deleteTextures)},
             {"glGenLists", reinterpret_cast<void*>(&genLists)},
             {"glGenFragmentShadersATI", reinterpret_cast<void*>(&genFragmentShaders)},
+            {"glVertex3fv", reinterpret_cast<void*>(&vertex3fv)},
+            {"glColor4fv", reinterpret_cast<void*>(&color4fv)},
         };
         for (const NamedEntryPoint& special : answering)
             for (NamedEntryPoint& row : rows)

@@ -20,7 +20,8 @@
 #include "gfx/gl/gl_extensions.h"
 
 // One recorded call: integers, enums and floats as numbers; a pointer argument as 0,
-// except where the recorder reads it (the names given to glDeleteTextures).
+// except where the recorder reads it (the names given to glDeleteTextures, the values of
+// glVertex3fv and glColor4fv).
 struct GlCall {
     std::string name;
     std::vector<double> args;

@@ -33,10 +33,6 @@ const char* const environmentPathExtensions =
     "GL_ARB_texture_env_dot3 GL_ARB_texture_env_crossbar";
 const std::string programPathExtensions = std::string(environmentPathExtensions) + " GL_ATI_fragment_shader";
 
-// The recorder keeps no pointer arguments; these two rows record the values instead.
-void recordVertex(const GLfloat* v) { RecordingGl::active().record("glVertex3fv", {v[0], v[1], v[2]}); }
-void recordColour(const GLfloat* c) { RecordingGl::active().record("glColor4fv", {c[0], c[1], c[2], c[3]}); }
-
 // The texture-environment calls that set a mode on a unit.
 Calls modeCalls(int mode, int unit) {
     auto env = [](GLenum name, double value) { return glCall("glTexEnvi", GL_TEXTURE_ENV, name, value); };
@@ -172,8 +168,6 @@ Calls colourPassUnits(bool specular) {
 class DrawLitRecording : public ::testing::TestWithParam<bool> {
 protected:
     DrawLitRecording() : recording(specular() ? programPathExtensions : environmentPathExtensions) {
-        gl.glVertex3fv = &recordVertex;
-        gl.glColor4fv = &recordColour;
         renderer = std::make_unique<Renderer>();
         EXPECT_EQ(renderer->addNormalizationCubeMap(2), NormalizationCubeMapTexture);
         EXPECT_EQ(renderer->addAttenuationVolume(2), AttenuationVolumeTexture);
@@ -202,11 +196,11 @@ protected:
 
 TEST_P(DrawLitRecording, OneLight) {
     const Polygon p = floorPolygon(litFlag());
+    // The white light leaves the colour white, so the colour pass sends no colour of its own.
     const Calls expected = Calls{glCall("glDepthMask", GL_FALSE)} + firstLightState(specular()) +
                            lightFan(p, White, specular()) + Calls{glCall("glDepthMask", GL_TRUE)} +
                            colourPassUnits(specular()) +
-                           Calls{glCall("glBlendFunc", GL_DST_COLOR, GL_SRC_COLOR), glCall("glEnable", GL_BLEND),
-                                 glCall("glColor3f", 1, 1, 1)} +
+                           Calls{glCall("glBlendFunc", GL_DST_COLOR, GL_SRC_COLOR), glCall("glEnable", GL_BLEND)} +
                            colourFan(p);
     EXPECT_TRUE(sameCalls(draw(p, {White}), expected));
 }
@@ -256,10 +250,13 @@ TEST_P(DrawLitRecording, UnlitShowsTheColourTextureAloneEvenWhenTranslucent) {
     for (const int flags : {int(PolyUnlit), PolyUnlit | PolyTranslucent}) {
         SCOPED_TRACE(flags);
         const Polygon p = floorPolygon(litFlag() | flags);
-        // The second time the texture is still bound to the unit's disabled target.
+        // The second time the texture is still bound to the unit's disabled target, and the
+        // colour is still white.
         Calls expected{glCall("glEnable", GL_TEXTURE_2D)};
-        if (flags == int(PolyUnlit)) expected.push_back(glCall("glBindTexture", GL_TEXTURE_2D, nameOf(Diffuse)));
-        expected = expected + Calls{glCall("glColor3f", 1, 1, 1)} + colourFan(p);
+        if (flags == int(PolyUnlit))
+            expected = expected + Calls{glCall("glBindTexture", GL_TEXTURE_2D, nameOf(Diffuse)),
+                                        glCall("glColor3f", 1, 1, 1)};
+        expected = expected + colourFan(p);
         EXPECT_TRUE(sameCalls(draw(p, {White, Orange}), expected));
         renderer->apply();  // back to nothing bound
         recording.clear();
