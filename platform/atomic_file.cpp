@@ -1,9 +1,11 @@
 #include "platform/atomic_file.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -32,18 +34,34 @@ bool writeAll(int fd, std::span<const uint8_t> bytes) {
     return true;
 }
 
+// A new file under a name beside path that nobody holds, its name in temporary; the
+// descriptor, or -1 (errno set). Created with mode 0666, to which the kernel applies the
+// umask: the file gets the usual permissions without the process reading its umask, which
+// only setting it can do (and that would race with other threads creating files).
+int createTemporary(const std::string& path, std::string& temporary) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        uint64_t random = 0;
+        if (::getrandom(&random, sizeof random, GRND_NONBLOCK) != ssize_t(sizeof random))
+            random = (uint64_t(::getpid()) << 20) ^ uint64_t(attempt) ^ uint64_t(uintptr_t(&random));
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, ".%012llx", static_cast<unsigned long long>(random & 0xffffffffffffULL));
+        temporary = path + suffix;
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 // The complete file under a temporary name beside path; that name, or empty (error set).
 std::string writeTemporary(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
+    std::string temporary;
+    const int fd = createTemporary(path, temporary);
     if (fd < 0) {
         error = "cannot create a file in " + folderOf(path) + ": " + std::strerror(errno);
         return {};
     }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
     bool ok = writeAll(fd, bytes);
-    ok = ::fchmod(fd, 0666 & ~mask) == 0 && ok;
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
     if (ok) return temporary;
