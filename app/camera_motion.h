@@ -8,7 +8,7 @@
 
 #include "app/camera_path.h"
 #include "app/frame_clock.h"
-#include "world/math/vector_math.h"
+#include "base/vector_math.h"
 
 // Entry k is 1 while the key with virtual-key code k is held down.
 using KeyState = std::array<uint8_t, 256>;

@@ -1,5 +1,6 @@
 #include "app/camera_path.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -7,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/atomic_file.h"
+#include "base/atomic_file.h"
+#include "base/file_bytes.h"
 
 namespace {
 
@@ -47,15 +49,15 @@ int CameraPath::addKey(float x, float y, float z, float pitch, float yaw, float 
 
 bool CameraPath::load(const char* fileName) {
     clear();
-    FILE* file = std::fopen(fileName, "rb");
-    if (!file) return false;
+    FileBytes file;
+    if (readWholeFile(fileName, MaxCameraPathFileBytes, file) != FileReadResult::Ok) return false;
     int32_t announced = 0;
-    if (std::fread(&announced, CountBytes, 1, file) == 1 && announced > 0) {
-        // Never trust the count for the allocation: read what is there, up to the count.
-        PathKey key;
-        while (int32_t(keys_.size()) < announced && std::fread(&key, KeyBytes, 1, file) == 1) keys_.push_back(key);
-    }
-    std::fclose(file);
+    if (file.size() >= CountBytes) std::memcpy(&announced, file.data(), CountBytes);
+    // Never trust the count for the allocation: take what is there, up to the count.
+    const size_t complete = (file.size() - std::min(file.size(), CountBytes)) / KeyBytes;
+    const size_t count = announced > 0 ? std::min(complete, size_t(announced)) : 0;
+    keys_.resize(count);
+    if (count > 0) std::memcpy(keys_.data(), file.data() + CountBytes, count * KeyBytes);
     return true;
 }
 
@@ -66,7 +68,7 @@ bool CameraPath::save(const char* fileName) const {
     std::memcpy(bytes.data(), &count, CountBytes);
     if (!keys_.empty()) std::memcpy(bytes.data() + CountBytes, keys_.data(), keys_.size() * KeyBytes);
     std::string error;
-    return platform::replaceFileAtomically(fileName, bytes, error);
+    return replaceFileAtomically(fileName, bytes, error);
 }
 
 PathKey CameraPath::sample(float t) const {

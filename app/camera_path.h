@@ -3,7 +3,11 @@
 // smooth curve through every key.
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
+
+// A path of a million keys is 24 MB; no recorded tour comes near it.
+inline constexpr uint64_t MaxCameraPathFileBytes = uint64_t(24) << 20;
 
 struct PathKey {
     float x = 0, y = 0, z = 0;
@@ -16,7 +20,8 @@ public:
     void clear() { keys_.clear(); }
     int addKey(float x, float y, float z, float pitch, float yaw, float roll);
     // Replaces the keys with the file's. A missing file gives an empty path; a file shorter
-    // than its count says keeps the complete keys. Returns false when it could not be read.
+    // than its count says keeps the complete keys. Returns false when it could not be read
+    // (not a regular file, or larger than MaxCameraPathFileBytes).
     bool load(const char* fileName);
     // Writes all keys, replacing the file only once the new one is complete. Returns false
     // (and leaves the old file as it was) when the file cannot be written.

@@ -9,10 +9,7 @@
 
 class DemoApp {
 public:
-    // The demo's files: demo.ini, the level, the path and the music in runDirectory, the
-    // textures beside it in ../Textures/; levelFile, when not empty, in place of the level.
-    explicit DemoApp(std::string runDirectory = ".", std::string levelFile = {})
-        : runDirectory_(std::move(runDirectory)), levelFile_(std::move(levelFile)) {}
+    explicit DemoApp(DemoOptions options = {}) : options_(std::move(options)) {}
 
     // Creates the main window; false (with the reason on standard error) when it cannot.
     bool InitInstance();
@@ -22,8 +19,7 @@ public:
     int Run();
 
 private:
-    std::string runDirectory_;
-    std::string levelFile_;
+    DemoOptions options_;
     platform::MessageLoop loop_;
     std::unique_ptr<MainFrame> mainWindow_;
 };

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "app/demo_app.h"
 
@@ -8,7 +9,7 @@ namespace {
 
 void printHelp(FILE* out) {
     std::fprintf(out,
-                 "usage: ppldemo [--level FILE]\n"
+                 "usage: ppldemo [--level FILE] [--lighting PATH]\n"
                  "\n"
                  "Runs the lighting demo from the working directory: demo.ini, testbana2.t3d,\n"
                  "path.pth and Raza.mod there, the textures in ../Textures/. F12 saves the next\n"
@@ -20,30 +21,50 @@ void printHelp(FILE* out) {
                  "                rClfWl1a). Unless every key of path.pth lies inside the map's\n"
                  "                bounding box, the camera starts at the centre of that box in\n"
                  "                free flight and the path is left out (O still loads it).\n"
+                 "  --lighting PATH\n"
+                 "                how the lights are drawn: auto (the best the driver can do),\n"
+                 "                fragment_shader, register_combiners or texture_env (hyphens do\n"
+                 "                as well); beats demo.ini's Lighting. A path the driver cannot\n"
+                 "                do is said on standard error and auto's choice is taken.\n"
                  "  --help        show this text\n"
                  "\n"
                  "Exit status: 0 after Escape, 1 when the window cannot be made, 2 for a bad\n"
                  "command line.\n");
 }
 
+int badCommandLine(const char* what, const char* argument) {
+    std::fprintf(stderr, "ppldemo: %s '%s'\n\n", what, argument);
+    printHelp(stderr);
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string levelFile;
+    DemoOptions options;
     for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc && argv[i + 1][0];
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             printHelp(stdout);
             return 0;
         }
-        if (!std::strcmp(argv[i], "--level") && i + 1 < argc && argv[i + 1][0]) {
-            levelFile = argv[++i];
+        if (!std::strcmp(argv[i], "--level")) {
+            if (!hasValue) return badCommandLine("no file given to", argv[i]);
+            options.levelFile = argv[++i];
             continue;
         }
-        std::fprintf(stderr, "ppldemo: %s '%s'\n\n",
-                     std::strcmp(argv[i], "--level") ? "unknown argument" : "no file given to", argv[i]);
-        printHelp(stderr);
-        return 2;
+        if (!std::strcmp(argv[i], "--lighting")) {
+            LightingRequest request;
+            if (!hasValue) return badCommandLine("no path given to", argv[i]);
+            if (!parseLightingRequest(argv[i + 1], request))
+                return badCommandLine("--lighting takes auto|fragment_shader|register_combiners|texture_env, not",
+                                      argv[i + 1]);
+            options.lighting = request;
+            ++i;
+            continue;
+        }
+        return badCommandLine("unknown argument", argv[i]);
     }
-    DemoApp app(".", levelFile);
+    DemoApp app(std::move(options));
     return app.Run();
 }

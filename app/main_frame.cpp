@@ -10,14 +10,16 @@
 #include "gfx/gl/gl_core.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
-#include "world/text_tokenizer.h"
+#include "base/text_tokenizer.h"
 
-MainFrame::MainFrame(platform::MessageLoop& loop, std::string runDirectory, std::string levelFile)
-    : loop_(loop), runDirectory_(std::move(runDirectory)), levelFile_(std::move(levelFile)) {
+MainFrame::MainFrame(platform::MessageLoop& loop, DemoOptions options) : loop_(loop), options_(std::move(options)) {
     {
         TextTokenizer tokenizer;
-        tokenizer.load((runDirectory_ + "/demo.ini").c_str());
-        settings = readSettings(tokenizer);
+        tokenizer.load((options_.runDirectory + "/demo.ini").c_str(), MaxSettingsFileBytes);
+        std::vector<std::string> warnings;
+        settings = readSettings(tokenizer, &warnings);
+        for (const std::string& warning : warnings) std::fprintf(stderr, "ppldemo: demo.ini: %s\n", warning.c_str());
+        if (options_.lighting) settings.lighting = *options_.lighting;
     }
     mouseLook = true;
     view.pathTime = 0;
@@ -60,9 +62,10 @@ bool MainFrame::OnCreate() {
 
 void MainFrame::loadScene() {
     SceneOptions options;
-    options.runDirectory = runDirectory_;
-    options.levelFile = levelFile_;
+    options.runDirectory = options_.runDirectory;
+    options.levelFile = options_.levelFile;
     options.playMusic = settings.playMusic;
+    options.lighting = settings.lighting;
     SceneLoad load = Scene::load(options);
     if (!load.scene) {
         // Said on the terminal too, for whoever started the demo from one.
@@ -72,6 +75,10 @@ void MainFrame::loadScene() {
         platform::MessageLoop::postClose();
         return;
     }
+    if (load.lighting.requestRefused)
+        std::fprintf(stderr, "ppldemo: %s; taking auto's choice\n", load.lighting.refusal.c_str());
+    std::fprintf(stderr, "ppldemo: lighting path %s (%s)\n", lightingPathName(load.lighting.path),
+                 load.lighting.reason.c_str());
     scene_ = std::move(load.scene);
     view.camera = view.startPose = scene_->startPose();
     frame_ = std::make_unique<SceneFrame>(*scene_);

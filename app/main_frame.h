@@ -21,6 +21,15 @@
 class Scene;
 class SceneFrame;
 
+// What the command line gives the demo.
+struct DemoOptions {
+    // demo.ini, the level, the path and the music are read from here, the textures from
+    // ../Textures/ beside it.
+    std::string runDirectory = ".";
+    std::string levelFile;  // a T3D map in place of the run directory's level; empty for that
+    std::optional<LightingRequest> lighting;  // --lighting, which beats demo.ini's Lighting
+};
+
 struct WindowRect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
@@ -28,11 +37,10 @@ struct WindowRect {
 class MainFrame : public platform::WindowHandler {
 public:
     // Reads demo.ini from the run directory, switches the display when full screen is
-    // wanted, creates the window and its context and loads the scene (with levelFile in
-    // place of the run directory's level when it is not empty). created() tells whether the
-    // window exists; when a required extension is missing it does, has shown the box and has
-    // posted its close.
-    MainFrame(platform::MessageLoop& loop, std::string runDirectory, std::string levelFile = {});
+    // wanted, creates the window and its context and loads the scene. created() tells
+    // whether the window exists; when a required extension is missing it does, has shown the
+    // box and has posted its close.
+    MainFrame(platform::MessageLoop& loop, DemoOptions options);
     ~MainFrame() override;
     MainFrame(const MainFrame&) = delete;
     MainFrame& operator=(const MainFrame&) = delete;
@@ -77,8 +85,7 @@ private:
     void destroyWindow();
 
     platform::MessageLoop& loop_;
-    std::string runDirectory_;
-    std::string levelFile_;
+    DemoOptions options_;
     platform::VideoSession video_;  // first: everything below needs the video system
     platform::Cursor cursor_;
     platform::DisplaySwitcher display_;

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "image/file_bytes.h"
+#include "base/file_bytes.h"
 
 namespace {
+
+// Tracker modules run to a few megabytes; the largest hold long samples, not hundreds of MB.
+constexpr uint64_t MaxModuleFileBytes = uint64_t(128) << 20;
 constexpr MusicPlayer::Handle TheModule = 1;
 }
 
@@ -34,7 +37,7 @@ bool MusicPlayer::start() {
 MusicPlayer::Handle MusicPlayer::loadMusic(const std::string& path, bool loop) {
     freeMusic(TheModule);
     FileBytes bytes;
-    if (readFileBytes(path.c_str(), bytes) != ImageOk || bytes.size() == 0) return 0;
+    if (readWholeFile(path.c_str(), MaxModuleFileBytes, bytes) != FileReadResult::Ok || bytes.size() == 0) return 0;
     openmpt_module* module = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent,
                                                                 nullptr, openmpt_error_func_ignore, nullptr, nullptr,
                                                                 nullptr, nullptr);

@@ -6,9 +6,8 @@
 
 #include "gfx/gl/extension_report.h"
 #include "gfx/gl/gl_extensions.h"
-#include "gfx/specular_bump_program.h"
 #include "world/level_reader.h"
-#include "world/text_tokenizer.h"
+#include "base/text_tokenizer.h"
 
 namespace {
 
@@ -40,18 +39,20 @@ SceneLoad Scene::load(const SceneOptions& options) {
     }
 
     std::unique_ptr<Scene> scene(new Scene(options));
-    scene->infoText_ = check.report;
+    scene->report_ = check.report;
     scene->renderer_ = std::make_unique<Renderer>();
     Renderer& renderer = *scene->renderer_;
-    setUpSpecularBumpProgram(renderer);
+    scene->lightingPaths_ = setUpLightingPaths(renderer);
+    result.lighting = chooseLightingPath(options.lighting, scene->lightingPaths_.support);
+    if (result.lighting.requestRefused && options.requireRequestedLighting) return result;
+    scene->setLightingPath(result.lighting.path, result.lighting.reason);
     scene->lights_ = createLights();
     // The lookup textures take indices 0 to 2, where the lit world expects them.
     renderer.addNormalizationCubeMap(32);
     renderer.addAttenuationVolume(32);
     renderer.addLightVectorVolume(64);
     const DemoMaterialTextures rows = scene->loadTextures();
-    // The program may have been refused or dropped (too few combiners): ask the flags now.
-    scene->readLevelAndBuildTree(rows, glExtensions.ATI_fragment_shader || glExtensions.NV_register_combiners);
+    scene->readLevelAndBuildTree(rows);
     renderer.uploadAll();
     scene->cameraPath.load(scene->pathFile().c_str());
     if (!scene->levelFile_.empty()) scene->dropPathOutsideTheMap();
@@ -106,9 +107,16 @@ DemoMaterialTextures Scene::loadTextures() {
     return rows;
 }
 
-void Scene::readLevelAndBuildTree(const DemoMaterialTextures& rows, bool specularPath) {
+bool Scene::setLightingPath(LightingPath path, const std::string& reason) {
+    if (!lightingPaths_.usable(path)) return false;
+    lightPasses_ = LightPasses(path, lightingPaths_);
+    infoText_ = report_ + lightingReportLine({path, reason, false, {}});
+    return true;
+}
+
+void Scene::readLevelAndBuildTree(const DemoMaterialTextures& rows) {
     MaterialTable materials;
-    addDemoMaterials(materials, rows, specularPath);
+    addDemoMaterials(materials, rows);
 
     TextTokenizer tokenizer;
     std::vector<Polygon> polygons;

@@ -18,6 +18,8 @@
 #include "gfx/gl/gl_core.h"
 #include "gfx/renderer.h"
 #include "platform/gl_window.h"
+#include "render/light_pass.h"
+#include "render/lighting_setup.h"
 #include "world/bsp_tree.h"
 #include "world/demo_materials.h"
 #include "world/light.h"
@@ -30,6 +32,11 @@ struct SceneOptions {
     bool playMusic = false;
     // Where GL entry points come from: the driver, or a recording layer in tests.
     GlProcLookup lookup = platform::glProcAddress;
+    // The lighting path asked for (Lighting = / --lighting); nullopt for auto.
+    LightingRequest lighting;
+    // When the path asked for cannot run: false takes auto's choice instead (the demo), true
+    // makes no scene (the tools, which then fail).
+    bool requireRequestedLighting = false;
 };
 
 // Registry indices of the scene's textures, as their registration returned them (-1: the
@@ -45,16 +52,18 @@ struct SceneTextures {
 class Scene;
 
 struct SceneLoad {
-    std::unique_ptr<Scene> scene;  // null when a required extension is missing
+    std::unique_ptr<Scene> scene;  // null when a required extension is missing (or see lighting)
     std::string report;            // the extension report, as the driver listed them
     std::string missingMessage;    // the box's text when a required extension is missing
+    LightingChoice lighting;       // the path taken and why; requestRefused when the asked one cannot run
 };
 
 class Scene {
 public:
     // The load sequence: extensions and report, the required-extension test (nothing more
-    // is made when it fails), renderer, program, lights, lookup textures, image textures,
-    // materials, level and tree, upload, camera path, music. Needs a current context.
+    // is made when it fails), renderer, the lighting paths and their programs, lights,
+    // lookup textures, image textures, materials, level and tree, upload, camera path,
+    // music. Needs a current context.
     static SceneLoad load(const SceneOptions& options);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -74,7 +83,16 @@ public:
     std::vector<Light>& lights() { return lights_; }
     LightAnimation& lightAnimation() { return lightAnimation_; }
     const SceneTextures& textures() const { return textures_; }
+    // The extension report with the lighting path's line last.
     const std::string& infoText() const { return infoText_; }
+
+    // The path the lit world draws with; another usable one can be taken at any time, since
+    // the level keeps only what its materials ask for.
+    LightingPath lightingPath() const { return lightPasses_.path(); }
+    const LightPasses& lightPasses() const { return lightPasses_; }
+    const LightingPaths& lightingPaths() const { return lightingPaths_; }
+    // False (nothing changes) for a path the driver cannot do.
+    bool setLightingPath(LightingPath path, const std::string& reason);
     const MusicPlayer& music() const { return music_; }
 
     CameraPath cameraPath;
@@ -84,7 +102,7 @@ private:
     // The thirteen image files; the material rows' textures (a stand-in for bump maps that
     // could not be read).
     DemoMaterialTextures loadTextures();
-    void readLevelAndBuildTree(const DemoMaterialTextures& rows, bool specularPath);
+    void readLevelAndBuildTree(const DemoMaterialTextures& rows);
     void dropPathOutsideTheMap();
     void startMusic();
     void stopMusic();
@@ -92,8 +110,11 @@ private:
     std::string runDirectory_;
     std::string levelFile_;  // empty: the run directory's level
     bool playMusic_;
-    std::string infoText_;
+    std::string report_;    // the extension report alone
+    std::string infoText_;  // report_ and the lighting path's line
     std::unique_ptr<Renderer> renderer_;
+    LightingPaths lightingPaths_;
+    LightPasses lightPasses_{LightingPath::TextureEnv, LightingPaths{}};
     std::vector<Light> lights_;
     LightAnimation lightAnimation_;
     SceneTextures textures_;

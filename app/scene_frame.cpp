@@ -6,7 +6,8 @@
 #include "app/overlay.h"
 #include "app/scene.h"
 #include "gfx/gl/gl_core.h"
-#include "world/frustum.h"
+#include "render/lit_world.h"
+#include "render/view_frustum.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void SceneFrame::render(const Settings& settings, ViewState& view, const FrameTi
 
     // The picture shows the camera where the frame began; the moved position is the eye.
     const CameraAxes axes = setViewMatrices(settings, view.camera);
-    viewFrustum.update();
+    updateViewFrustum();
     const WallCorrection walls = [&tree](Vec3& position, const Vec3& previous) {
         return tree.collide(position, previous, CameraRadius);
     };
@@ -66,11 +67,9 @@ void SceneFrame::render(const Settings& settings, ViewState& view, const FrameTi
     // keep old frames.
     gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gl.glEnable(GL_DEPTH_TEST);
-    // Nothing else sets the depth function: once is enough.
-    if (!depthFunctionSent_) gl.glDepthFunc(GL_LEQUAL);
-    depthFunctionSent_ = true;
-    tree.render(0, eye, renderer, scene.lights(), counters);
-    tree.render(1, eye, renderer, scene.lights(), counters);
+    renderer.applyDepthFunction(GL_LEQUAL);
+    for (const int pass : {0, 1})
+        drawLitWorld(tree, pass, eye, viewFrustum, renderer, scene.lights(), scene.lightPasses(), counters);
 
     // The sprites are depth-tested as the world: the world passes leave the test on, with
     // the same function.

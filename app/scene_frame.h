@@ -8,7 +8,7 @@
 #include "app/frame_clock.h"
 #include "app/frame_rate.h"
 #include "app/settings.h"
-#include "world/frame_counters.h"
+#include "render/frame_counters.h"
 
 class Scene;
 
@@ -25,7 +25,6 @@ public:
 private:
     Scene& scene_;
     FrameRateCounter frameRate_;
-    bool depthFunctionSent_ = false;
 };
 
 // The frame's projection (75 degrees vertical, near 1, far 32000, the settings' aspect ratio)

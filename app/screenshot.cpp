@@ -5,7 +5,7 @@
 
 #include "gfx/gl/gl_core.h"
 #include "image/png_writer.h"
-#include "platform/atomic_file.h"
+#include "base/atomic_file.h"
 
 RgbPicture readColourBuffer(GLenum buffer, int width, int height) {
     RgbPicture picture;
@@ -35,5 +35,5 @@ std::string saveScreenshot(const RgbPicture& picture, const std::string& folder,
         std::snprintf(name, sizeof name, "screenshot-%04d.png", n);
         return folder + "/" + name;
     };
-    return platform::createFileUnderFreeName(nameFor, 1, png, error);
+    return createFileUnderFreeName(nameFor, 1, png, error);
 }

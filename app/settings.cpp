@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "world/text_tokenizer.h"
+#include "base/text_tokenizer.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ int32_t toInteger(const char* text) {
 
 }  // namespace
 
-Settings readSettings(TextTokenizer& tokenizer) {
+Settings readSettings(TextTokenizer& tokenizer, std::vector<std::string>* warnings) {
     Settings settings;
     char value[TextTokenizer::TokenBufferSize];
     for (const Key& key : keys) {
@@ -70,6 +70,9 @@ Settings readSettings(TextTokenizer& tokenizer) {
     // atof reads "inf" and "nan" as words, and overflows long digit runs to infinity: turned
     // into camera angles, either would leave no picture at all.
     if (!std::isfinite(settings.mouseSensitivity)) settings.mouseSensitivity = defaults.mouseSensitivity;
+    if (tokenizer.findValue(value, "Lighting") && !parseLightingRequest(value, settings.lighting) && warnings)
+        warnings->push_back(std::string("Lighting = ") + value + " is not one of " + lightingPathChoices() +
+                            "; using auto");
     return settings;
 }
 
@@ -90,5 +93,6 @@ std::string describeSettings(const Settings& settings) {
         }
         text += line;
     }
+    text += std::string("Lighting = ") + (settings.lighting ? lightingPathName(*settings.lighting) : "auto") + "\n";
     return text;
 }

@@ -1,10 +1,16 @@
 #pragma once
-// The thirteen settings of demo.ini, their defaults, and how they are read.
+// The settings of demo.ini, their defaults, and how they are read.
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "render/lighting_path.h"
 
 class TextTokenizer;
+
+// demo.ini is a few hundred bytes; anything near this is not a settings file.
+inline constexpr uint64_t MaxSettingsFileBytes = uint64_t(1) << 20;
 
 struct Settings {
     int32_t width = 1024;
@@ -20,10 +26,12 @@ struct Settings {
     bool showLights = false;
     bool coronas = true;
     bool playMusic = true;
+    LightingRequest lighting;  // Lighting: auto (nullopt) or a path's name
 };
 
 // Looks every key up once; an absent key keeps its default, and so does a Width or Height
-// of 0 or less.
-Settings readSettings(TextTokenizer& tokenizer);
+// of 0 or less. A value that cannot be used also keeps the default, with a line in warnings
+// (when given) naming the setting.
+Settings readSettings(TextTokenizer& tokenizer, std::vector<std::string>* warnings = nullptr);
 // One "Key = value" line per setting, in reading order (booleans as true/false).
 std::string describeSettings(const Settings& settings);

@@ -1,19 +1,24 @@
 #include "app/tool_scene.h"
 
+#include <cstdio>
+
 #include "app/lights.h"
 #include "app/scene.h"
 #include "app/scene_frame.h"
 #include "gfx/gl/gl_core.h"
 #include "platform/gl_window.h"
-#include "world/text_tokenizer.h"
+#include "base/text_tokenizer.h"
 
 std::unique_ptr<ToolScene> ToolScene::open(const ToolSceneOptions& options, std::string& error) {
     std::unique_ptr<ToolScene> tool(new ToolScene);
     Settings& settings = tool->settings;
     {
         TextTokenizer tokenizer;
-        tokenizer.load((options.runDirectory + "/demo.ini").c_str());
-        settings = readSettings(tokenizer);
+        tokenizer.load((options.runDirectory + "/demo.ini").c_str(), MaxSettingsFileBytes);
+        std::vector<std::string> warnings;
+        settings = readSettings(tokenizer, &warnings);
+        for (const std::string& warning : warnings) std::fprintf(stderr, "ppltool: demo.ini: %s\n", warning.c_str());
+        if (options.lighting) settings.lighting = *options.lighting;
     }
     if (options.width > 0 && options.height > 0) {
         settings.width = options.width;
@@ -48,11 +53,18 @@ std::unique_ptr<ToolScene> ToolScene::open(const ToolSceneOptions& options, std:
     SceneOptions sceneOptions;
     sceneOptions.runDirectory = options.runDirectory;
     sceneOptions.levelFile = options.levelFile;
+    sceneOptions.lighting = settings.lighting;
+    // Asked for on the command line, the path must run; asked for in demo.ini, auto stands in.
+    sceneOptions.requireRequestedLighting = options.lighting.has_value();
     SceneLoad load = Scene::load(sceneOptions);
     if (!load.scene) {
-        error = load.missingMessage;
+        error = load.lighting.requestRefused ? load.lighting.refusal : load.missingMessage;
         return nullptr;
     }
+    if (load.lighting.requestRefused)
+        std::fprintf(stderr, "ppltool: demo.ini: %s; taking auto's choice\n", load.lighting.refusal.c_str());
+    std::fprintf(stderr, "ppltool: lighting path %s (%s)\n", lightingPathName(load.lighting.path),
+                 load.lighting.reason.c_str());
     tool->scene_ = std::move(load.scene);
     tool->frame_ = std::make_unique<SceneFrame>(*tool->scene_);
     tool->view.camera = tool->view.startPose = tool->scene_->startPose();

@@ -3,13 +3,14 @@
 // and frame code as ppldemo, with a fixed clock in place of the time-stamp counter.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/camera_motion.h"
 #include "app/frame_clock.h"
 #include "app/screenshot.h"
 #include "app/settings.h"
-#include "world/frame_counters.h"
+#include "render/frame_counters.h"
 
 namespace platform {
 class GlWindow;
@@ -27,12 +28,16 @@ struct ToolSceneOptions {
     int width = 0, height = 0;  // 0: the size demo.ini gives
     bool visible = false;       // hidden windows need no display (SDL's offscreen driver)
     std::string title = "OpenGL";
+    // --lighting, which beats demo.ini's Lighting; unset: demo.ini's. A path the driver
+    // cannot do fails the open.
+    std::optional<LightingRequest> lighting;
 };
 
 class ToolScene {
 public:
     // Reads demo.ini, opens the window and loads the scene without music. Null on failure,
-    // with error saying why (no window or context, a required extension missing).
+    // with error saying why (no window or context, a required extension missing, a lighting
+    // path asked for that the driver cannot do).
     static std::unique_ptr<ToolScene> open(const ToolSceneOptions& options, std::string& error);
     ~ToolScene();  // the scene goes while the context is current
     ToolScene(const ToolScene&) = delete;

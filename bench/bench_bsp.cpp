@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "bench/benchmark_support.h"
+#include "bench/best_run_reporter.h"
 #include "tests/support/generated_levels.h"
 #include "tests/support/reference_bsp.h"
 #include "world/bsp_tree.h"
@@ -44,9 +44,9 @@ std::vector<Polygon> realPolygons;
 
 bool readRealLevel() {
     MaterialTable materials;
-    addDemoMaterials(materials, {}, false);
+    addDemoMaterials(materials, {});
     TextTokenizer tokenizer;
-    if (!readLevel(tokenizer, largestRealLevel, realPolygons, materials)) {
+    if (readLevel(tokenizer, largestRealLevel, realPolygons, materials) != FileReadResult::Ok) {
         std::fprintf(stderr, "bench_bsp: cannot read %s\n", largestRealLevel);
         return false;
     }

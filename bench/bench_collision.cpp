@@ -34,10 +34,10 @@ const Scene& scene() {
     static const Scene loaded = [] {
         Scene s;
         MaterialTable materials;
-        addDemoMaterials(materials, {}, true);
+        addDemoMaterials(materials, {});
         TextTokenizer tokenizer;
         std::vector<Polygon> polygons;
-        if (!readLevel(tokenizer, levelFile.c_str(), polygons, materials) || polygons.empty())
+        if (readLevel(tokenizer, levelFile.c_str(), polygons, materials) != FileReadResult::Ok || polygons.empty())
             std::fprintf(stderr, "bench_collision: no level in %s\n", levelFile.c_str());
         s.tree.build(std::move(polygons));
         if (!s.path.load(pathFile.c_str()) || s.path.count() == 0)

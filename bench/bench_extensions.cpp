@@ -13,7 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "bench/benchmark_support.h"
+#include "bench/hidden_context.h"
 #include "gfx/gl/gl_core.h"
 #include "gfx/gl/gl_extensions.h"
 #include "platform/gl_window.h"

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/benchmark_support.h"
+#include "bench/best_run_reporter.h"
 #include "image/dxt_decode.h"
 #include "image/image_filters.h"
 #include "image/image_readers.h"

@@ -4,9 +4,9 @@
 // The scene is the demo's own, loaded as ppltool loads it; each key's frame counters are
 // printed with the figures.
 //
-//   xvfb-run -a -s "-screen 0 1024x768x24" bench_render [--texture-environment] [--size=WxH]
+//   xvfb-run -a -s "-screen 0 1024x768x24" bench_render [--lighting=PATH] [--size=WxH]
 //       [--run-dir=DIR] [--level=FILE] [--frames=DIR] [google benchmark flags]
-//   --texture-environment hides the fragment-shader path (MESA_EXTENSION_OVERRIDE);
+//   --lighting=PATH draws with that lighting path (auto by default);
 //   --frames=DIR writes each key's frame there as key_N.png, to be looked at.
 
 #include <benchmark/benchmark.h>
@@ -24,12 +24,13 @@
 #include "bench/noop_gl.h"
 #include "gfx/gl/gl_extensions.h"
 #include "image/png_writer.h"
-#include "world/frame_counters.h"
-#include "world/frustum.h"
+#include "render/frame_counters.h"
+#include "render/lit_world.h"
+#include "render/view_frustum.h"
 
 namespace {
 
-ToolSceneOptions options{PPL_RUN_DIR, "", 640, 480, false, "bench_render"};
+ToolSceneOptions options{PPL_RUN_DIR, "", 640, 480, false, "bench_render", std::nullopt};
 std::string frameDir;
 constexpr int TourKeysTimed = 4;
 
@@ -51,14 +52,15 @@ struct LoadedScene {
     // The frame's projection and view for a tour key, and the frustum from them.
     void setCamera(const PathKey& key) const {
         setViewMatrices(tool->settings, {{key.x, key.y, key.z}, key.pitch, key.yaw, key.roll});
-        viewFrustum.update();
+        updateViewFrustum();
     }
 
     void renderBothPasses(const PathKey& key, FrameCounters* counters) const {
         Scene& scene = tool->scene();
         const Vec3 eye(key.x, key.y, key.z);
-        scene.tree().render(0, eye, scene.renderer(), scene.lights(), counters);
-        scene.tree().render(1, eye, scene.renderer(), scene.lights(), counters);
+        for (const int pass : {0, 1})
+            drawLitWorld(scene.tree(), pass, eye, viewFrustum, scene.renderer(), scene.lights(), scene.lightPasses(),
+                         counters);
     }
 };
 
@@ -160,8 +162,7 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         std::printf("\n%dx%d, %s path\n", options.width, options.height,
-                    glExtensions.ATI_fragment_shader || glExtensions.NV_register_combiners ? "fragment-shader"
-                                                                                          : "texture-environment");
+                    loaded().tool ? lightingPathName(loaded().tool->scene().lightingPath()) : "no");
         std::printf("key  ours ms  frame ms  driver ms  nodes  polygons  light passes  black  draw calls  state sent  skipped\n");
         for (const auto& [key, f] : figures) {
             const FrameCounters& c = f.counters;
@@ -182,7 +183,14 @@ int main(int argc, char** argv) {
         if (std::strncmp(a, "--level=", 8) == 0) options.levelFile = a + 8;
         if (std::strncmp(a, "--frames=", 9) == 0) frameDir = a + 9;
         if (std::strncmp(a, "--size=", 7) == 0) std::sscanf(a + 7, "%dx%d", &options.width, &options.height);
-        if (std::strcmp(a, "--texture-environment") == 0) setenv("MESA_EXTENSION_OVERRIDE", "-GL_ATI_fragment_shader", 1);
+        if (std::strncmp(a, "--lighting=", 11) == 0) {
+            LightingRequest request;
+            if (!parseLightingRequest(a + 11, request)) {
+                std::fprintf(stderr, "bench_render: --lighting=%s\n", lightingPathChoices());
+                return 2;
+            }
+            options.lighting = request;
+        }
     }
     benchmark::Initialize(&argc, argv);
     SummaryReporter reporter;

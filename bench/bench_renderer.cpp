@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
-#include "bench/benchmark_support.h"
+#include "bench/hidden_context.h"
 #include "gfx/gl/gl_core.h"
 #include "gfx/gl/gl_extensions.h"
 #include "gfx/renderer.h"
-#include "gfx/specular_bump_program.h"
+#include "render/lighting_setup.h"
 #include "gfx/texture_3d.h"
 #include "gfx/texture_cube.h"
 #include "platform/gl_window.h"
@@ -28,7 +28,7 @@ int otherVolume = -1, smallVolume = -1;
 std::unique_ptr<Renderer> makeRenderer(const benchmark::State& state) {
     auto renderer =
         std::make_unique<Renderer>(state.range(0) ? Renderer::StateCache::On : Renderer::StateCache::Off);
-    setUpSpecularBumpProgram(*renderer);
+    setUpLightingPaths(*renderer);
     renderer->addNormalizationCubeMap(32);
     renderer->addAttenuationVolume(32);
     renderer->addLightVectorVolume(64);

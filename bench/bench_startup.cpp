@@ -15,10 +15,10 @@
 #include "app/scene.h"
 #include "app/scene_frame.h"
 #include "gfx/gl/extension_report.h"
-#include "gfx/specular_bump_program.h"
+#include "render/lighting_setup.h"
 #include "platform/gl_window.h"
 #include "world/level_reader.h"
-#include "world/text_tokenizer.h"
+#include "base/text_tokenizer.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ void registerImages(Renderer& renderer) {
 
 std::vector<Polygon> readDemoLevel() {
     MaterialTable materials;
-    addDemoMaterials(materials, {}, true);
+    addDemoMaterials(materials, {});
     TextTokenizer tokenizer;
     std::vector<Polygon> polygons;
     readLevel(tokenizer, (runDirectory + "/testbana2.t3d").c_str(), polygons, materials);
@@ -141,7 +141,7 @@ void upload(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto renderer = std::make_unique<Renderer>();
-        setUpSpecularBumpProgram(*renderer);
+        setUpLightingPaths(*renderer);
         renderer->addNormalizationCubeMap(32);
         renderer->addAttenuationVolume(32);
         renderer->addLightVectorVolume(64);

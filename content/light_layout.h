@@ -7,7 +7,7 @@
 #include <array>
 #include <cmath>
 
-#include "world/math/vector_math.h"
+#include "base/vector_math.h"
 
 struct LightSpec {
     Vec3 position;

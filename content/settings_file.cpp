@@ -7,7 +7,7 @@ namespace {
 // The reader takes any setting name followed by "=" as that setting, wherever it stands,
 // and the first one in the file wins. So the notes never name a setting and hold no "=".
 constexpr std::string_view SettingsText =
-    "; Lighting demo settings, read once at start-up.\n"
+    "; Settings of the demo, read once at start-up.\n"
     "; Each line holds a name, an equals sign and a value; text after a semicolon is a note.\n"
     "; Yes or no values are True or False; numbers are written without a sign.\n"
     "\n"
@@ -23,7 +23,8 @@ constexpr std::string_view SettingsText =
     "ShowInfo = False            ; OpenGL extension report on screen\n"
     "ShowLights = False          ; True draws a glow sprite for every light, not just the first\n"
     "Coronas = True              ; halos round the lamps\n"
-    "PlayMusic = True            ; background music from Raza.mod\n";
+    "PlayMusic = True            ; background music from Raza.mod\n"
+    "Lighting = auto             ; auto, fragment_shader, register_combiners or texture_env\n";
 
 }  // namespace
 

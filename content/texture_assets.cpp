@@ -4,15 +4,24 @@
 #include "content/font_atlas.h"
 #include "content/jpeg_writer.h"
 #include "content/music_score.h"
-#include "content/png_writer.h"
 #include "content/sprite_recipes.h"
 #include "content/texture_recipes.h"
+#include "image/png_writer.h"
 
 namespace {
 
 constexpr int kSpriteJpegQuality = 95;
 
 using MaterialRecipe = paint::MaterialTextures (*)();
+
+// Heights and glows ship as 8-bit grey PNG, as small as zlib makes them; empty on failure.
+std::vector<uint8_t> greyPng(const GreyImage& image) {
+    std::vector<uint8_t> file;
+    if (image.width > 0 && image.height > 0)
+        encodePng(image.texels.data(), uint32_t(image.width), uint32_t(image.height), 1, file,
+                  PngCompression::Smallest);
+    return file;
+}
 
 template <MaterialRecipe recipe>
 std::vector<uint8_t> colourMap() {
@@ -21,7 +30,7 @@ std::vector<uint8_t> colourMap() {
 
 template <MaterialRecipe recipe>
 std::vector<uint8_t> heightMap() {
-    return encodePng(recipe().height);
+    return greyPng(recipe().height);
 }
 
 std::vector<uint8_t> fontFile() {
@@ -38,7 +47,7 @@ std::vector<uint8_t> pearlFile() {
     return encodeJpegRgb(glow.width, glow.height, rgb.data(), kSpriteJpegQuality);
 }
 
-std::vector<uint8_t> coronaFile() { return encodePng(recipes::coronaRays()); }
+std::vector<uint8_t> coronaFile() { return greyPng(recipes::coronaRays()); }
 
 }  // namespace
 

@@ -8,13 +8,13 @@
 #include "world/bsp_tree.h"
 #include "world/demo_materials.h"
 #include "world/level_reader.h"
-#include "world/text_tokenizer.h"
+#include "base/text_tokenizer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TextTokenizer tokenizer;
     tokenizer.loadText(std::string(reinterpret_cast<const char*>(data), size));
     MaterialTable materials;
-    addDemoMaterials(materials, {}, false);
+    addDemoMaterials(materials, {});
     std::vector<Polygon> polygons;
     parseLevel(tokenizer, polygons, materials);
     BspTree tree;

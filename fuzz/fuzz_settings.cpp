@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/settings.h"
-#include "world/text_tokenizer.h"
+#include "base/text_tokenizer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TextTokenizer tokenizer;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "world/math/vector_math.h"
+#include "base/vector_math.h"
 
 namespace {
 

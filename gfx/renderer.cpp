@@ -7,9 +7,7 @@
 #include "gfx/combiner_program.h"
 #include "gfx/gl/gl_core.h"
 #include "gfx/gl/gl_extensions.h"
-#include "gfx/texture_2d.h"
-#include "gfx/texture_3d.h"
-#include "gfx/texture_cube.h"
+#include "gfx/texture.h"
 
 namespace {
 
@@ -74,70 +72,10 @@ Renderer::Renderer(StateCache cache) : cache_(cache) {
     resetRequests();
 }
 
-Renderer::~Renderer() {
-    // Names left by a missing shutdown are deleted here: the context is still current.
-    for (const std::unique_ptr<Texture>& texture : textures_)
-        if (texture) texture->destroy();
-    textures_.clear();
-    programs_.clear();
-}
-
-int Renderer::storeTexture(std::unique_ptr<Texture> texture) {
-    const auto free = std::find(textures_.begin(), textures_.end(), nullptr);
-    if (free != textures_.end()) {
-        *free = std::move(texture);
-        return int(free - textures_.begin());
-    }
-    textures_.push_back(std::move(texture));
-    return int(textures_.size()) - 1;
-}
-
-int Renderer::addTexture(const char* path) {
-    auto texture = std::make_unique<Texture2D>();
-    if (!texture->load(path)) return -1;
-    return storeTexture(std::move(texture));
-}
-
-int Renderer::addImageTexture(Image image) {
-    auto texture = std::make_unique<Texture2D>();
-    if (!texture->take(std::move(image))) return -1;
-    return storeTexture(std::move(texture));
-}
-
-int Renderer::addNormalizationCubeMap(int size) {
-    auto texture = std::make_unique<TextureCube>();
-    if (!texture->generateNormalizationMap(size)) return -1;
-    return storeTexture(std::move(texture));
-}
-
-int Renderer::addAttenuationVolume(int size) {
-    auto texture = std::make_unique<Texture3D>();
-    if (!texture->generateAttenuationVolume(size)) return -1;
-    return storeTexture(std::move(texture));
-}
-
-int Renderer::addLightVectorVolume(int size) {
-    auto texture = std::make_unique<Texture3D>();
-    if (!texture->generateLightVectorVolume(size)) return -1;
-    return storeTexture(std::move(texture));
-}
-
-bool Renderer::makeNormalMap(int index) {
-    auto* texture = dynamic_cast<Texture2D*>(this->texture(index));
-    return texture && texture->makeNormalMap();
-}
-
-bool Renderer::setTextureInternalFormat(int index, GLint internalFormat) {
-    Texture* texture = this->texture(index);
-    if (!texture) return false;
-    texture->setInternalFormat(internalFormat);
-    return true;
-}
+Renderer::~Renderer() = default;  // the registry deletes the GL textures left; programs delete their own
 
 bool Renderer::uploadAll() {
-    bool all = true;
-    for (const std::unique_ptr<Texture>& texture : textures_)
-        if (texture && !texture->upload()) all = false;
+    const bool all = textures_.uploadAll();
     // Each upload bound its texture on the active unit, and a failed one deleted its name,
     // which GL may hand out again: what any unit was known to hold is no longer known.
     for (int unit = 0; unit < unitCount_; ++unit) forgetHeldBindings(unit);
@@ -166,11 +104,13 @@ int Renderer::addRegisterCombinerProgram() {
     return startProgram(std::unique_ptr<CombinerProgram>(new RegisterCombinerProgram));
 }
 
-bool Renderer::endProgram(int index) {
+bool Renderer::endProgram(int index, GLenum* error) {
     if (index == -1 || index != recordingProgram_) return false;
     recordingProgram_ = -1;
     programs_[size_t(index)]->end();
-    if (gl.glGetError() == GL_NO_ERROR) return true;
+    const GLenum result = gl.glGetError();
+    if (error) *error = result;
+    if (result == GL_NO_ERROR) return true;
     // Never requested while recording, so never bound: deleting it is all there is to do.
     programs_[size_t(index)].reset();
     return false;
@@ -285,6 +225,24 @@ void Renderer::applyColour(const float* rgba) {
     if (colourChanges({rgba[0], rgba[1], rgba[2], rgba[3]})) gl.glColor4fv(rgba);
 }
 
+void Renderer::applyDepthMask(bool write) {
+    if (valueChanges(currentDepthMask_, write ? GL_TRUE : GL_FALSE)) gl.glDepthMask(write ? GL_TRUE : GL_FALSE);
+}
+
+void Renderer::applyDepthFunction(GLenum function) {
+    if (valueChanges(currentDepthFunction_, function)) gl.glDepthFunc(function);
+}
+
+bool Renderer::valueChanges(GLenum& current, GLenum wanted) {
+    if (cache_ == StateCache::On && current == wanted) {
+        ++counters_.callsSkipped;
+        return false;
+    }
+    current = wanted;
+    ++counters_.callsSent;
+    return true;
+}
+
 bool Renderer::colourChanges(const std::array<float, 4>& colour) {
     if (cache_ == StateCache::On && colour == currentColour_) {
         ++counters_.callsSkipped;
@@ -307,7 +265,7 @@ bool Renderer::apply() {
 
 int Renderer::bindableRequest(int unit) const {
     const int index = requestedTexture_[size_t(unit)];
-    return index != -1 && textures_[size_t(index)]->hasGlTexture() ? index : -1;
+    return index != -1 && textures_.texture(index)->hasGlTexture() ? index : -1;
 }
 
 // The unit is selected only when something is sent for it.
@@ -318,21 +276,21 @@ void Renderer::applyUnit(int unit) {
         // The unit's mode stays as it is, in GL and in the cache.
         if (bound != -1) {
             activateUnit(unit);
-            Texture& old = *textures_[size_t(bound)];
+            Texture& old = *textures_.texture(bound);
             old.unbind();
             disable(old.target());
             bound = -1;
         }
         return;
     }
-    Texture& texture = *textures_[size_t(requested)];
+    Texture& texture = *textures_.texture(requested);
     if (bound == -1) {
         activateUnit(unit);
         enable(texture.target());
         sendBind(texture);
     } else if (bound != requested) {
         activateUnit(unit);
-        Texture& old = *textures_[size_t(bound)];
+        Texture& old = *textures_.texture(bound);
         old.unbind();
         if (old.target() != texture.target()) {
             disable(old.target());
@@ -356,16 +314,16 @@ void Renderer::applyUnit(int unit) {
 void Renderer::applyWholeUnit(int unit) {
     activateUnit(unit);
     const int requested = bindableRequest(unit);
-    const GLenum wanted = requested == -1 ? GLenum(GL_NONE) : textures_[size_t(requested)]->target();
+    const GLenum wanted = requested == -1 ? GLenum(GL_NONE) : textures_.texture(requested)->target();
     int& bound = boundTexture_[size_t(unit)];
-    if (bound != -1) textures_[size_t(bound)]->unbind();
+    if (bound != -1) textures_.texture(bound)->unbind();
     const GLenum targets[] = {GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP_ARB};
     const bool offered[] = {true, glExtensions.EXT_texture3D, glExtensions.ARB_texture_cube_map};
     for (size_t i = 0; i < 3; ++i)
         if (offered[i] && targets[i] != wanted) disable(targets[i]);
     bound = requested;
     if (requested == -1) return;
-    Texture& texture = *textures_[size_t(requested)];
+    Texture& texture = *textures_.texture(requested);
     enable(texture.target());
     sendBind(texture);
     sendMode(unit, requestedMode_[size_t(unit)]);
@@ -481,13 +439,12 @@ bool Renderer::shutdown() {
         if (bound == -1) continue;
         // Selected first: a target disabled on another unit would leave this one enabled.
         activateUnit(unit);
-        Texture& texture = *textures_[size_t(bound)];
+        Texture& texture = *textures_.texture(bound);
         texture.unbind();
         disable(texture.target());
         bound = -1;
     }
-    for (const std::unique_ptr<Texture>& texture : textures_)
-        if (texture) texture->destroy();
+    textures_.destroyAll();
     // GL falls back to no texture wherever a deleted one was bound.
     for (int unit = 0; unit < unitCount_; ++unit) forgetHeldBindings(unit);
     return true;
@@ -497,12 +454,6 @@ int Renderer::unitCount() const { return unitCount_; }
 
 const RenderStateCounters& Renderer::counters() const { return counters_; }
 
-Texture* Renderer::texture(int index) const {
-    if (index < 0 || index >= int(textures_.size())) return nullptr;
-    return textures_[size_t(index)].get();
-}
-
-int Renderer::textureCount() const { return int(textures_.size()); }
 
 CombinerProgram* Renderer::program(int index) const {
     if (index < 0 || index >= int(programs_.size())) return nullptr;

@@ -1,7 +1,7 @@
 #pragma once
-// The one owner of every texture object and combiner program, and the only code that
-// changes texture units, texture environments, the bound program, blending and the current
-// colour. Drawing
+// The one owner of every texture object (its TextureRegistry) and combiner program, and the
+// only code that changes texture units, texture environments, the bound program, blending,
+// the depth writes and function and the current colour. Drawing
 // code writes requests, then apply() compares them with a cache of what GL holds, sends
 // only what differs and resets every request to its default (no textures, Modulate, no
 // program, blending off), so no batch inherits another's state.
@@ -19,8 +19,10 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "gfx/texture_registry.h"
 #include "image/image.h"
 
 class CombinerProgram;
@@ -64,16 +66,14 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Texture registration: the index of the new texture (the lowest free slot), or -1 when
-    // the file could not be read or the size is outside the generators' limits.
-    int addTexture(const char* path);
-    // A 2D texture from an image made in memory; -1 when it holds no texels.
-    int addImageTexture(Image image);
-    int addNormalizationCubeMap(int size);
-    int addAttenuationVolume(int size);
-    int addLightVectorVolume(int size);
-    bool makeNormalMap(int index);
-    bool setTextureInternalFormat(int index, GLint internalFormat);
+    // Texture registration (TextureRegistry): the index of the new texture, or -1.
+    int addTexture(const char* path) { return textures_.addTexture(path); }
+    int addImageTexture(Image image) { return textures_.addImageTexture(std::move(image)); }
+    int addNormalizationCubeMap(int size) { return textures_.addNormalizationCubeMap(size); }
+    int addAttenuationVolume(int size) { return textures_.addAttenuationVolume(size); }
+    int addLightVectorVolume(int size) { return textures_.addLightVectorVolume(size); }
+    bool makeNormalMap(int index) { return textures_.makeNormalMap(index); }
+    bool setTextureInternalFormat(int index, GLint format) { return textures_.setTextureInternalFormat(index, format); }
     // Uploads every texture in registry order; false when any of them sent nothing.
     bool uploadAll();
 
@@ -83,8 +83,8 @@ public:
     int addFragmentShaderProgram();
     int addRegisterCombinerProgram();
     // Stops recording; false when GL rejected the program (glGetError after the end): the
-    // program is then deleted and its slot stays empty.
-    bool endProgram(int index);
+    // program is then deleted and its slot stays empty, and error (when given) takes GL's code.
+    bool endProgram(int index, GLenum* error = nullptr);
 
     // Requests, per unit from unit 0 up; units not named keep their request. No GL calls.
     // False when an index, unit or mode was out of range and taken as none (Modulate).
@@ -109,6 +109,10 @@ public:
     // form sets alpha 1. Drawing code sets the colour only through these, or the cache is wrong.
     void applyColour(float red, float green, float blue);
     void applyColour(const float* rgba);
+    // Depth writes and the depth test's function, likewise sent only when they differ from
+    // what was last sent through here; unknown at the start.
+    void applyDepthMask(bool write);
+    void applyDepthFunction(GLenum function);
 
     // Releases the units, each selected first, and deletes every GL texture. The program and
     // blending stay as they are; an apply without requests before it releases them too.
@@ -118,8 +122,8 @@ public:
     const RenderStateCounters& counters() const;
 
     // The registries: null for an index outside them (or a program GL rejected).
-    Texture* texture(int index) const;
-    int textureCount() const;
+    Texture* texture(int index) const { return textures_.texture(index); }
+    int textureCount() const { return textures_.count(); }
     CombinerProgram* program(int index) const;
     int programCount() const;
     // What the cache says GL holds: -1 for none, and for a unit outside the count.
@@ -130,7 +134,6 @@ public:
     bool blendingEnabled() const { return blendingEnabled_; }
 
 private:
-    int storeTexture(std::unique_ptr<Texture> texture);
     int startProgram(std::unique_ptr<CombinerProgram> program);
     bool requestTexture(int unit, int index);
     bool requestMode(int unit, int mode);
@@ -149,11 +152,14 @@ private:
     void texEnv(GLenum name, GLint value);
     // True (and the cache updated) when the colour must be sent.
     bool colourChanges(const std::array<float, 4>& colour);
+    // The same for one remembered value, such as the depth function.
+    bool valueChanges(GLenum& current, GLenum wanted);
 
     StateCache cache_;
-    std::vector<std::unique_ptr<Texture>> textures_;
-    int unitCount_ = 1;
+    // Programs before textures: members go in reverse, so the textures are deleted first.
     std::vector<std::unique_ptr<CombinerProgram>> programs_;
+    TextureRegistry textures_;
+    int unitCount_ = 1;
     int recordingProgram_ = -1;  // begun and not yet ended
     int activeUnit_ = 0;
     std::vector<int> boundTexture_;
@@ -169,6 +175,9 @@ private:
     bool blendingEnabled_ = false;
     // NaN never compares equal: unknown until the first colour is sent.
     std::array<float, 4> currentColour_{NAN, NAN, NAN, NAN};
+    static constexpr GLenum UnknownDepthState = ~0u;
+    GLenum currentDepthMask_ = UnknownDepthState;
+    GLenum currentDepthFunction_ = UnknownDepthState;
     RenderStateCounters counters_;
     // What GL holds whatever is enabled: a disabled target keeps its binding, a unit left in
     // Modulate keeps its combine settings and a disabled program kind keeps its program. So

@@ -9,8 +9,6 @@
 
 namespace {
 
-// The program uses six general combiners; an implementation must offer more than that.
-constexpr GLint CombinersUsed = 6;
 constexpr GLuint Expand = GL_2X_BIT_ATI | GL_BIAS_BIT_ATI;
 
 void issueFragmentShader() {
@@ -43,7 +41,7 @@ void product(GLenum stage, GLenum a, GLenum aMapping, GLenum b, GLenum bMapping,
 
 void issueRegisterCombiners() {
     const GlExtensions& x = glExtensions;
-    x.glCombinerParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, CombinersUsed);
+    x.glCombinerParameteriNV(GL_NUM_GENERAL_COMBINERS_NV, SpecularBumpGeneralCombiners);
     product(GL_COMBINER0_NV, GL_TEXTURE1_ARB, GL_EXPAND_NORMAL_NV, GL_TEXTURE2_ARB, GL_EXPAND_NORMAL_NV, GL_TRUE);
     product(GL_COMBINER1_NV, GL_SPARE0_NV, GL_SIGNED_IDENTITY_NV, GL_SPARE0_NV, GL_SIGNED_IDENTITY_NV, GL_FALSE);
     product(GL_COMBINER2_NV, GL_SPARE0_NV, GL_UNSIGNED_IDENTITY_NV, GL_SPARE0_NV, GL_UNSIGNED_IDENTITY_NV, GL_FALSE);
@@ -59,26 +57,18 @@ void issueRegisterCombiners() {
 
 }  // namespace
 
-bool setUpSpecularBumpProgram(Renderer& renderer) {
-    if (glExtensions.ATI_fragment_shader) {
-        const int index = renderer.addFragmentShaderProgram();
-        if (index == -1) return false;
-        issueFragmentShader();
-        if (renderer.endProgram(index)) return true;
-        glExtensions.ATI_fragment_shader = false;
-        return false;
-    }
-    if (glExtensions.NV_register_combiners) {
-        GLint combiners = 0;
-        gl.glGetIntegerv(GL_MAX_GENERAL_COMBINERS_NV, &combiners);
-        if (combiners > CombinersUsed) {
-            const int index = renderer.addRegisterCombinerProgram();
-            if (index == -1) return false;
-            issueRegisterCombiners();
-            if (renderer.endProgram(index)) return true;
-        }
-        glExtensions.NV_register_combiners = false;
-        return false;
-    }
-    return false;
+int recordFragmentShaderBumpProgram(Renderer& renderer, GLenum& error) {
+    error = GL_NO_ERROR;
+    const int index = renderer.addFragmentShaderProgram();
+    if (index == -1) return -1;
+    issueFragmentShader();
+    return renderer.endProgram(index, &error) ? index : -1;
+}
+
+int recordRegisterCombinerBumpProgram(Renderer& renderer, GLenum& error) {
+    error = GL_NO_ERROR;
+    const int index = renderer.addRegisterCombinerProgram();
+    if (index == -1) return -1;
+    issueRegisterCombiners();
+    return renderer.endProgram(index, &error) ? index : -1;
 }

@@ -3,14 +3,19 @@
 // normal map, unit 2 the normalization cube map and the light's colour as primary colour,
 //     output = clamp(tex0 × primary × (expand(tex1) · expand(tex2))^8, 0, 1)
 // per RGB channel, expand(x) = 2x − 1; the eighth power is three squarings, so the sign
-// of the dot product does not matter.
+// of the dot product does not matter. Two mechanisms can record it; which one a scene uses
+// is the lighting path's choice (render/lighting_path.h).
+
+#include <GL/gl.h>
 
 class Renderer;
 
-// Records the program as the renderer's program SpecularBumpProgram on the first path the
-// driver offers: GL_ATI_fragment_shader, else GL_NV_register_combiners with more than six
-// general combiners. True when it was recorded. Otherwise the path's flag is cleared in
-// glExtensions (too few combiners, or GL rejected the program), so the rest of the system
-// takes the texture-environment path; with neither extension nothing is recorded.
-// Call once, right after the Renderer is made and before anything else is registered.
-bool setUpSpecularBumpProgram(Renderer& renderer);
+// The register-combiner form uses this many general combiners; a driver must offer more.
+inline constexpr int SpecularBumpGeneralCombiners = 6;
+
+// Records the program as a new renderer program through GL_ATI_fragment_shader. Its index,
+// or -1 when the extension's flag is not set or GL refused the program; error then holds
+// GL's error code (GL_NO_ERROR when nothing was tried).
+int recordFragmentShaderBumpProgram(Renderer& renderer, GLenum& error);
+// The same through GL_NV_register_combiners. The caller checks the combiner count first.
+int recordRegisterCombinerBumpProgram(Renderer& renderer, GLenum& error);

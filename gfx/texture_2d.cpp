@@ -4,7 +4,7 @@
 
 #include "gfx/gl/gl_core.h"
 #include "image/image_filters.h"
-#include "image/image_upload.h"
+#include "gfx/image_upload.h"
 #include "image/load_image.h"
 
 bool Texture2D::load(const char* path) {

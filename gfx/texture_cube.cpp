@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "gfx/lookup_textures.h"
-#include "image/image_upload.h"
+#include "gfx/image_upload.h"
 
 TextureCube::TextureCube() : Texture(GL_TEXTURE_CUBE_MAP_ARB) {
     wrapS_ = wrapT_ = wrapR_ = GL_CLAMP_TO_EDGE;

@@ -6,7 +6,6 @@
 
 #include "image/byte_cursor.h"
 #include "image/channel_order.h"
-#include "image/file_bytes.h"
 #include "image/image_readers.h"
 
 namespace {

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "image/byte_cursor.h"
-#include "image/file_bytes.h"
 #include "image/image_readers.h"
 #include "image/mip_chain.h"
 

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "image/file_bytes.h"
 #include "image/gif_file.h"
 #include "image/image_readers.h"
 

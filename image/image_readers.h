@@ -24,3 +24,11 @@ int readPcx(const char* path, Image& image);
 int readPng(const char* path, Image& image);
 int readJpeg(const char* path, Image& image);
 int readGif(const char* path, Image& image);
+
+// Largest file a reader takes in; larger ones are refused as unsupported.
+constexpr uint64_t MaxImageFileBytes = uint64_t(512) << 20;
+
+// A reader's file step: clears image, reads path whole (ImageCannotOpen when it cannot be
+// read or is not a regular file, ImageUnsupported beyond MaxImageFileBytes) and hands the
+// bytes to decode.
+int readFileWith(const char* path, Image& image, int (*decode)(const uint8_t* data, size_t size, Image& image));

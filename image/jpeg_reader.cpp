@@ -7,7 +7,6 @@
 #include <csetjmp>
 #include <cstdlib>
 
-#include "image/file_bytes.h"
 #include "image/image_readers.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "base/file_bytes.h"
 #include "image/image_readers.h"
 
 namespace {
@@ -39,4 +40,15 @@ int loadImage(const char* path, Image& image) {
 const char* imageFileFormat(const char* path) {
     const Reader* reader = readerFor(path);
     return reader ? reader->format : nullptr;
+}
+
+int readFileWith(const char* path, Image& image, int (*decode)(const uint8_t* data, size_t size, Image& image)) {
+    image.clear();
+    FileBytes bytes;
+    switch (readWholeFile(path, MaxImageFileBytes, bytes)) {
+    case FileReadResult::Ok: return decode(bytes.data(), bytes.size(), image);
+    case FileReadResult::TooLarge:
+    case FileReadResult::OutOfMemory: return ImageUnsupported;
+    default: return ImageCannotOpen;
+    }
 }

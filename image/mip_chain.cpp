@@ -1,6 +1,6 @@
 #include "image/mip_chain.h"
 
-#include "world/math/vector_math.h"
+#include "base/vector_math.h"
 
 uint32_t mipChainLevelCount(uint32_t width, uint32_t height) {
     if (width == 0 || height == 0) return 0;

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "image/byte_cursor.h"
-#include "image/file_bytes.h"
 #include "image/image_readers.h"
 
 namespace {

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "image/file_bytes.h"
 #include "image/image_readers.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/atomic_file.h"
+#include "base/atomic_file.h"
 
 namespace {
 
@@ -48,7 +48,8 @@ struct PngEncode {
 };
 
 // Only plain data in this function: libpng's errors leave it through longjmp.
-bool encodeWithLibpng(const uint8_t* texels, uint32_t width, uint32_t height, int components, PngEncode* e) {
+bool encodeWithLibpng(const uint8_t* texels, uint32_t width, uint32_t height, int components, int level,
+                      PngEncode* e) {
     e->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
     if (!e->png) return false;
     e->info = png_create_info_struct(e->png);
@@ -59,6 +60,7 @@ bool encodeWithLibpng(const uint8_t* texels, uint32_t width, uint32_t height, in
     static const int colourTypes[] = {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
                                       PNG_COLOR_TYPE_RGB_ALPHA};
     png_set_write_fn(e->png, &e->bytes, appendBytes, flushNothing);
+    png_set_compression_level(e->png, level);
     png_set_IHDR(e->png, e->info, width, height, 8, colourTypes[components - 1], PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     for (uint32_t y = 0; y < height; ++y)
@@ -70,11 +72,13 @@ bool encodeWithLibpng(const uint8_t* texels, uint32_t width, uint32_t height, in
 
 }  // namespace
 
-bool encodePng(const uint8_t* texels, uint32_t width, uint32_t height, int components, std::vector<uint8_t>& out) {
+bool encodePng(const uint8_t* texels, uint32_t width, uint32_t height, int components, std::vector<uint8_t>& out,
+               PngCompression compression) {
     out.clear();
     if (components < 1 || components > 4 || width == 0 || height == 0) return false;
     PngEncode e;
-    const bool ok = encodeWithLibpng(texels, width, height, components, &e);
+    const int level = compression == PngCompression::Smallest ? 9 : 6;
+    const bool ok = encodeWithLibpng(texels, width, height, components, level, &e);
     png_destroy_write_struct(&e.png, &e.info);
     std::free(e.rows);
     if (ok) out.assign(e.bytes.data, e.bytes.data + e.bytes.size);
@@ -93,5 +97,5 @@ bool writePng(const std::string& path, const uint8_t* texels, uint32_t width, ui
         error = "cannot encode " + path;
         return false;
     }
-    return platform::replaceFileAtomically(path, bytes, error);
+    return replaceFileAtomically(path, bytes, error);
 }

@@ -17,7 +17,7 @@ namespace {
 void printHelp(FILE* out) {
     std::fprintf(out,
                  "usage: ppltool capture [--run-dir DIR] [--level FILE] [--key K | --pose x,y,z,pitch,yaw,roll]\n"
-                 "                       [--time SECONDS] [--size WxH] OUT.png\n"
+                 "                       [--time SECONDS] [--size WxH] [--lighting PATH] OUT.png\n"
                  "\n"
                  "Draws one frame of the demo's scene, with the demo's own scene and frame code, in a\n"
                  "hidden window (SDL's offscreen driver when no display can be opened) and writes it\n"
@@ -41,13 +41,15 @@ void printHelp(FILE* out) {
                  "                   at fixed steps of 80 ms from 0 to SECONDS; coronas fade in over\n"
                  "                   the first 0.2 s, so --time 0 shows none\n"
                  "  --size WxH       picture size in pixels (default demo.ini's Width x Height)\n"
+                 "%s"
                  "\n"
                  "demo.ini's ShowLights and Coronas apply; the frame-rate counter and the extension\n"
                  "report are never drawn.\n"
                  "\n"
                  "Exit status: 0 when the picture was written, 1 when the run directory, the window,\n"
-                 "a required extension, the key or the file failed, 2 for a bad command line.\n",
-                 defaultRunDirectory());
+                 "a required extension, the lighting path, the key or the file failed, 2 for a bad\n"
+                 "command line.\n",
+                 defaultRunDirectory(), LightingOptionHelp);
 }
 
 int usageError(const std::string& message) {
@@ -63,6 +65,7 @@ struct CaptureRequest {
     double pose[6] = {};
     double seconds = 0;
     int width = 0, height = 0;
+    std::optional<LightingRequest> lighting;
     std::string output;
 };
 
@@ -75,7 +78,8 @@ int parse(int argc, char** argv, CaptureRequest& request, bool& help) {
             return 0;
         }
         const bool takesValue = option == "--run-dir" || option == "--level" || option == "--key" ||
-                                option == "--pose" || option == "--time" || option == "--size";
+                                option == "--pose" || option == "--time" || option == "--size" ||
+                                option == "--lighting";
         if (!takesValue) {
             if (!option.empty() && option[0] == '-') return usageError("unknown option '" + option + "'");
             if (!request.output.empty()) return usageError("one output file only");
@@ -99,6 +103,9 @@ int parse(int argc, char** argv, CaptureRequest& request, bool& help) {
             if (!parseNumbers(value, 1, &seconds) || seconds < 0 || seconds > 86400)
                 return usageError("--time takes seconds from 0 to 86400");
             request.seconds = seconds;
+        } else if (option == "--lighting") {
+            if (!parseLighting(value, request.lighting))
+                return usageError(std::string("--lighting takes ") + lightingPathChoices());
         } else if (!parseSize(value, request.width, request.height)) {
             return usageError("--size takes WxH, each 1 to 16384");
         }
@@ -128,6 +135,7 @@ int runCaptureCommand(int argc, char** argv) {
     options.levelFile = request.levelFile;
     options.width = request.width;
     options.height = request.height;
+    options.lighting = request.lighting;
     options.title = "ppltool capture";
     std::string error;
     const std::unique_ptr<ToolScene> tool = ToolScene::open(options, error);

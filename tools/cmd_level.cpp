@@ -1,9 +1,7 @@
 // ppltool level stats|dump FILE: what the level reader makes of a T3D file, and the BSP tree
 // built from it, with the demo's material table.
 
-#include <sys/stat.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -20,8 +18,8 @@ namespace {
 
 void printUsage(FILE* out) {
     std::fprintf(out,
-                 "usage: ppltool level stats [--fast-path] FILE\n"
-                 "       ppltool level dump [--fast-path] FILE\n"
+                 "usage: ppltool level stats FILE\n"
+                 "       ppltool level dump FILE\n"
                  "\n"
                  "stats  polygons read and skipped (and why), materials used, names that fell\n"
                  "       back to the first material, bounding box, BSP nodes, pieces made by\n"
@@ -30,8 +28,8 @@ void printUsage(FILE* out) {
                  "       \"nodes\": [{\"polygon\", \"front\", \"back\"}, ...], \"root\"}, -1 for none\n"
                  "\n"
                  "The material table is the demo's, with the texture indices every file gets when all\n"
-                 "load. --fast-path gives the floors and the metal the specular flag, as on hardware\n"
-                 "with a fragment program.\n");
+                 "load; the floors and the metal carry the specular flag, which the lighting paths\n"
+                 "with a specular program honour.\n");
 }
 
 struct Level {
@@ -40,18 +38,12 @@ struct Level {
     MaterialTable materials;
 };
 
-bool readFile(const char* file, bool fastPath, Level& level) {
-    struct stat info;
-    errno = 0;
-    if (::stat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
-        std::fprintf(stderr, "ppltool level: cannot read %s: %s\n", file,
-                     errno ? std::strerror(errno) : "not a regular file");
-        return false;
-    }
-    addDemoMaterials(level.materials, {}, fastPath);
+bool readFile(const char* file, Level& level) {
+    addDemoMaterials(level.materials, {});
     TextTokenizer tokenizer;
-    if (!readLevel(tokenizer, file, level.polygons, level.materials, &level.report)) {
-        std::fprintf(stderr, "ppltool level: cannot read %s: %s\n", file, std::strerror(errno));
+    const FileReadResult result = readLevel(tokenizer, file, level.polygons, level.materials, &level.report);
+    if (result != FileReadResult::Ok) {
+        std::fprintf(stderr, "ppltool level: %s %s\n", file, describeFileRead(result));
         return false;
     }
     return true;
@@ -157,16 +149,13 @@ void printDump(Level& level) {
 }  // namespace
 
 int runLevelCommand(int argc, char** argv) {
-    bool fastPath = false;
     std::vector<const char*> words;
     for (int i = 0; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             printUsage(stdout);
             return 0;
         }
-        if (!std::strcmp(argv[i], "--fast-path"))
-            fastPath = true;
-        else if (argv[i][0] == '-' && argv[i][1] != 0) {
+        if (argv[i][0] == '-' && argv[i][1] != 0) {
             std::fprintf(stderr, "ppltool level: unknown option %s\n", argv[i]);
             printUsage(stderr);
             return 2;
@@ -179,7 +168,7 @@ int runLevelCommand(int argc, char** argv) {
         return 2;
     }
     Level level;
-    if (!readFile(words[1], fastPath, level)) return 1;
+    if (!readFile(words[1], level)) return 1;
     if (!std::strcmp(words[0], "stats"))
         printStats(words[1], level);
     else

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "content/assets.h"
-#include "platform/atomic_file.h"
+#include "base/atomic_file.h"
 #include "tools/commands.h"
 
 namespace {
@@ -31,7 +31,7 @@ std::string writeAtomically(const std::filesystem::path& target, const std::vect
     std::filesystem::create_directories(target.parent_path(), code);
     if (code) return "cannot create " + target.parent_path().string() + ": " + code.message();
     std::string error;
-    platform::replaceFileAtomically(target.string(), bytes, error);
+    replaceFileAtomically(target.string(), bytes, error);
     return error;
 }
 

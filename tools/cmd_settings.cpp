@@ -1,22 +1,24 @@
 // ppltool settings [FILE]: the settings the demo would run with.
 
-#include <sys/stat.h>
+#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/settings.h"
 #include "tools/commands.h"
-#include "world/text_tokenizer.h"
+#include "base/text_tokenizer.h"
 
 int runSettingsCommand(int argc, char** argv) {
     if (argc >= 1 && (!std::strcmp(argv[0], "--help") || !std::strcmp(argv[0], "-h"))) {
         std::printf(
             "usage: ppltool settings [FILE]\n\n"
-            "Prints the thirteen settings as the demo resolves them from FILE (default demo.ini),\n"
-            "one 'Key = value' per line; keys the file does not set keep their defaults.\n");
+            "Prints the settings as the demo resolves them from FILE (default demo.ini), one\n"
+            "'Key = value' per line; keys the file does not set keep their defaults. Values that\n"
+            "cannot be used are named on standard error. Lighting is auto, fragment_shader,\n"
+            "register_combiners or texture_env.\n");
         return 0;
     }
     if (argc > 1) {
@@ -25,15 +27,17 @@ int runSettingsCommand(int argc, char** argv) {
     }
     const char* path = argc == 1 ? argv[0] : "demo.ini";
     TextTokenizer tokenizer;
-    tokenizer.load(path);
-    if (!tokenizer.hasText()) {
-        // The demo itself silently uses the defaults; asked explicitly, a missing file is an error.
-        struct stat info;
-        if (argc == 1 || ::stat(path, &info) == 0) {
-            std::fprintf(stderr, "ppltool settings: cannot read %s: %s\n", path, std::strerror(errno));
-            return 1;
-        }
+    const FileReadResult result = tokenizer.load(path, MaxSettingsFileBytes);
+    // The demo itself uses the defaults without a demo.ini; a file named, or one that is
+    // there and cannot be read, is an error.
+    const bool noDefaultFile = argc == 0 && ::access(path, F_OK) != 0;
+    if (result != FileReadResult::Ok && !noDefaultFile) {
+        std::fprintf(stderr, "ppltool settings: %s %s\n", path, describeFileRead(result));
+        return 1;
     }
-    std::fputs(describeSettings(readSettings(tokenizer)).c_str(), stdout);
+    std::vector<std::string> warnings;
+    const Settings settings = readSettings(tokenizer, &warnings);
+    for (const std::string& warning : warnings) std::fprintf(stderr, "ppltool settings: %s\n", warning.c_str());
+    std::fputs(describeSettings(settings).c_str(), stdout);
     return 0;
 }

@@ -11,7 +11,7 @@
 #include "app/frame_time_stats.h"
 #include "app/scene.h"
 #include "app/tool_scene.h"
-#include "platform/atomic_file.h"
+#include "base/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/gl_window.h"
 #include "tools/commands.h"
@@ -24,6 +24,7 @@ constexpr long DefaultFrames = 1000;
 void printHelp(FILE* out) {
     std::fprintf(out,
                  "usage: ppltool timedemo [--run-dir DIR] [--frames N] [--size WxH] [--csv FILE]\n"
+                 "                        [--lighting PATH]\n"
                  "\n"
                  "Plays the camera tour of path.pth in a window, with the demo's own scene and frame\n"
                  "code, for N frames (default %ld), each presented as soon as it is drawn (no wait\n"
@@ -46,11 +47,12 @@ void printHelp(FILE* out) {
                  "  --size WxH     window size in pixels (default demo.ini's Width x Height)\n"
                  "  --csv FILE     also write one row per frame: frame, frame time in ms and the\n"
                  "                 counters, under a header row\n"
+                 "%s"
                  "\n"
                  "Needs a display. Exit status: 0 when the run was played and reported, 1 when the\n"
-                 "run directory, the display, the window, a required extension or the CSV file\n"
-                 "failed, 2 for a bad command line.\n",
-                 DefaultFrames, defaultRunDirectory());
+                 "run directory, the display, the window, a required extension, the lighting path\n"
+                 "or the CSV file failed, 2 for a bad command line.\n",
+                 DefaultFrames, defaultRunDirectory(), LightingOptionHelp);
 }
 
 int usageError(const std::string& message) {
@@ -79,7 +81,7 @@ std::string csvOf(const std::vector<FrameRecord>& frames) {
     return csv;
 }
 
-void printReport(const std::vector<FrameRecord>& frames, const Settings& settings) {
+void printReport(const std::vector<FrameRecord>& frames, const Settings& settings, LightingPath path) {
     std::vector<double> ms;
     double nodes = 0, polygons = 0, passes = 0, blacks = 0, draws = 0, sent = 0, skipped = 0;
     for (const FrameRecord& f : frames) {
@@ -96,6 +98,7 @@ void printReport(const std::vector<FrameRecord>& frames, const Settings& setting
     const double n = double(frames.size());
     std::printf("timedemo: %d x %d, %zu frames of 80 ms scene time (%.2f tour keys)\n", settings.width,
                 settings.height, s.frames, n * 0.04);
+    std::printf("lighting path:           %s\n", lightingPathName(path));
     std::printf("frames:                  %zu\n", s.frames);
     std::printf("seconds:                 %.3f\n", s.seconds);
     std::printf("average fps:             %.2f\n", s.averageFps);
@@ -121,13 +124,15 @@ int runTimedemoCommand(int argc, char** argv) {
     std::string runDirectory = defaultRunDirectory(), csvFile;
     long frameCount = DefaultFrames;
     int width = 0, height = 0;
+    std::optional<LightingRequest> lighting;
     for (int i = 0; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help" || option == "-h") {
             printHelp(stdout);
             return 0;
         }
-        if (option != "--run-dir" && option != "--frames" && option != "--size" && option != "--csv")
+        if (option != "--run-dir" && option != "--frames" && option != "--size" && option != "--csv" &&
+            option != "--lighting")
             return usageError("unknown argument '" + option + "'");
         if (i + 1 >= argc || !argv[i + 1][0]) return usageError(option + " needs a value");
         const char* value = argv[++i];
@@ -135,6 +140,8 @@ int runTimedemoCommand(int argc, char** argv) {
             runDirectory = value;
         } else if (option == "--csv") {
             csvFile = value;
+        } else if (option == "--lighting") {
+            if (!parseLighting(value, lighting)) return usageError(std::string("--lighting takes ") + lightingPathChoices());
         } else if (option == "--frames") {
             if (!parseCount(value, 1, 1000000, frameCount)) return usageError("--frames takes 1 to 1000000");
         } else if (!parseSize(value, width, height)) {
@@ -151,6 +158,7 @@ int runTimedemoCommand(int argc, char** argv) {
     options.width = width;
     options.height = height;
     options.visible = true;
+    options.lighting = lighting;
     options.title = "ppltool timedemo";
     std::string error;
     const std::unique_ptr<ToolScene> tool = ToolScene::open(options, error);
@@ -178,10 +186,10 @@ int runTimedemoCommand(int argc, char** argv) {
         previous = now;
     }
 
-    printReport(frames, tool->settings);
+    printReport(frames, tool->settings, tool->scene().lightingPath());
     if (!csvFile.empty()) {
         const std::string csv = csvOf(frames);
-        if (!platform::replaceFileAtomically(
+        if (!replaceFileAtomically(
                 csvFile, {reinterpret_cast<const uint8_t*>(csv.data()), csv.size()}, error)) {
             std::fprintf(stderr, "ppltool timedemo: %s\n", error.c_str());
             return 1;

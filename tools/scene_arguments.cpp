@@ -43,3 +43,10 @@ std::string runDirectoryProblem(const std::string& dir) {
     if (std::filesystem::is_directory(dir, code)) return {};
     return std::filesystem::exists(dir, code) ? "not a folder: " + dir : "no run directory " + dir;
 }
+
+bool parseLighting(const char* text, std::optional<LightingRequest>& lighting) {
+    LightingRequest request;
+    if (!parseLightingRequest(text, request)) return false;
+    lighting = request;
+    return true;
+}

@@ -1,7 +1,10 @@
 #pragma once
 // Command-line values that capture and timedemo share.
 
+#include <optional>
 #include <string>
+
+#include "render/lighting_path.h"
 
 // The run directory the build generates (build*/out/run).
 const char* defaultRunDirectory();
@@ -15,3 +18,11 @@ bool parseNumbers(const char* text, int count, double* values);
 
 // Empty when dir is a folder; otherwise what is wrong with it.
 std::string runDirectoryProblem(const std::string& dir);
+
+// --lighting's value: auto or a lighting path's name (hyphens or underscores).
+bool parseLighting(const char* text, std::optional<LightingRequest>& lighting);
+// The help lines of --lighting.
+inline constexpr const char* LightingOptionHelp =
+    "  --lighting PATH  how the lights are drawn: auto (the best the driver can do),\n"
+    "                   fragment_shader, register_combiners or texture_env; beats demo.ini's\n"
+    "                   Lighting. A path the driver cannot do fails the command\n";

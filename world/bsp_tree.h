@@ -6,7 +6,6 @@
 // building nor walking recurses: a degenerate, list-like tree of any depth is fine.
 
 #include <cstdint>
-#include <span>
 #include <vector>
 
 #include "world/polygon.h"
@@ -88,12 +87,6 @@ public:
         return polygonOf(nodeIndex).plane.side(eye) < 0 ? BspChild::Back : BspChild::Front;
     }
     static BspChild otherChild(BspChild c) { return c == BspChild::Front ? BspChild::Back : BspChild::Front; }
-
-    // Draws the level as seen from eye within viewFrustum: pass 0 the opaque polygons near to
-    // far, pass 1 the translucent ones far to near (after pass 0, whose depth they are tested
-    // against). Adds what it sent to counters when given.
-    void render(int pass, const Vec3& eye, Renderer& renderer, std::span<const Light> lights,
-                FrameCounters* counters = nullptr) const;
 
     // Pushes position, a sphere of radius that moved here from previous, out of the first
     // solid polygon it passed through or touches. True when it pushed; the caller repeats

@@ -2,10 +2,10 @@
 
 #include "world/polygon.h"
 
-void addDemoMaterials(MaterialTable& table, const DemoMaterialTextures& t, bool specularPath) {
+void addDemoMaterials(MaterialTable& table, const DemoMaterialTextures& t) {
     // Flag 8 marks a plain material and selects nothing; it is kept for the polygons' flags.
     const int plain = 8;
-    const int lit = specularPath ? PolySpecular : plain;
+    const int lit = PolySpecular;
     table.add("rClfWl1a", 256, 256, t.woodDiffuse, t.woodBump, plain);
     table.add("rClfFlr1x", 256, 256, t.brickfloorDiffuse, t.brickfloorBump, lit);
     table.add("rClfPlr1", 128, 256, t.metalDiffuse, t.metalBump, lit);

@@ -15,6 +15,7 @@ struct DemoMaterialTextures {
     int lightDiffuse = 14, lightBump = 15;
 };
 
-// Appends the five rows; row 0, the wood wall, is the fallback. With specularPath (a fragment
-// program is available) the floors and the metal take PolySpecular, otherwise the plain flag 8.
-void addDemoMaterials(MaterialTable& table, const DemoMaterialTextures& textures, bool specularPath);
+// Appends the five rows; row 0, the wood wall, is the fallback. The floors and the metal ask
+// for the specular formula (PolySpecular), which the lighting path honours where it has one;
+// the others carry the plain flag 8.
+void addDemoMaterials(MaterialTable& table, const DemoMaterialTextures& textures);

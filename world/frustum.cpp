@@ -1,9 +1,5 @@
 #include "world/frustum.h"
 
-#include "gfx/gl/gl_core.h"
-
-Frustum viewFrustum;
-
 namespace {
 
 struct WidePlane {
@@ -62,13 +58,6 @@ Frustum Frustum::fromMatrices(const float (&projection)[16], const float (&model
         frustum.corners[4 + i] = meetingPoint(wide[FarPlane], wide[sides[i][0]], wide[sides[i][1]]);
     }
     return frustum;
-}
-
-void Frustum::update() {
-    float projection[16] = {}, modelview[16] = {};
-    gl.glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    gl.glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
-    *this = fromMatrices(projection, modelview);
 }
 
 int Frustum::classifyPlane(float a, float b, float c, float d) const {

@@ -1,9 +1,9 @@
 #pragma once
-// The volume the camera sees this frame. The frame loop updates the one instance right
-// after setting the matrices; the BSP walk then asks which side of a node plane the view
-// lies on and whether a polygon can be visible at all.
+// The volume the camera sees: which side of a node plane the view lies on and whether a
+// polygon can be visible at all. Built from the projection and modelview matrices (the
+// frame's own instance is read back from GL, render/view_frustum.h).
 
-#include "world/math/vector_math.h"
+#include "base/vector_math.h"
 
 struct Frustum {
     // Plane equations (a, b, c, d) with unit (a, b, c) whose normals point into the view.
@@ -14,10 +14,7 @@ struct Frustum {
     static constexpr int CornerCount = 8;
     Vec3 corners[CornerCount];
 
-    // Recomputes planes and corners from the current GL projection and modelview matrices.
-    void update();
-
-    // The same from two column-major matrices, without GL.
+    // Planes and corners from two column-major matrices.
     static Frustum fromMatrices(const float (&projection)[16], const float (&modelview)[16]);
 
     // -1 when every corner lies behind a*x + b*y + c*z + d = 0, +1 when none does (a
@@ -27,6 +24,3 @@ struct Frustum {
     // False when for some plane no vertex lies strictly inside; an empty polygon is rejected.
     bool acceptsPolygon(const Vec3* vertices, int count) const;
 };
-
-// The frustum of the current frame.
-extern Frustum viewFrustum;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "world/ascii_case.h"
+#include "base/ascii_case.h"
 
 namespace {
 
@@ -277,12 +277,11 @@ private:
 
 }  // namespace
 
-bool readLevel(TextTokenizer& tokenizer, const char* path, std::vector<Polygon>& polygons,
-               const MaterialTable& materials, LevelReadReport* report) {
-    tokenizer.load(path);
-    if (!tokenizer.hasText()) return false;
-    parseLevel(tokenizer, polygons, materials, report);
-    return true;
+FileReadResult readLevel(TextTokenizer& tokenizer, const char* path, std::vector<Polygon>& polygons,
+                         const MaterialTable& materials, LevelReadReport* report) {
+    const FileReadResult result = tokenizer.load(path, MaxLevelFileBytes);
+    if (result == FileReadResult::Ok) parseLevel(tokenizer, polygons, materials, report);
+    return result;
 }
 
 void parseLevel(TextTokenizer& tokenizer, std::vector<Polygon>& polygons, const MaterialTable& materials,

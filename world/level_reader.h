@@ -1,12 +1,13 @@
 #pragma once
 // Reads a level in the T3D text map format into world-space polygons (Y up; the file is Z up).
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "base/text_tokenizer.h"
 #include "world/material_table.h"
 #include "world/polygon.h"
-#include "world/text_tokenizer.h"
 
 // What the reader met on its way, for tools and tests.
 struct LevelReadReport {
@@ -28,10 +29,14 @@ struct LevelReadReport {
     }
 };
 
-// Loads the file into tokenizer and parses it (parseLevel). False only when the file cannot be
-// read; the text stays in the tokenizer.
-bool readLevel(TextTokenizer& tokenizer, const char* path, std::vector<Polygon>& polygons,
-               const MaterialTable& materials, LevelReadReport* report = nullptr);
+// Largest level file read: far beyond any editor's maps (a 200,000-polygon map is about
+// 120 MB), small enough that a stray huge file is refused before it is allocated.
+constexpr uint64_t MaxLevelFileBytes = uint64_t(512) << 20;
+
+// Loads the file into tokenizer and parses it (parseLevel). Not Ok only when the file cannot
+// be read (nothing is parsed then); the text stays in the tokenizer.
+FileReadResult readLevel(TextTokenizer& tokenizer, const char* path, std::vector<Polygon>& polygons,
+                         const MaterialTable& materials, LevelReadReport* report = nullptr);
 
 // Parses the text the tokenizer holds from its start, appending one polygon per accepted
 // polygon block in file order. Names no row matches take row 0's values.

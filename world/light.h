@@ -2,7 +2,7 @@
 // A point light of the scene. The lit world reads position, radius and colour; the corona
 // code reads the corona fields and keeps the two visibility times.
 
-#include "world/math/vector_math.h"
+#include "base/vector_math.h"
 
 struct Light {
     Vec3 position;

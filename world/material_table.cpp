@@ -1,6 +1,6 @@
 #include "world/material_table.h"
 
-#include "world/ascii_case.h"
+#include "base/ascii_case.h"
 
 void MaterialTable::add(std::string_view name, int width, int height, int diffuseTexture, int bumpTexture,
                         int flags) {

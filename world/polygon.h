@@ -3,20 +3,17 @@
 // the textures of its material. Produced by the level reader, owned by the BSP tree.
 
 #include <optional>
-#include <span>
 #include <vector>
 
-#include "world/math/vector_math.h"
+#include "base/vector_math.h"
 
-class Renderer;
 struct Light;
-struct FrameCounters;
 
 enum PolygonFlag : int {
     PolyTwoSided = 0x01,     // drawn, lit and solid from both sides
     PolyUnlit = 0x02,        // colour texture only, full brightness
     PolyTranslucent = 0x04,  // drawn in the second pass, alpha-blended
-    PolySpecular = 0x10,     // lit through the specular combiner program
+    PolySpecular = 0x10,     // asks for the specular formula where the lighting path has one
     PolyNonSolid = 0x20,     // ignored by collision and line of sight
 };
 
@@ -72,11 +69,6 @@ struct Polygon {
     // The reach part: the centre lies within radius of an edge (measured in the plane), of a
     // corner (in space), or right over the polygon's inside. A radius of 0 or less reaches nothing.
     bool touchesSphere(const Vec3& centre, float radius) const;
-    // Both, for a light's position and radius: whether drawLit gives the light a pass.
+    // Both, for a light's position and radius: whether the lit world gives the light a pass.
     bool isLitBy(const Light& light) const;
-
-    // Draws the polygon with one additive pass per light that reaches it and a final pass that
-    // multiplies the sum by the colour texture; black when no light reaches it, the colour
-    // texture alone when unlit. counters may be null.
-    void drawLit(const Vec3& eye, Renderer& renderer, std::span<const Light> lights, FrameCounters* counters) const;
 };

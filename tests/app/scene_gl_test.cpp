@@ -86,7 +86,10 @@ TEST_F(SceneOnMesa, EveryFileGivesTheRegistryItsLayout) {
     EXPECT_EQ(t.flatNormalMap, -1) << "no stand-in when every bump map loads";
     EXPECT_FALSE(scene.tree().empty());
     EXPECT_EQ(scene.levelMessage(), "");
-    EXPECT_EQ(scene.infoText(), loaded.report);
+    // The report as the driver listed the extensions, then the path that draws.
+    EXPECT_EQ(scene.infoText(), loaded.report + lightingReportLine(loaded.lighting));
+    EXPECT_EQ(loaded.lighting.path, LightingPath::FragmentShader) << loaded.lighting.reason;
+    EXPECT_EQ(scene.lightingPath(), LightingPath::FragmentShader);
     EXPECT_EQ(scene.infoText().rfind("Relevant OpenGL extensions:\n", 0), 0u);
     EXPECT_GT(scene.cameraPath.count(), 1) << "the tour";
     EXPECT_EQ(scene.lights().size(), 37u);
@@ -192,6 +195,78 @@ TEST_F(SceneOnMesa, TheProjectionIsTheClassicPerspective) {
         for (int i = 0; i < 16; ++i)
             EXPECT_NEAR(ours[i], expected[i], 1e-6 * std::max(1.0f, std::fabs(expected[i]))) << i;
     }
+}
+
+// The level keeps what its materials ask for, so the path can change between frames: the
+// frame after a switch is the frame of a scene loaded with that path.
+TEST_F(SceneOnMesa, ThePathChangesWithoutReloadingTheLevel) {
+    std::vector<unsigned char> switched, programFrame;
+    {
+        SceneLoad loaded = load();
+        ASSERT_TRUE(loaded.scene);
+        ASSERT_EQ(loaded.scene->lightingPath(), LightingPath::FragmentShader);
+        programFrame = drawFrame(*loaded.scene, "scene-fragment-shader");
+        ASSERT_TRUE(loaded.scene->setLightingPath(LightingPath::TextureEnv, "switched"));
+        EXPECT_EQ(loaded.scene->lightingPath(), LightingPath::TextureEnv);
+        EXPECT_NE(loaded.scene->infoText().find("Lighting path: texture_env (switched)\n"), std::string::npos);
+        EXPECT_FALSE(loaded.scene->setLightingPath(LightingPath::RegisterCombiners, "no such driver"));
+        EXPECT_EQ(loaded.scene->lightingPath(), LightingPath::TextureEnv);
+        switched = drawFrame(*loaded.scene, "scene-switched-to-texture-env");
+    }
+    SceneOptions options;
+    options.runDirectory = files.run();
+    options.lighting = LightingPath::TextureEnv;
+    SceneLoad forced = Scene::load(options);
+    ASSERT_TRUE(forced.scene);
+    EXPECT_EQ(forced.lighting.path, LightingPath::TextureEnv);
+    const std::vector<unsigned char> loadedWithIt = drawFrame(*forced.scene, "scene-texture-env");
+    EXPECT_TRUE(switched == loadedWithIt);
+    EXPECT_FALSE(switched == programFrame) << "the two paths draw the specular floors differently";
+}
+
+const char* const AllRequiredExtensions =
+    "GL_ARB_multitexture GL_ARB_texture_env_combine GL_EXT_texture_env_dot3 GL_EXT_texture_edge_clamp "
+    "GL_EXT_texture3D GL_ARB_texture_env_crossbar GL_ARB_texture_cube_map";
+
+TEST(SceneLoading, TheReportNamesThePathThatDrawsAfterARefusedProgram) {
+    RecordingGl recording(std::string(AllRequiredExtensions) + " GL_ATI_fragment_shader");
+    recording.raiseErrorAfter("glEndFragmentShaderATI", GL_INVALID_OPERATION);
+    RunDirectory files;
+    SceneOptions options;
+    options.runDirectory = files.run();
+    options.lookup = RecordingGl::lookup;
+    const SceneLoad loaded = Scene::load(options);
+    ASSERT_TRUE(loaded.scene);
+    // The driver does list the extension; its program is what failed.
+    EXPECT_NE(loaded.report.find("GL_ATI_fragment_shader:          Supported\n"), std::string::npos);
+    EXPECT_EQ(loaded.lighting.path, LightingPath::TextureEnv);
+    const std::string& info = loaded.scene->infoText();
+    const std::string last = "Lighting path: texture_env (fragment-shader program refused: GL_INVALID_OPERATION; "
+                             "GL_NV_register_combiners not offered)\n";
+    ASSERT_GE(info.size(), last.size());
+    EXPECT_EQ(info.substr(info.size() - last.size()), last);
+}
+
+TEST(SceneLoading, APathTheDriverCannotDoIsRefusedOrReplacedByAuto) {
+    RecordingGl recording(std::string(AllRequiredExtensions) + " GL_ATI_fragment_shader");
+    RunDirectory files;
+    SceneOptions options;
+    options.runDirectory = files.run();
+    options.lookup = RecordingGl::lookup;
+    options.lighting = LightingPath::RegisterCombiners;
+    options.requireRequestedLighting = true;
+    SceneLoad refused = Scene::load(options);
+    EXPECT_FALSE(refused.scene);
+    EXPECT_TRUE(refused.lighting.requestRefused);
+    EXPECT_EQ(refused.lighting.refusal, "register_combiners cannot run: GL_NV_register_combiners not offered");
+    EXPECT_TRUE(refused.missingMessage.empty());
+
+    options.requireRequestedLighting = false;
+    SceneLoad replaced = Scene::load(options);
+    ASSERT_TRUE(replaced.scene);
+    EXPECT_TRUE(replaced.lighting.requestRefused);
+    EXPECT_EQ(replaced.lighting.path, LightingPath::FragmentShader);
+    EXPECT_EQ(replaced.scene->lightingPath(), LightingPath::FragmentShader);
 }
 
 TEST(SceneLoading, AMissingRequiredExtensionStopsBeforeAnythingIsMade) {

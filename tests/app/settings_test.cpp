@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include "world/text_tokenizer.h"
+#include "base/text_tokenizer.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ Settings settingsOf(const std::string& text) {
 const std::string defaultsDescription =
     "Width = 1024\nHeight = 768\nBpp = 32\nRefresh = 85\nStartupFullscreen = true\n"
     "MouseSensibility = 0.1\nInvertMouse = true\nDemoMode = true\nShowFPS = true\n"
-    "ShowInfo = false\nShowLights = false\nCoronas = true\nPlayMusic = true\n";
+    "ShowInfo = false\nShowLights = false\nCoronas = true\nPlayMusic = true\nLighting = auto\n";
 
 TEST(Settings, NoTextOrOnlyCommentsGiveTheDefaults) {
     TextTokenizer none;
@@ -80,6 +81,40 @@ INSTANTIATE_TEST_SUITE_P(
                     ValueCase{"MouseSensibility = NaN", 1024, 85, 0.1f, true},
                     ValueCase{"MouseSensibility = 1000000000000000000000000000000000000000000", 1024, 85, 0.1f,
                               true}));
+
+struct LightingCase {
+    const char* text;
+    LightingRequest expected;
+    bool warned;
+};
+
+class LightingSetting : public testing::TestWithParam<LightingCase> {};
+
+// Underscores, since the tokenizer ends a word at a hyphen; anything else warns, naming the
+// accepted values, and leaves auto.
+TEST_P(LightingSetting, TakesAPathNameOrAutoAndWarnsOtherwise) {
+    TextTokenizer tokenizer;
+    tokenizer.loadText(GetParam().text);
+    std::vector<std::string> warnings;
+    const Settings s = readSettings(tokenizer, &warnings);
+    EXPECT_EQ(s.lighting, GetParam().expected);
+    ASSERT_EQ(warnings.size(), GetParam().warned ? 1u : 0u);
+    if (GetParam().warned) {
+        EXPECT_NE(warnings[0].find("Lighting"), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find("auto|fragment_shader|register_combiners|texture_env"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LightingSetting,
+    testing::Values(LightingCase{"", std::nullopt, false}, LightingCase{"Lighting = auto", std::nullopt, false},
+                    LightingCase{"Lighting = texture_env", LightingPath::TextureEnv, false},
+                    LightingCase{"lighting = FRAGMENT_SHADER", LightingPath::FragmentShader, false},
+                    LightingCase{"Lighting = register_combiners", LightingPath::RegisterCombiners, false},
+                    LightingCase{"Lighting = texture-env", std::nullopt, true},
+                    LightingCase{"Lighting = shiny", std::nullopt, true},
+                    LightingCase{"Lighting = ; no value", std::nullopt, true},
+                    LightingCase{"Lighting =", std::nullopt, false}));
 
 struct SizeCase {
     const char* text;

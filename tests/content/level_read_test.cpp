@@ -28,7 +28,7 @@ const ReadLevel& readShippedLevel() {
     static const ReadLevel level = [] {
         ReadLevel read;
         MaterialTable materials;
-        addDemoMaterials(materials, read.textures, true);
+        addDemoMaterials(materials, read.textures);
         const std::vector<uint8_t> bytes = makeLevelFile();
         TextTokenizer tokenizer;
         tokenizer.loadText({bytes.begin(), bytes.end()});

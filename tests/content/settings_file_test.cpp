@@ -10,13 +10,13 @@
 
 #include "app/settings.h"
 #include "content/settings_file.h"
-#include "world/text_tokenizer.h"
+#include "base/text_tokenizer.h"
 
 namespace {
 
 const std::vector<std::string> KeyNames = {"Width",    "Height",      "Bpp",       "Refresh",    "StartupFullscreen",
                                            "MouseSensibility", "InvertMouse", "DemoMode", "ShowFPS", "ShowInfo",
-                                           "ShowLights", "Coronas",   "PlayMusic"};
+                                           "ShowLights", "Coronas",   "PlayMusic", "Lighting"};
 
 std::string settingsText() {
     const std::vector<uint8_t> bytes = makeSettingsFile();

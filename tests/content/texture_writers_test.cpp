@@ -8,7 +8,7 @@
 
 #include "content/dds_writer.h"
 #include "content/jpeg_writer.h"
-#include "content/png_writer.h"
+#include "image/png_writer.h"
 #include "tests/content/texture_test_decoders.h"
 
 namespace {
@@ -164,6 +164,17 @@ std::vector<std::string> pngChunks(const std::vector<uint8_t>& file) {
     return chunks;
 }
 
+std::vector<uint8_t> encodePng(int width, int height, int channels, const uint8_t* texels) {
+    std::vector<uint8_t> file;
+    if (width > 0 && height > 0)
+        ::encodePng(texels, uint32_t(width), uint32_t(height), channels, file, PngCompression::Smallest);
+    return file;
+}
+
+std::vector<uint8_t> encodePng(const GreyImage& image) {
+    return encodePng(image.width, image.height, 1, image.texels.data());
+}
+
 TEST(PngWriter, GreyRoundTripsAsEightBitGrey) {
     GreyImage image(5, 3);
     for (size_t i = 0; i < image.texels.size(); ++i) image.texels[i] = static_cast<uint8_t>(i * 17);
@@ -196,9 +207,9 @@ TEST(PngWriter, WritesNoGammaOrOtherAncillaryChunks) {
 
 TEST(PngWriter, RefusesUnsupportedShapes) {
     const uint8_t texels[16] = {};
-    EXPECT_TRUE(encodePng(2, 2, 2, texels).empty());
+    EXPECT_TRUE(encodePng(2, 2, 5, texels).empty());
+    EXPECT_TRUE(encodePng(2, 2, 0, texels).empty());
     EXPECT_TRUE(encodePng(0, 2, 1, texels).empty());
-    EXPECT_TRUE(encodePng(2, -1, 3, texels).empty());
 }
 
 // --- JPEG ------------------------------------------------------------------------------------

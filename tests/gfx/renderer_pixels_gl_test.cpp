@@ -245,7 +245,8 @@ TEST_F(RendererPixels, SpecularBumpProgramMatchesTheFormula) {
     std::vector<uint8_t> frames[2];
     for (const Renderer::StateCache cache : {Renderer::StateCache::On, Renderer::StateCache::Off}) {
         Renderer renderer(cache);
-        ASSERT_TRUE(setUpSpecularBumpProgram(renderer));
+        GLenum error = GL_NO_ERROR;
+        ASSERT_EQ(recordFragmentShaderBumpProgram(renderer, error), SpecularBumpProgram);
         registerTextures(renderer);
         const int normalMap = tiltedNormals;
         frames[cache == Renderer::StateCache::Off] = draw(renderer, patches, [&renderer, normalMap] {
@@ -262,7 +263,8 @@ TEST_F(RendererPixels, SpecularBumpProgramMatchesTheFormula) {
 // What the cache claims, asked of GL itself after a mixed sequence of applies.
 TEST_F(RendererPixels, TheCacheAgreesWithGl) {
     Renderer renderer;
-    ASSERT_TRUE(setUpSpecularBumpProgram(renderer));
+    GLenum error = GL_NO_ERROR;
+    ASSERT_EQ(recordFragmentShaderBumpProgram(renderer, error), SpecularBumpProgram);
     registerTextures(renderer);
     renderer.requestTextures(AttenuationVolumeTexture, tiltedNormals, NormalizationCubeMapTexture);
     renderer.requestProgram(SpecularBumpProgram);

@@ -1,5 +1,6 @@
-// The specular bump program on the recording GL: both forms call for call, the choice of
-// path and the combiner-count rule, a program GL rejects, and how the Renderer binds it.
+// The specular bump program on the recording GL: both forms call for call, a program GL
+// rejects, and how the Renderer binds it. (Which form a scene records is the lighting
+// paths' choice: tests/render/lighting_setup_test.cpp.)
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,9 @@ Calls registerCombinerLines() {
 TEST(SpecularBumpProgram, FragmentShaderLinesInOrder) {
     RecordingGl recording("GL_ARB_multitexture GL_ATI_fragment_shader");
     Renderer renderer;
-    ASSERT_TRUE(setUpSpecularBumpProgram(renderer));
+    GLenum error = GL_INVALID_ENUM;
+    ASSERT_EQ(recordFragmentShaderBumpProgram(renderer, error), SpecularBumpProgram);
+    EXPECT_EQ(error, GLenum(GL_NO_ERROR));
     EXPECT_EQ(renderer.programCount(), 1);
     ASSERT_NE(renderer.program(SpecularBumpProgram), nullptr);
     EXPECT_EQ(renderer.program(SpecularBumpProgram)->target(), GLenum(GL_FRAGMENT_SHADER_ATI));
@@ -94,72 +97,49 @@ TEST(SpecularBumpProgram, FragmentShaderLinesInOrder) {
     EXPECT_EQ(recording.calls().back(), glCall("glGetError"));
 }
 
-TEST(SpecularBumpProgram, RegisterCombinerPathNeedsMoreThanSixCombiners) {
-    struct Case {
-        GLint combiners;
-        bool recorded;
-    };
-    for (const Case c : {Case{8, true}, Case{7, true}, Case{6, false}, Case{2, false}}) {
-        SCOPED_TRACE(c.combiners);
-        RecordingGl recording("GL_ARB_multitexture GL_NV_register_combiners");
-        recording.answerInteger(GL_MAX_GENERAL_COMBINERS_NV, c.combiners);
-        Renderer renderer;
-        recording.clear();
-        EXPECT_EQ(setUpSpecularBumpProgram(renderer), c.recorded);
-        EXPECT_EQ(recording.calls().front(), glCall("glGetIntegerv", GL_MAX_GENERAL_COMBINERS_NV));
-        EXPECT_EQ(glExtensions.NV_register_combiners, c.recorded);
-        EXPECT_EQ(renderer.programCount(), c.recorded ? 1 : 0);
-        if (c.recorded) {
-            EXPECT_EQ(renderer.program(SpecularBumpProgram)->target(), GLenum(GL_REGISTER_COMBINERS_NV));
-            EXPECT_EQ(span(recording.calls(), "glGenLists", "glEndList"), registerCombinerLines());
-        } else {
-            EXPECT_EQ(recording.count("glNewList"), 0u);
-            EXPECT_EQ(recording.count("glCombinerParameteriNV"), 0u);
-        }
-    }
-}
-
-TEST(SpecularBumpProgram, BothExtensionsListedTakeTheFragmentShader) {
-    RecordingGl recording("GL_ARB_multitexture GL_ATI_fragment_shader GL_NV_register_combiners");
+TEST(SpecularBumpProgram, RegisterCombinerLinesInOrder) {
+    RecordingGl recording("GL_ARB_multitexture GL_NV_register_combiners");
     Renderer renderer;
-    ASSERT_TRUE(setUpSpecularBumpProgram(renderer));
-    EXPECT_EQ(renderer.programCount(), 1);
-    EXPECT_EQ(renderer.program(SpecularBumpProgram)->target(), GLenum(GL_FRAGMENT_SHADER_ATI));
-    EXPECT_TRUE(glExtensions.NV_register_combiners);  // left set
-    EXPECT_EQ(recording.count("glGetIntegerv"), 1u);  // the unit count only
-    EXPECT_EQ(recording.count("glNewList"), 0u);
+    recording.clear();
+    GLenum error = GL_INVALID_ENUM;
+    ASSERT_EQ(recordRegisterCombinerBumpProgram(renderer, error), SpecularBumpProgram);
+    EXPECT_EQ(error, GLenum(GL_NO_ERROR));
+    EXPECT_EQ(renderer.program(SpecularBumpProgram)->target(), GLenum(GL_REGISTER_COMBINERS_NV));
+    EXPECT_EQ(span(recording.calls(), "glGenLists", "glEndList"), registerCombinerLines());
 }
 
-TEST(SpecularBumpProgram, NeitherExtensionRecordsNothing) {
+TEST(SpecularBumpProgram, WithoutItsExtensionNothingIsRecorded) {
     RecordingGl recording("GL_ARB_multitexture");
     Renderer renderer;
     recording.clear();
-    EXPECT_FALSE(setUpSpecularBumpProgram(renderer));
+    GLenum error = GL_INVALID_ENUM;
+    EXPECT_EQ(recordFragmentShaderBumpProgram(renderer, error), -1);
+    EXPECT_EQ(error, GLenum(GL_NO_ERROR));
+    EXPECT_EQ(recordRegisterCombinerBumpProgram(renderer, error), -1);
     EXPECT_EQ(renderer.programCount(), 0);
     EXPECT_TRUE(recording.calls().empty());
 }
 
-TEST(SpecularBumpProgram, ARejectedProgramIsDeletedAndTheFlagFallsBack) {
+TEST(SpecularBumpProgram, ARejectedProgramIsDeletedAndItsErrorReported) {
     struct Case {
         const char* extension;
         const char* lastCall;
-        bool GlExtensions::*flag;
+        int (*record)(Renderer&, GLenum&);
         GlCall deleted;
     };
     const Case cases[] = {
-        {"GL_ATI_fragment_shader", "glEndFragmentShaderATI", &GlExtensions::ATI_fragment_shader,
+        {"GL_ATI_fragment_shader", "glEndFragmentShaderATI", recordFragmentShaderBumpProgram,
          glCall("glDeleteFragmentShaderATI", 1)},
-        {"GL_NV_register_combiners", "glEndList", &GlExtensions::NV_register_combiners,
-         glCall("glDeleteLists", 1, 1)},
+        {"GL_NV_register_combiners", "glEndList", recordRegisterCombinerBumpProgram, glCall("glDeleteLists", 1, 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.extension);
         RecordingGl recording(std::string("GL_ARB_multitexture ") + c.extension);
-        recording.answerInteger(GL_MAX_GENERAL_COMBINERS_NV, 8);
         Renderer renderer;
         recording.raiseErrorAfter(c.lastCall, GL_INVALID_OPERATION);
-        EXPECT_FALSE(setUpSpecularBumpProgram(renderer));
-        EXPECT_FALSE(glExtensions.*c.flag);
+        GLenum error = GL_NO_ERROR;
+        EXPECT_EQ(c.record(renderer, error), -1);
+        EXPECT_EQ(error, GLenum(GL_INVALID_OPERATION));
         EXPECT_EQ(renderer.programCount(), 1);  // the slot stays, so no later program takes index 0
         EXPECT_EQ(renderer.program(SpecularBumpProgram), nullptr);
         EXPECT_EQ(recording.calls().back(), c.deleted);
@@ -174,8 +154,8 @@ TEST(SpecularBumpProgram, AnErrorLeftFromBeforeDoesNotCountAgainstTheProgram) {
     Renderer renderer;
     recording.raiseErrorAfter("glViewport", GL_INVALID_VALUE);
     gl.glViewport(0, 0, -1, -1);
-    EXPECT_TRUE(setUpSpecularBumpProgram(renderer));
-    EXPECT_TRUE(glExtensions.ATI_fragment_shader);
+    GLenum error = GL_NO_ERROR;
+    EXPECT_EQ(recordFragmentShaderBumpProgram(renderer, error), SpecularBumpProgram);
     EXPECT_NE(renderer.program(SpecularBumpProgram), nullptr);
 }
 
@@ -194,9 +174,9 @@ TEST(SpecularBumpProgram, WhileRecordingTheProgramCannotBeRequested) {
 
 TEST(SpecularBumpProgram, ARegisterCombinerProgramIsReplayedOnlyWhenItBecomesBound) {
     RecordingGl recording("GL_ARB_multitexture GL_NV_register_combiners");
-    recording.answerInteger(GL_MAX_GENERAL_COMBINERS_NV, 8);
     Renderer renderer;
-    ASSERT_TRUE(setUpSpecularBumpProgram(renderer));
+    GLenum error = GL_NO_ERROR;
+    ASSERT_EQ(recordRegisterCombinerBumpProgram(renderer, error), SpecularBumpProgram);
     recording.clear();
     for (int frame = 0; frame < 2; ++frame) {
         renderer.requestProgram(SpecularBumpProgram);

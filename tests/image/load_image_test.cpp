@@ -3,8 +3,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
-#include "image/file_bytes.h"
 #include "image/image_readers.h"
 #include "image/load_image.h"
 #include "image/mip_chain.h"
@@ -97,7 +97,7 @@ TEST(MipChain, LevelCountsTexelsAndCompressedSizes) {
     EXPECT_EQ(levelOffset(256, 256, 3, CompressionDxt1, 2), 32768u + 8192);
 }
 
-TEST(FileBytes, LargerThanTheLimitIsUnsupported) {
+TEST(ImageFile, LargerThanTheLimitIsUnsupported) {
     // A sparse file a byte over the limit takes no real space.
     const std::string dir = testing_paths::makeTempDir();
     const std::string path = dir + "/huge.tga";
@@ -106,34 +106,36 @@ TEST(FileBytes, LargerThanTheLimitIsUnsupported) {
         out.seekp(std::streamoff(MaxImageFileBytes));
         out.put('\0');
     }
-    FileBytes bytes;
-    EXPECT_EQ(readFileBytes(path.c_str(), bytes), ImageUnsupported);
-    EXPECT_EQ(bytes.data(), nullptr);
+    Image image;
+    EXPECT_EQ(loadImage(path.c_str(), image), ImageUnsupported);
+    EXPECT_EQ(image.pixels.data(), nullptr);
     std::filesystem::remove_all(dir);
 }
 
-TEST(FileBytes, FilesFromTheMappingSizeOnReadAsTheirBytes) {
-    // A grey TGA just above the size from which files are mapped, and one just below.
+// A large file that another program cuts short while it is decoded gives a reader's error
+// or the picture, never a crash: the reader reads, it does not map pages that can vanish.
+TEST(ImageFile, ATruncationDuringTheReadIsAnErrorNotACrash) {
     const std::string dir = testing_paths::makeTempDir();
-    for (const uint64_t target : {MappedFileBytes + 1, MappedFileBytes - 1}) {
-        const uint32_t width = 4096, height = uint32_t((target - 18) / width);
-        image_testing::Bytes tga;
-        tga.u8(0).u8(0).u8(3).fill(9, 0).u16(width).u16(height).u8(8).u8(0x20);
-        std::vector<uint8_t> bytes = tga.data;
-        bytes.resize(size_t(target), 0);
-        for (size_t i = 18; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 7);
-        const std::string path = dir + "/big.tga";
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
-        FileBytes read;
-        ASSERT_EQ(readFileBytes(path.c_str(), read), ImageOk);
-        ASSERT_EQ(read.size(), bytes.size());
-        EXPECT_EQ(0, std::memcmp(read.data(), bytes.data(), bytes.size()));
-        Image fromFile, fromMemory;
-        ASSERT_EQ(loadImage(path.c_str(), fromFile), ImageOk);
-        ASSERT_EQ(decodeTga(bytes.data(), bytes.size(), fromMemory), ImageOk);
-        ASSERT_EQ(fromFile.pixels.size(), fromMemory.pixels.size());
-        EXPECT_EQ(0, std::memcmp(fromFile.pixels.data(), fromMemory.pixels.data(), fromFile.pixels.size()));
+    const std::string path = dir + "/big.tga";
+    const uint32_t width = 4096, height = 4096;
+    image_testing::Bytes tga;
+    tga.u8(0).u8(0).u8(3).fill(9, 0).u16(width).u16(height).u8(8).u8(0x20);
+    std::vector<uint8_t> bytes = tga.data;
+    bytes.resize(bytes.size() + size_t(width) * height, 0x5a);
+    int decoded = 0, refused = 0;
+    for (int round = 0; round < 8; ++round) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+        std::thread cutter([&] { std::filesystem::resize_file(path, 4096); });
+        Image image;
+        const int result = loadImage(path.c_str(), image);
+        cutter.join();
+        (result == ImageOk ? decoded : refused) += 1;
+        if (result == ImageOk) {
+            EXPECT_EQ(image.width, width);
+        }
     }
+    EXPECT_EQ(decoded + refused, 8);
     std::filesystem::remove_all(dir);
 }
 

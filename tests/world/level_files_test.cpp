@@ -18,10 +18,10 @@ class RealLevel : public testing::TestWithParam<const char*> {
 protected:
     std::vector<Polygon> read(LevelReadReport& report) {
         MaterialTable materials;
-        addDemoMaterials(materials, {}, false);
+        addDemoMaterials(materials, {});
         TextTokenizer tokenizer;
         std::vector<Polygon> polygons;
-        EXPECT_TRUE(readLevel(tokenizer, testing_paths::testdata(std::string("t3d/") + GetParam()).c_str(), polygons,
+        EXPECT_EQ(FileReadResult::Ok, readLevel(tokenizer, testing_paths::testdata(std::string("t3d/") + GetParam()).c_str(), polygons,
                               materials, &report));
         return polygons;
     }

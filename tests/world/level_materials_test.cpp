@@ -43,10 +43,10 @@ TEST(MaterialTable, UnmatchedNameTakesRowZero) {
     EXPECT_TRUE(table.empty());
 }
 
-TEST(DemoMaterials, RowsIndicesAndFlagsPerPath) {
-    for (const bool specular : {false, true}) {
+TEST(DemoMaterials, RowsIndicesAndFlags) {
+    {
         MaterialTable table;
-        addDemoMaterials(table, {}, specular);
+        addDemoMaterials(table, {});
         ASSERT_EQ(table.size(), 5u);
         struct Row {
             const char* name;
@@ -65,7 +65,8 @@ TEST(DemoMaterials, RowsIndicesAndFlagsPerPath) {
             EXPECT_EQ(m.values.height, rows[i].height);
             EXPECT_EQ(m.values.diffuseTexture, rows[i].diffuse);
             EXPECT_EQ(m.values.bumpTexture, rows[i].bump);
-            EXPECT_EQ(m.values.flags, rows[i].lit && specular ? PolySpecular : 8) << m.name;
+            // What a material asks for, whichever lighting path draws it.
+            EXPECT_EQ(m.values.flags, rows[i].lit ? PolySpecular : 8) << m.name;
         }
     }
     // The scene passes the indices its loads returned.
@@ -73,7 +74,7 @@ TEST(DemoMaterials, RowsIndicesAndFlagsPerPath) {
     DemoMaterialTextures textures;
     textures.metalDiffuse = -1;
     textures.lightBump = 40;
-    addDemoMaterials(table, textures, false);
+    addDemoMaterials(table, textures);
     EXPECT_EQ(table.row(2).values.diffuseTexture, -1);
     EXPECT_EQ(table.row(4).values.bumpTexture, 40);
 }

@@ -1,6 +1,7 @@
 // Level reader: small T3D texts, the file format's corner cases and bad input.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -341,15 +342,20 @@ TEST(ReadLevel, ReadsAFileAndReportsAnUnreadableOne) {
     std::ofstream(file) << "Begin Map\n" << polygon("Texture=metal") << "End Map\n";
     TextTokenizer tokenizer;
     std::vector<Polygon> polygons;
-    EXPECT_TRUE(readLevel(tokenizer, file.c_str(), polygons, testMaterials()));
+    EXPECT_EQ(readLevel(tokenizer, file.c_str(), polygons, testMaterials()), FileReadResult::Ok);
     ASSERT_EQ(polygons.size(), 1u);
     EXPECT_EQ(polygons[0].diffuseTexture, 12);
     // The text stays with the tokenizer.
     EXPECT_TRUE(tokenizer.hasText());
 
     std::vector<Polygon> none;
-    EXPECT_FALSE(readLevel(tokenizer, (dir + "/missing.t3d").c_str(), none, testMaterials()));
-    EXPECT_FALSE(readLevel(tokenizer, dir.c_str(), none, testMaterials()));
+    EXPECT_EQ(readLevel(tokenizer, (dir + "/missing.t3d").c_str(), none, testMaterials()), FileReadResult::CannotOpen);
+    EXPECT_EQ(readLevel(tokenizer, dir.c_str(), none, testMaterials()), FileReadResult::NotRegular);
+    // A FIFO would block the opening call for ever, /dev/zero never ends: neither is read.
+    const std::string fifo = dir + "/level-fifo.t3d";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(readLevel(tokenizer, fifo.c_str(), none, testMaterials()), FileReadResult::NotRegular);
+    EXPECT_EQ(readLevel(tokenizer, "/dev/zero", none, testMaterials()), FileReadResult::NotRegular);
     EXPECT_TRUE(none.empty());
 }
 

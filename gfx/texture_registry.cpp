@@ -1,0 +1,80 @@
+#include "gfx/texture_registry.h"
+
+#include <algorithm>
+
+#include "gfx/texture_2d.h"
+#include "gfx/texture_3d.h"
+#include "gfx/texture_cube.h"
+
+TextureRegistry::TextureRegistry() = default;
+
+TextureRegistry::~TextureRegistry() { destroyAll(); }
+
+int TextureRegistry::store(std::unique_ptr<Texture> texture) {
+    const auto free = std::find(textures_.begin(), textures_.end(), nullptr);
+    if (free != textures_.end()) {
+        *free = std::move(texture);
+        return int(free - textures_.begin());
+    }
+    textures_.push_back(std::move(texture));
+    return int(textures_.size()) - 1;
+}
+
+int TextureRegistry::addTexture(const char* path) {
+    auto texture = std::make_unique<Texture2D>();
+    if (!texture->load(path)) return -1;
+    return store(std::move(texture));
+}
+
+int TextureRegistry::addImageTexture(Image image) {
+    auto texture = std::make_unique<Texture2D>();
+    if (!texture->take(std::move(image))) return -1;
+    return store(std::move(texture));
+}
+
+int TextureRegistry::addNormalizationCubeMap(int size) {
+    auto texture = std::make_unique<TextureCube>();
+    if (!texture->generateNormalizationMap(size)) return -1;
+    return store(std::move(texture));
+}
+
+int TextureRegistry::addAttenuationVolume(int size) {
+    auto texture = std::make_unique<Texture3D>();
+    if (!texture->generateAttenuationVolume(size)) return -1;
+    return store(std::move(texture));
+}
+
+int TextureRegistry::addLightVectorVolume(int size) {
+    auto texture = std::make_unique<Texture3D>();
+    if (!texture->generateLightVectorVolume(size)) return -1;
+    return store(std::move(texture));
+}
+
+bool TextureRegistry::makeNormalMap(int index) {
+    auto* texture = dynamic_cast<Texture2D*>(this->texture(index));
+    return texture && texture->makeNormalMap();
+}
+
+bool TextureRegistry::setTextureInternalFormat(int index, GLint internalFormat) {
+    Texture* texture = this->texture(index);
+    if (!texture) return false;
+    texture->setInternalFormat(internalFormat);
+    return true;
+}
+
+bool TextureRegistry::uploadAll() {
+    bool all = true;
+    for (const std::unique_ptr<Texture>& texture : textures_)
+        if (texture && !texture->upload()) all = false;
+    return all;
+}
+
+void TextureRegistry::destroyAll() {
+    for (const std::unique_ptr<Texture>& texture : textures_)
+        if (texture) texture->destroy();
+}
+
+Texture* TextureRegistry::texture(int index) const {
+    if (index < 0 || index >= int(textures_.size())) return nullptr;
+    return textures_[size_t(index)].get();
+}

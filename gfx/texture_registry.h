@@ -1,0 +1,45 @@
+#pragma once
+// Every texture object of a scene, addressed by registry index (-1 none): registration from
+// files and generators, the normal-map conversion and the upload. Owned by the Renderer,
+// whose state cache binds what this holds.
+
+#include <GL/gl.h>
+
+#include <memory>
+#include <vector>
+
+#include "image/image.h"
+
+class Texture;
+
+class TextureRegistry {
+public:
+    TextureRegistry();
+    ~TextureRegistry();  // deletes the GL textures left: the context must still be current
+    TextureRegistry(const TextureRegistry&) = delete;
+    TextureRegistry& operator=(const TextureRegistry&) = delete;
+
+    // The index of the new texture (the lowest free slot), or -1 when the file could not be
+    // read or the size is outside the generators' limits.
+    int addTexture(const char* path);
+    // A 2D texture from an image made in memory; -1 when it holds no texels.
+    int addImageTexture(Image image);
+    int addNormalizationCubeMap(int size);
+    int addAttenuationVolume(int size);
+    int addLightVectorVolume(int size);
+    bool makeNormalMap(int index);
+    bool setTextureInternalFormat(int index, GLint internalFormat);
+    // Uploads every texture in registry order; false when any of them sent nothing.
+    bool uploadAll();
+    // Deletes every GL texture; the objects stay, without names.
+    void destroyAll();
+
+    // Null for an index outside the registry.
+    Texture* texture(int index) const;
+    int count() const { return int(textures_.size()); }
+
+private:
+    int store(std::unique_ptr<Texture> texture);
+
+    std::vector<std::unique_ptr<Texture>> textures_;
+};

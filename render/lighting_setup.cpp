@@ -1,0 +1,52 @@
+#include "render/lighting_setup.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstdio>
+
+#include "gfx/gl/gl_core.h"
+#include "gfx/gl/gl_extensions.h"
+#include "gfx/renderer.h"
+#include "gfx/specular_bump_program.h"
+
+namespace {
+
+std::string glErrorName(GLenum error) {
+    switch (error) {
+    case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
+    case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
+    case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION";
+    case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
+    case GL_NO_ERROR: return "not recorded";
+    default: {
+        char text[32];
+        std::snprintf(text, sizeof text, "GL error 0x%04x", unsigned(error));
+        return text;
+    }
+    }
+}
+
+}  // namespace
+
+LightingPaths setUpLightingPaths(Renderer& renderer) {
+    LightingCapabilities capabilities;
+    capabilities.fragmentShader = glExtensions.ATI_fragment_shader;
+    capabilities.registerCombiners = glExtensions.NV_register_combiners;
+    if (capabilities.registerCombiners) {
+        GLint combiners = 0;
+        gl.glGetIntegerv(GL_MAX_GENERAL_COMBINERS_NV, &combiners);
+        capabilities.generalCombiners = combiners;
+    }
+    LightingPaths paths;
+    paths.support = probeLightingPaths(capabilities, [&](LightingPath path, std::string& why) {
+        GLenum error = GL_NO_ERROR;
+        int index = -1;
+        if (path == LightingPath::FragmentShader) index = recordFragmentShaderBumpProgram(renderer, error);
+        if (path == LightingPath::RegisterCombiners) index = recordRegisterCombinerBumpProgram(renderer, error);
+        paths.program[size_t(path)] = index;
+        if (index < 0) why = glErrorName(error);
+        return index >= 0;
+    });
+    return paths;
+}

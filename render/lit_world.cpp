@@ -1,0 +1,26 @@
+#include "render/lit_world.h"
+
+#include "gfx/renderer.h"
+#include "render/frame_counters.h"
+#include "render/light_pass.h"
+#include "render/lit_polygon.h"
+#include "render/visibility.h"
+#include "world/bsp_tree.h"
+#include "world/light.h"
+
+void drawLitWorld(const BspTree& tree, int pass, const Vec3& eye, const Frustum& frustum, Renderer& renderer,
+                  std::span<const Light> lights, const LightPasses& passes, FrameCounters* counters) {
+    FrameCounters unused;
+    FrameCounters& count = counters ? *counters : unused;
+    const RenderStateCounters before = renderer.counters();
+    walkVisible(
+        tree, pass, eye, frustum,
+        [&](int n) {
+            const Polygon& polygon = tree.polygonOf(n);
+            drawLitPolygon(polygon, eye, renderer, lights, passes.forPolygon(polygon), count);
+        },
+        count.nodesVisited);
+    const RenderStateCounters& after = renderer.counters();
+    count.stateCallsSent += after.callsSent - before.callsSent;
+    count.stateCallsSkipped += after.callsSkipped - before.callsSkipped;
+}

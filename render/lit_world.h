@@ -1,0 +1,19 @@
+#pragma once
+// The lit level: the polygons a pass can show, each drawn with the lights that reach it.
+
+#include <span>
+
+#include "base/vector_math.h"
+
+class BspTree;
+class LightPasses;
+class Renderer;
+struct FrameCounters;
+struct Frustum;
+struct Light;
+
+// Draws the tree as seen from eye within frustum: pass 0 the opaque polygons near to far,
+// pass 1 the translucent ones far to near (after pass 0, whose depth they are tested
+// against). Adds what it sent to counters when given.
+void drawLitWorld(const BspTree& tree, int pass, const Vec3& eye, const Frustum& frustum, Renderer& renderer,
+                  std::span<const Light> lights, const LightPasses& passes, FrameCounters* counters = nullptr);
