@@ -50,14 +50,14 @@ void drawOverlay(Renderer& renderer, int fontTexture, const OverlayTexts& texts)
         useFont(renderer, fontTexture);
         drawOverlayText(texts.frameRate, 0.02f, 0.02f, 0.03f, 0.03f);
     }
-    // Under the counter, in the report's size: the report's fourteen lines fill the screen
-    // from 0.71 to 0.99, so nothing of it is pushed out.
+    // Under the counter, in the report's size: the report's fifteen lines (the lighting
+    // path's last) fill the screen from 0.69 to 0.99, so nothing of it is pushed out.
     if (!texts.levelMessage.empty()) {
         useFont(renderer, fontTexture);
         drawOverlayText(texts.levelMessage, 0.02f, 0.06f, 0.018f, 0.02f);
     }
     if (!texts.report.empty()) {
         useFont(renderer, fontTexture);
-        drawOverlayText(texts.report, 0.02f, 0.71f, 0.018f, 0.02f);
+        drawOverlayText(texts.report, 0.02f, 0.69f, 0.018f, 0.02f);
     }
 }

@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "gfx/gl/extension_report.h"
 #include "gfx/gl/gl_core.h"
 #include "gfx/gl/gl_extensions.h"
+#include "gfx/renderer.h"
 #include "platform/gl_window.h"
+#include "render/lighting_setup.h"
 #include "tools/commands.h"
 
 namespace {
@@ -18,8 +21,9 @@ void printHelp() {
         "usage: ppltool gl-info [--all]\n"
         "\n"
         "Opens a hidden OpenGL window (SDL's offscreen video driver when no display can be\n"
-        "opened) and prints the extension report of the demo's start-up, the driver's vendor,\n"
-        "renderer and version, and the required extensions that are missing.\n"
+        "opened) and prints the extension report of the demo's start-up (its last line the\n"
+        "lighting path auto takes, and why), the driver's vendor, renderer and version, every\n"
+        "lighting path with what it needs, and the required extensions that are missing.\n"
         "\n"
         "  --all   also list every row of the extension registry and every token of the\n"
         "          driver's extension string\n"
@@ -85,7 +89,16 @@ int runGlInfoCommand(int argc, char** argv) {
     }
 
     const ExtensionCheck check = checkExtensions(glExtensions, platform::glProcAddress);
-    std::printf("%s\n", check.report.c_str());
+    // The paths need the required extensions (and record programs): only asked with them.
+    std::optional<Renderer> renderer;
+    LightingPaths paths;
+    LightingChoice choice;
+    if (check.missing.empty()) {
+        renderer.emplace();
+        paths = setUpLightingPaths(*renderer);
+        choice = chooseLightingPath(std::nullopt, paths.support);
+    }
+    std::printf("%s%s\n", check.report.c_str(), check.missing.empty() ? lightingReportLine(choice).c_str() : "");
     std::printf("GL vendor:   %s\n", driverString(GL_VENDOR));
     std::printf("GL renderer: %s\n", driverString(GL_RENDERER));
     std::printf("GL version:  %s\n", driverString(GL_VERSION));
@@ -98,6 +111,13 @@ int runGlInfoCommand(int argc, char** argv) {
         printDriverExtensions();
     }
     if (check.missing.empty()) {
+        std::printf("\nLighting paths (* the one auto takes):\n");
+        for (const LightingPath path : allLightingPaths) {
+            const LightingSupport& support = paths.support[size_t(path)];
+            std::printf("%c %-19s %s: %s\n", path == choice.path ? '*' : ' ', lightingPathName(path),
+                        support.usable ? "can run" : "cannot run", support.reason.c_str());
+        }
+        renderer->shutdown();
         std::printf("\nAll required extensions are present.\n");
         return 0;
     }

@@ -79,10 +79,21 @@ TEST_F(OverlayStep, TextsGoWhereTheyBelongBlendedOver) {
     EXPECT_EQ(corners[4], glCall("glVertex2f", 0.02f + 0.03f, 0.02f));  // the second digit
     EXPECT_EQ(corners[8], glCall("glVertex2f", 0.02f, 0.06f));
     EXPECT_EQ(corners[10], glCall("glVertex2f", 0.02f + 0.018f, 0.06f + 0.02f));
-    EXPECT_EQ(corners[12], glCall("glVertex2f", 0.02f, 0.71f));
-    EXPECT_EQ(corners[14], glCall("glVertex2f", 0.02f + 0.018f, 0.71f + 0.02f));
+    EXPECT_EQ(corners[12], glCall("glVertex2f", 0.02f, 0.69f));
+    EXPECT_EQ(corners[14], glCall("glVertex2f", 0.02f + 0.018f, 0.69f + 0.02f));
     EXPECT_EQ(recording.named("glBlendFunc"),
               std::vector<GlCall>{glCall("glBlendFunc", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)});
+}
+
+// The report's fifteen lines, the lighting path's last, all stay on the screen.
+TEST_F(OverlayStep, TheWholeReportFitsOnTheScreen) {
+    std::string report;
+    for (int line = 0; line < 15; ++line) report += "x\n";
+    recording.clear();
+    drawOverlay(renderer, -1, {"", report, ""});
+    const std::vector<GlCall> corners = recording.named("glVertex2f");
+    ASSERT_EQ(corners.size(), 4u * 15);
+    for (const GlCall& corner : corners) EXPECT_LE(corner.args[1], 1.0 + 1e-6) << corner;
 }
 
 }  // namespace

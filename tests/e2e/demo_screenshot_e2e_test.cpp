@@ -115,6 +115,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, DemoCommandLine,
                                          CommandLineCase{"unknown", "--frames 3", 2, "unknown argument '--frames'"},
                                          CommandLineCase{"levelWithoutFile", "--level", 2, "no file given to '--level'"},
                                          CommandLineCase{"stray", "level.t3d", 2, "unknown argument 'level.t3d'"},
+                                         CommandLineCase{"badLighting", "--lighting glow", 2,
+                                                         "--lighting takes auto|fragment_shader|register_combiners|"
+                                                         "texture_env, not 'glow'"},
+                                         CommandLineCase{"lightingWithoutPath", "--lighting", 2,
+                                                         "no path given to '--lighting'"},
                                          // Not a window nobody sees, running for ever.
                                          CommandLineCase{"noDisplay", "", 1, "no display to show the window on"}),
                          [](const auto& row) { return std::string(row.param.name); });

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -196,10 +197,26 @@ TEST(GoldenFaults, AFlippedFloorTextureIsRejected) {
 // The specular program's view drawn by the texture-environment path: another formula.
 TEST(GoldenFaults, TheOtherLightingPathIsRejected) {
     golden::View view = viewNamed("fragment-shader");
-    view.environment = "MESA_EXTENSION_OVERRIDE=-GL_ATI_fragment_shader";
+    const size_t path = view.arguments.find("--lighting fragment_shader");
+    ASSERT_NE(path, std::string::npos) << view.arguments;
+    view.arguments.replace(path, std::strlen("--lighting fragment_shader"), "--lighting texture_env");
     const golden::Picture picture = capture(view, "fragment-shader-view-on-texture-environment", generatedRun());
     const golden::Difference d = golden::compare(picture, golden::readPicture(view.reference()));
     EXPECT_FALSE(golden::matches(d)) << golden::describe(d);
+}
+
+// A forced path is the same path auto takes when the driver offers nothing better.
+TEST(Capture, ForcingTheTextureEnvironmentDrawsWhatHidingTheFragmentShaderDraws) {
+    const std::string forced = picturePath("forced-texture-env"), hidden = picturePath("hidden-fragment-shader");
+    const std::string view = "capture --key 0 --time 1 --size 160x120 ";
+    ASSERT_EQ(ppltool("", view + "--lighting texture-env '" + forced + "'").status, 0);
+    const ToolRun run = ppltool("MESA_EXTENSION_OVERRIDE=-GL_ATI_fragment_shader", view + "'" + hidden + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("lighting path texture_env (GL_ATI_fragment_shader not offered"), std::string::npos)
+        << run.output;
+    const golden::Picture a = golden::readPicture(forced), b = golden::readPicture(hidden);
+    ASSERT_FALSE(a.empty());
+    EXPECT_TRUE(a.rgb == b.rgb) << golden::describe(golden::compare(a, b));
 }
 
 TEST(Capture, TwiceGivesTheSameFile) {
@@ -273,6 +290,11 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"hugeSize", "--size 20000x10 a.png", 2, "--size takes WxH"},
                     UsageCase{"badKey", "--key -3 a.png", 2, "--key takes a key number"},
                     UsageCase{"unknownOption", "--frames 3 a.png", 2, "unknown option '--frames'"},
+                    UsageCase{"badLighting", "--lighting shiny a.png", 2,
+                              "--lighting takes auto|fragment_shader|register_combiners|texture_env"},
+                    UsageCase{"lightingTheDriverCannotDo",
+                              "--lighting register_combiners --size 16x16 /tmp/ppl-never-written.png", 1,
+                              "register_combiners cannot run: GL_NV_register_combiners not offered"},
                     UsageCase{"missingValue", "a.png --time", 2, "--time needs a value"},
                     UsageCase{"noRunDirectory", "--run-dir /nonexistent/run a.png", 1,
                               "no run directory /nonexistent/run"},

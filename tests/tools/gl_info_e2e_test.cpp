@@ -104,6 +104,34 @@ TEST(GlInfo, ReportsTheDriver) {
     EXPECT_EQ(run.output.find(extensionReport(flagsOf(listing))), 0u);
 }
 
+// The report's last line is the path that would draw; every path is listed with what it needs.
+TEST(GlInfo, NamesTheLightingPathAndEveryPathsNeeds) {
+    struct Case {
+        const char* environment;
+        const char* reportLine;
+        const char* marked;
+    };
+    const Case cases[] = {
+        {"", "GL_NV_register_combiners:        Not supported\n"
+             "Lighting path: fragment_shader (GL_ATI_fragment_shader program recorded)\n\n",
+         "* fragment_shader     can run: GL_ATI_fragment_shader program recorded\n"},
+        {"MESA_EXTENSION_OVERRIDE=-GL_ATI_fragment_shader ",
+         "GL_NV_register_combiners:        Not supported\n"
+         "Lighting path: texture_env (GL_ATI_fragment_shader not offered; GL_NV_register_combiners not offered)\n\n",
+         "* texture_env         can run: texture-environment dot3\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment);
+        const ToolRun run = glInfo(c.environment, "");
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find(c.reportLine), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("\nLighting paths (* the one auto takes):\n"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.marked), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("  register_combiners  cannot run: GL_NV_register_combiners not offered\n"),
+                  std::string::npos);
+    }
+}
+
 TEST(GlInfo, HiddenExtensionsChangeTheFlagsAndTheMissingLines) {
     const Listing before = parse(glInfo("", "--all").output);
     const ToolRun run = glInfo(Override, "--all");

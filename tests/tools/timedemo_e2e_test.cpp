@@ -99,6 +99,20 @@ TEST(Timedemo, ReportsEveryFieldAndWritesOneCsvRowPerFrame) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(Timedemo, NamesItsLightingPathAndRefusesOneTheDriverCannotDo) {
+    XDisplay display;
+    ASSERT_TRUE(display.ok()) << display.error();
+    const ToolRun run = timedemo("DISPLAY=" + display.name(), "--frames 2 --size 64x48 --lighting texture_env");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("\nlighting path:           texture_env\n"), std::string::npos) << run.output;
+    const ToolRun refused =
+        timedemo("DISPLAY=" + display.name(), "--frames 2 --size 64x48 --lighting register_combiners");
+    EXPECT_EQ(refused.status, 1) << refused.output;
+    EXPECT_NE(refused.output.find("register_combiners cannot run: GL_NV_register_combiners not offered"),
+              std::string::npos)
+        << refused.output;
+}
+
 TEST(Timedemo, NoDisplayIsAClearError) {
     const ToolRun run = timedemo("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--frames 2 --size 64x48");
     EXPECT_EQ(run.status, 1) << run.output;
@@ -129,6 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"badSize", "--size 160x", 2, "--size takes WxH"},
                     UsageCase{"missingValue", "--csv", 2, "--csv needs a value"},
                     UsageCase{"unknown", "--key 3", 2, "unknown argument '--key'"},
+                    UsageCase{"badLighting", "--lighting glow", 2, "--lighting takes auto|fragment_shader"},
                     UsageCase{"noRunDirectory", "--run-dir /nonexistent/run", 1, "no run directory /nonexistent/run"}),
     [](const auto& row) { return std::string(row.param.name); });
 
