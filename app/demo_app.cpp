@@ -3,7 +3,7 @@
 #include <cstdio>
 
 bool DemoApp::InitInstance() {
-    mainWindow_ = std::make_unique<MainFrame>(loop_, runDirectory_, levelFile_);
+    mainWindow_ = std::make_unique<MainFrame>(loop_, runDirectory_, levelFile_, fixedStepMs_);
     if (mainWindow_->created()) return true;
     std::fprintf(stderr, "ppldemo: %s\n", mainWindow_->creationError().c_str());
     return false;

@@ -1,5 +1,8 @@
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "app/demo_app.h"
@@ -8,7 +11,7 @@ namespace {
 
 void printHelp(FILE* out) {
     std::fprintf(out,
-                 "usage: ppldemo [--level FILE]\n"
+                 "usage: ppldemo [--level FILE] [--fixed-step MS]\n"
                  "\n"
                  "Runs the lighting demo from the working directory: demo.ini, testbana2.t3d,\n"
                  "path.pth and Raza.mod there, the textures in ../Textures/. F12 saves the next\n"
@@ -20,16 +23,32 @@ void printHelp(FILE* out) {
                  "                rClfWl1a). Unless every key of path.pth lies inside the map's\n"
                  "                bounding box, the camera starts at the centre of that box in\n"
                  "                free flight and the path is left out (O still loads it).\n"
+                 "  --fixed-step MS\n"
+                 "                move the scene on by MS milliseconds every frame, however long\n"
+                 "                the frame took (0 to 1000): the lights, the tour and free flight\n"
+                 "                go by frames, not by the clock, so a slow machine shows the same\n"
+                 "                scenes, only later, and the counter shows 1000 / MS. 0 holds the\n"
+                 "                scene at its start: nothing moves, but the flickering lights still\n"
+                 "                flicker, once a frame.\n"
                  "  --help        show this text\n"
                  "\n"
                  "Exit status: 0 after Escape, 1 when the window cannot be made, 2 for a bad\n"
                  "command line.\n");
 }
 
+// Milliseconds from 0 to 1000, the whole text a number.
+std::optional<float> parseStep(const char* text) {
+    char* end = nullptr;
+    const double ms = std::strtod(text, &end);
+    if (end == text || *end || !std::isfinite(ms) || ms < 0 || ms > 1000) return std::nullopt;
+    return float(ms);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string levelFile;
+    std::optional<float> fixedStepMs;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             printHelp(stdout);
@@ -39,11 +58,20 @@ int main(int argc, char** argv) {
             levelFile = argv[++i];
             continue;
         }
+        if (!std::strcmp(argv[i], "--fixed-step")) {
+            if (i + 1 < argc && (fixedStepMs = parseStep(argv[i + 1]))) {
+                ++i;
+                continue;
+            }
+            std::fprintf(stderr, "ppldemo: --fixed-step takes milliseconds, 0 to 1000\n\n");
+            printHelp(stderr);
+            return 2;
+        }
         std::fprintf(stderr, "ppldemo: %s '%s'\n\n",
                      std::strcmp(argv[i], "--level") ? "unknown argument" : "no file given to", argv[i]);
         printHelp(stderr);
         return 2;
     }
-    DemoApp app(".", levelFile);
+    DemoApp app(".", levelFile, fixedStepMs);
     return app.Run();
 }

@@ -12,8 +12,9 @@
 #include "platform/message_box.h"
 #include "world/text_tokenizer.h"
 
-MainFrame::MainFrame(platform::MessageLoop& loop, std::string runDirectory, std::string levelFile)
-    : loop_(loop), runDirectory_(std::move(runDirectory)), levelFile_(std::move(levelFile)) {
+MainFrame::MainFrame(platform::MessageLoop& loop, std::string runDirectory, std::string levelFile,
+                     std::optional<float> fixedStepMs)
+    : loop_(loop), runDirectory_(std::move(runDirectory)), levelFile_(std::move(levelFile)), fixedStepMs_(fixedStepMs) {
     {
         TextTokenizer tokenizer;
         tokenizer.load((runDirectory_ + "/demo.ini").c_str());
@@ -75,7 +76,10 @@ void MainFrame::loadScene() {
     scene_ = std::move(load.scene);
     view.camera = view.startPose = scene_->startPose();
     frame_ = std::make_unique<SceneFrame>(*scene_);
-    clock_.emplace(platform::timeStampCounter, cpuTicksPerSecond);
+    if (fixedStepMs_)
+        clock_.emplace(FrameClock::fixedStep(*fixedStepMs_ * float(TimeUnitsPerSecond / 1000)));
+    else
+        clock_.emplace(platform::timeStampCounter, cpuTicksPerSecond);
 }
 
 bool MainFrame::changeDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t refreshRate) {

@@ -31,8 +31,9 @@ public:
     // wanted, creates the window and its context and loads the scene (with levelFile in
     // place of the run directory's level when it is not empty). created() tells whether the
     // window exists; when a required extension is missing it does, has shown the box and has
-    // posted its close.
-    MainFrame(platform::MessageLoop& loop, std::string runDirectory, std::string levelFile = {});
+    // posted its close. With fixedStepMs the frames are timed by it, not by the clock.
+    MainFrame(platform::MessageLoop& loop, std::string runDirectory, std::string levelFile = {},
+              std::optional<float> fixedStepMs = {});
     ~MainFrame() override;
     MainFrame(const MainFrame&) = delete;
     MainFrame& operator=(const MainFrame&) = delete;
@@ -79,6 +80,7 @@ private:
     platform::MessageLoop& loop_;
     std::string runDirectory_;
     std::string levelFile_;
+    std::optional<float> fixedStepMs_;
     platform::VideoSession video_;  // first: everything below needs the video system
     platform::Cursor cursor_;
     platform::DisplaySwitcher display_;
