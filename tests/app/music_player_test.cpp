@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +40,12 @@ size_t samplesWritten(const std::string& file) {
 // Waits until the device has written `samples` samples; whether it did in time.
 bool waitForSamples(const std::string& file, size_t samples) {
     return polling::pollUntil([&] { return samplesWritten(file) >= samples; });
+}
+
+// Waits until the device has written `samples` samples from its first sound on.
+bool waitForSound(const std::string& file, size_t samples) {
+    return polling::pollUntil([&] { return disk_audio::samplesFromFirstSound(readSamples(file)) >= samples; },
+                              polling::Patience, std::chrono::milliseconds(50));
 }
 
 bool silent(const std::vector<int16_t>& samples, size_t from, size_t to) {
@@ -80,8 +87,8 @@ TEST_F(DiskAudio, PlaysTheModuleAsDecoded) {
         // Playing before the device starts, so the file begins with the module's first sample.
         EXPECT_TRUE(player.play(music));
         EXPECT_TRUE(player.start());
-        // A quarter of a second of music, and room for dither's search.
-        EXPECT_TRUE(waitForSamples(output, MusicPlayer::SampleRate / 2 + 256)) << samplesWritten(output);
+        // A quarter of a second of music, and a little more.
+        EXPECT_TRUE(waitForSound(output, MusicPlayer::SampleRate / 2 + 256)) << samplesWritten(output);
         player.freeMusic(music);
         player.stop();
         player.free();
@@ -99,7 +106,7 @@ TEST_F(DiskAudio, VolumeScalesTheSamples) {
         player.setGlobalVolume(50);
         player.play(player.loadMusic(moduleFile(), true));
         player.start();
-        EXPECT_TRUE(waitForSamples(output, 4096 * 2 + 256)) << samplesWritten(output);
+        EXPECT_TRUE(waitForSound(output, 4096 * 2 + 256)) << samplesWritten(output);
     }
     const std::vector<int16_t> written = readSamples(output);
     const std::vector<int16_t> full = referenceSamples(4096);

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -47,11 +46,7 @@ protected:
 TEST_F(DemoMusic, PlaysTheModuleWhileItRuns) {
     start(smallWindow + "PlayMusic = True\n");
     // The device plays at its own pace, silence until the music starts: a second of sound.
-    const auto soundSamples = [&] {
-        const std::vector<int16_t> samples = readSamples(audio);
-        const auto first = std::find_if(samples.begin(), samples.end(), [](int16_t v) { return v != 0; });
-        return size_t(samples.end() - first);
-    };
+    const auto soundSamples = [&] { return disk_audio::samplesFromFirstSound(readSamples(audio)); };
     EXPECT_TRUE(pollUntil([&] { return soundSamples() >= 44100 * 2; }, Patience, 50ms))
         << soundSamples() << " samples of sound; " << demo->seen();
     EXPECT_TRUE(demo->quit()) << demo->seen();
