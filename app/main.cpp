@@ -1,5 +1,8 @@
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -9,7 +12,7 @@ namespace {
 
 void printHelp(FILE* out) {
     std::fprintf(out,
-                 "usage: ppldemo [--level FILE] [--lighting PATH]\n"
+                 "usage: ppldemo [--level FILE] [--lighting PATH] [--fixed-step MS]\n"
                  "\n"
                  "Runs the lighting demo from the working directory: demo.ini, testbana2.t3d,\n"
                  "path.pth and Raza.mod there, the textures in ../Textures/. F12 saves the next\n"
@@ -26,10 +29,25 @@ void printHelp(FILE* out) {
                  "                fragment_shader, register_combiners or texture_env (hyphens do\n"
                  "                as well); beats demo.ini's Lighting. A path the driver cannot\n"
                  "                do is said on standard error and auto's choice is taken.\n"
+                 "  --fixed-step MS\n"
+                 "                move the scene on by MS milliseconds every frame, however long\n"
+                 "                the frame took (0 to 1000): the lights, the tour and free flight\n"
+                 "                go by frames, not by the clock, so a slow machine shows the same\n"
+                 "                scenes, only later, and the counter shows 1000 / MS. 0 holds the\n"
+                 "                scene at its start: nothing moves, but the flickering lights still\n"
+                 "                flicker, once a frame.\n"
                  "  --help        show this text\n"
                  "\n"
                  "Exit status: 0 after Escape, 1 when the window cannot be made, 2 for a bad\n"
                  "command line.\n");
+}
+
+// Milliseconds from 0 to 1000, the whole text a number.
+std::optional<float> parseStep(const char* text) {
+    char* end = nullptr;
+    const double ms = std::strtod(text, &end);
+    if (end == text || *end || !std::isfinite(ms) || ms < 0 || ms > 1000) return std::nullopt;
+    return float(ms);
 }
 
 int badCommandLine(const char* what, const char* argument) {
@@ -62,6 +80,15 @@ int main(int argc, char** argv) {
             options.lighting = request;
             ++i;
             continue;
+        }
+        if (!std::strcmp(argv[i], "--fixed-step")) {
+            if (i + 1 < argc && (options.fixedStepMs = parseStep(argv[i + 1]))) {
+                ++i;
+                continue;
+            }
+            std::fprintf(stderr, "ppldemo: --fixed-step takes milliseconds, 0 to 1000\n\n");
+            printHelp(stderr);
+            return 2;
         }
         return badCommandLine("unknown argument", argv[i]);
     }

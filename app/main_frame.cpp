@@ -82,7 +82,10 @@ void MainFrame::loadScene() {
     scene_ = std::move(load.scene);
     view.camera = view.startPose = scene_->startPose();
     frame_ = std::make_unique<SceneFrame>(*scene_);
-    clock_.emplace(platform::timeStampCounter, cpuTicksPerSecond);
+    if (options_.fixedStepMs)
+        clock_.emplace(FrameClock::fixedStep(*options_.fixedStepMs * float(TimeUnitsPerSecond / 1000)));
+    else
+        clock_.emplace(platform::timeStampCounter, cpuTicksPerSecond);
 }
 
 bool MainFrame::changeDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t refreshRate) {

@@ -25,9 +25,8 @@ std::string writeFile(const std::string& dir, const std::vector<char>& bytes) {
 }
 
 std::vector<char> fileBytes(int32_t count, const std::vector<PathKey>& keys, size_t trailing = 0) {
-    std::vector<char> bytes(4, 0);
-    std::memcpy(&bytes[0], &count, 4);
-    bytes.resize(4 + keys.size() * sizeof(PathKey) + trailing, 7);
+    std::vector<char> bytes(4 + keys.size() * sizeof(PathKey) + trailing, 7);
+    std::memcpy(bytes.data(), &count, 4);
     if (!keys.empty()) std::memcpy(bytes.data() + 4, keys.data(), keys.size() * sizeof(PathKey));
     return bytes;
 }

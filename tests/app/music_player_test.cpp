@@ -9,15 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <vector>
 
 #include "tests/support/disk_audio.h"
+#include "tests/support/poll.h"
 #include "tests/support/test_paths.h"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 using disk_audio::readSamples;
 
@@ -30,6 +28,24 @@ std::vector<int16_t> referenceSamples(size_t frames) {
 double moduleSeconds() {
     std::ifstream in(moduleFile(), std::ios::binary);
     return openmpt::module(in).get_duration_seconds();
+}
+
+// How many samples the device has written so far.
+size_t samplesWritten(const std::string& file) {
+    std::error_code error;
+    const uintmax_t bytes = std::filesystem::file_size(file, error);
+    return error ? 0 : size_t(bytes / 2);
+}
+
+// Waits until the device has written `samples` samples; whether it did in time.
+bool waitForSamples(const std::string& file, size_t samples) {
+    return polling::pollUntil([&] { return samplesWritten(file) >= samples; });
+}
+
+// Waits until the device has written `samples` samples from its first sound on.
+bool waitForSound(const std::string& file, size_t samples) {
+    return polling::pollUntil([&] { return disk_audio::samplesFromFirstSound(readSamples(file)) >= samples; },
+                              polling::Patience, std::chrono::milliseconds(50));
 }
 
 bool silent(const std::vector<int16_t>& samples, size_t from, size_t to) {
@@ -71,7 +87,8 @@ TEST_F(DiskAudio, PlaysTheModuleAsDecoded) {
         // Playing before the device starts, so the file begins with the module's first sample.
         EXPECT_TRUE(player.play(music));
         EXPECT_TRUE(player.start());
-        std::this_thread::sleep_for(400ms);
+        // A quarter of a second of music, and a little more.
+        EXPECT_TRUE(waitForSound(output, MusicPlayer::SampleRate / 2 + 256)) << samplesWritten(output);
         player.freeMusic(music);
         player.stop();
         player.free();
@@ -89,7 +106,7 @@ TEST_F(DiskAudio, VolumeScalesTheSamples) {
         player.setGlobalVolume(50);
         player.play(player.loadMusic(moduleFile(), true));
         player.start();
-        std::this_thread::sleep_for(200ms);
+        EXPECT_TRUE(waitForSound(output, 4096 * 2 + 256)) << samplesWritten(output);
     }
     const std::vector<int16_t> written = readSamples(output);
     const std::vector<int16_t> full = referenceSamples(4096);
@@ -109,9 +126,7 @@ TEST_F(DiskAudio, LoopsPastTheEndOfTheModule) {
         ASSERT_TRUE(player.init(MusicPlayer::SampleRate));
         player.play(player.loadMusic(moduleFile(), true));
         player.start();
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (std::filesystem::file_size(output) < wanted * 2 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(20ms);
+        EXPECT_TRUE(waitForSamples(output, wanted)) << samplesWritten(output);
     }
     const std::vector<int16_t> written = readSamples(output);
     ASSERT_GE(written.size(), wanted);
@@ -128,7 +143,8 @@ TEST_F(DiskAudio, MissingModuleGivesSilence) {
         const MusicPlayer::Handle music = player.loadMusic(output + ".missing.mod", true);
         EXPECT_EQ(music, 0u);
         EXPECT_FALSE(player.play(music));
-        std::this_thread::sleep_for(100ms);
+        // The device runs: what it writes is what was played.
+        EXPECT_TRUE(waitForSamples(output, 4096)) << samplesWritten(output);
         player.freeMusic(music);
         player.stop();
         player.free();

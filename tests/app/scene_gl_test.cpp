@@ -6,8 +6,10 @@
 
 #include <GL/glu.h>
 
+#include <cstdio>
 
 #include "app/scene_frame.h"
+#include "content/light_layout.h"
 #include "gfx/gl/extension_report.h"
 #include "image/png_writer.h"
 #include "tests/support/gl_test_context.h"
@@ -15,6 +17,8 @@
 #include "tests/support/run_directory.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/test_pictures.h"
+#include "world/demo_materials.h"
+#include "world/level_reader.h"
 
 namespace {
 
@@ -181,6 +185,86 @@ TEST_F(SceneOnMesa, EveryFrameClearsTheColourToo) {
     size_t red = 0;
     for (size_t i = 0; i < pixels.size(); i += 4) red += pixels[i] > 200 && pixels[i + 1] < 50 && pixels[i + 2] < 50;
     EXPECT_EQ(red, 0u);
+}
+
+// A level of one square wall across the z axis at z, 800 units a side around (x, y), facing
+// -z. The file is Z-up (a world point (x, y, z) is written as (x, -z, y)) and lists the
+// corners in the reverse of the world's order.
+std::string wallAcrossZ(float x, float y, float z) {
+    constexpr float Half = 400;
+    const float corners[4][2] = {{x - Half, y - Half}, {x - Half, y + Half}, {x + Half, y + Half},
+                                 {x + Half, y - Half}};
+    std::string text = "Begin Map\nBegin Polygon Texture=rClfWl1a\n";
+    for (int i = 3; i >= 0; --i) {
+        char line[128];
+        std::snprintf(line, sizeof line, "Vertex %+f,%+f,%+f\n", double(corners[i][0]), double(-z),
+                      double(corners[i][1]));
+        text += line;
+    }
+    return text + "End Polygon\nEnd Map\n";
+}
+
+// The sprites are drawn with the depth test, as the world: a sprite behind a wall leaves no
+// trace, one in front of it shows. The camera looks along +z at a light that does not change,
+// 150 units ahead, with a wall half way to the light or as far beyond it; every
+// light's sprite is drawn or only light 0's, and the middle of the picture, where the
+// light's sprite stands, must be the same both ways exactly when the wall hides it.
+TEST_F(SceneOnMesa, ASpriteBehindAWallIsHidden) {
+    const auto layout = lightLayout();
+    size_t still = 1;
+    while (still < layout.size() && !(layout[still].reachMin == layout[still].reachMax &&
+                                      layout[still].minRadius == layout[still].maxRadius))
+        ++still;
+    ASSERT_LT(still, layout.size()) << "a light that does not change";
+    const Vec3 light = layout[still].position;
+
+    constexpr float Distance = 150;
+    for (const float wallAhead : {Distance / 2, Distance * 3 / 2}) {
+        const std::string level = wallAcrossZ(light.x, light.y, light.z - Distance + wallAhead);
+        {
+            TextTokenizer tokenizer;
+            tokenizer.loadText(level);
+            std::vector<Polygon> polygons;
+            MaterialTable materials;
+            addDemoMaterials(materials, {});
+            parseLevel(tokenizer, polygons, materials);
+            ASSERT_EQ(polygons.size(), 1u);
+            ASSERT_LT(polygons[0].plane.normal.z, 0) << "the wall faces the camera";
+        }
+        files.write("run/testbana2.t3d", level);
+        SceneLoad loaded = load();
+        ASSERT_TRUE(loaded.scene) << loaded.missingMessage;
+        ASSERT_FALSE(loaded.scene->tree().empty());
+        Settings settings;
+        settings.width = Width;
+        settings.height = Height;
+        settings.showFps = false;
+        settings.demoMode = false;
+        settings.coronas = false;  // drawn without the depth test, hidden by their own sight test
+        std::vector<unsigned char> pictures[2];
+        for (const bool showLights : {false, true}) {
+            settings.showLights = showLights;
+            ViewState view;
+            view.camera.position = light - Vec3(0, 0, Distance);
+            SceneFrame(*loaded.scene).render(settings, view, {0, 100000});
+            pictures[showLights] = context.readPixels();
+            char name[64];
+            std::snprintf(name, sizeof name, "scene-sprite-wall-at-%g-%s", double(wallAhead),
+                          showLights ? "all-sprites" : "light-0-sprite");
+            testing_pictures::savePicture(name, pictures[showLights], Width, Height);
+        }
+        int changed = 0;
+        for (int y = Height / 2 - 20; y < Height / 2 + 20; ++y)
+            for (int x = Width / 2 - 20; x < Width / 2 + 20; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const size_t i = (size_t(y) * Width + size_t(x)) * 4 + size_t(c);
+                    changed += pictures[0][i] != pictures[1][i];
+                }
+        if (wallAhead < Distance)
+            EXPECT_EQ(changed, 0) << "light " << still << "'s sprite shows through the wall";
+        else
+            EXPECT_GT(changed, 100) << "light " << still << "'s sprite, in front of the wall";
+    }
 }
 
 TEST_F(SceneOnMesa, TheProjectionIsTheClassicPerspective) {

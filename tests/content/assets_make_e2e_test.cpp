@@ -23,7 +23,8 @@ struct ScratchDir {
 };
 
 std::string makeAssetsCommand(const std::string& arguments) {
-    return "'" + testing_paths::program("ppltool") + "' make-assets " + arguments + " 2>&1";
+    const std::string tool = testing_paths::program("ppltool");
+    return "'" + tool + "' make-assets " + arguments + " 2>&1";
 }
 
 int makeAssets(const std::string& arguments, std::string* output = nullptr) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "tests/e2e/demo_support.h"
@@ -26,38 +28,40 @@ protected:
     void SetUp() override { ASSERT_TRUE(display.ok()) << display.error(); }
     void TearDown() override { std::filesystem::remove_all(scratch); }
 
-    // Runs the demo for a while with its sound going to a file; returns the file's name.
-    std::string runWithDiskAudio(const std::string& demoIni) {
-        const std::string audio = scratch + "/audio.raw";
-        DemoRun demo(display, demoIni, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", audio}});
-        EXPECT_FALSE(display.waitForWindow("OpenGL", 30000).empty()) << demo.errors();
-        std::this_thread::sleep_for(2s);
-        display.run("xdotool key Escape");
-        std::this_thread::sleep_for(300ms);
-        display.run("xdotool key Escape");
-        EXPECT_EQ(demo.process().waitFor(20s), std::optional<int>(0)) << demo.errors();
-        moduleFile = demo.files().file("run/Raza.mod");
-        opening = disk_audio::moduleOpening(moduleFile, 44100, 44100 / 4);
-        return audio;
+    // Starts the demo with its sound going to a file and waits for its first frame: the
+    // music, if any, starts before it.
+    void start(const std::string& demoIni) {
+        const ChildProcess::Environment diskAudio = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", audio}};
+        demo = std::make_unique<DemoRun>(display, demoIni, diskAudio);
+        const std::string window = demo->window();
+        ASSERT_FALSE(window.empty()) << demo->seen();
+        ASSERT_TRUE(waitForFrames(display, window)) << demo->seen();
     }
-
     XDisplay display;
     const std::string scratch = testing_paths::makeTempDir();
-    std::string moduleFile;
-    std::vector<int16_t> opening;
+    const std::string audio = scratch + "/audio.raw";
+    std::unique_ptr<DemoRun> demo;
 };
 
 TEST_F(DemoMusic, PlaysTheModuleWhileItRuns) {
-    const std::string audio = runWithDiskAudio(smallWindow + "PlayMusic = True\n");
+    start(smallWindow + "PlayMusic = True\n");
+    // The device plays at its own pace, silence until the music starts: a second of sound.
+    const auto soundSamples = [&] { return disk_audio::samplesFromFirstSound(readSamples(audio)); };
+    EXPECT_TRUE(pollUntil([&] { return soundSamples() >= 44100 * 2; }, Patience, 50ms))
+        << soundSamples() << " samples of sound; " << demo->seen();
+    EXPECT_TRUE(demo->quit()) << demo->seen();
     const std::vector<int16_t> written = readSamples(audio);
     ASSERT_GT(written.size(), size_t(44100)) << "half a second of sound or more";
+    const std::vector<int16_t> opening =
+        disk_audio::moduleOpening(demo->files().file("run/Raza.mod"), 44100, 44100 / 4);
     const long start = findOpening(written, opening);
     ASSERT_GE(start, 0) << "the file holds the module's opening";
     EXPECT_GT(rms(written, size_t(start)), 500.0) << "music, not near silence";
 }
 
 TEST_F(DemoMusic, PlayMusicFalseOpensNoSoundDevice) {
-    const std::string audio = runWithDiskAudio(smallWindow + "PlayMusic = False\n");
+    start(smallWindow + "PlayMusic = False\n");
+    EXPECT_TRUE(demo->quit()) << demo->seen();
     EXPECT_FALSE(std::filesystem::exists(audio));
 }
 

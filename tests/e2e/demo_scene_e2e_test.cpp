@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "app/camera_path.h"
 #include "tests/e2e/demo_support.h"
@@ -19,32 +21,43 @@ class DemoScene : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(display.ok()) << display.error(); }
 
-    // Starts the demo and waits for its window and a few frames.
+    // Starts the demo and waits for its window and a drawn frame.
     void start(const std::optional<std::string>& demoIni, ChildProcess::Environment environment = {},
-               const std::function<void(const RunDirectory&)>& prepare = nullptr) {
-        demo = std::make_unique<DemoRun>(display, demoIni, environment, prepare);
+               const std::function<void(const RunDirectory&)>& prepare = nullptr,
+               const std::vector<std::string>& arguments = {}) {
+        demo = std::make_unique<DemoRun>(display, demoIni, environment, prepare, arguments);
         ASSERT_TRUE(demo->files().ok()) << demo->files().error();
-        window = display.waitForWindow("OpenGL", 30000);
-        ASSERT_FALSE(window.empty()) << demo->errors();
-        ASSERT_TRUE(waitForFrames(display, window)) << demo->errors();
+        window = demo->window();
+        ASSERT_FALSE(window.empty()) << demo->seen();
+        ASSERT_TRUE(waitForFrames(display, window)) << demo->seen();
     }
-    void key(const std::string& keys) const {
-        display.run("xdotool key " + keys);
-        std::this_thread::sleep_for(300ms);
+    void key(const std::string& keys) const { demo->key(keys); }
+    // Waits until the demo has drawn frames after every input sent so far: two new pictures
+    // (the lights move by the clock in these runs).
+    void framesPass() const {
+        int seen = 0;
+        ASSERT_TRUE(waitForNewFrames(display, window, 2, &seen)) << seen << " new frames; " << demo->seen();
     }
     std::string pathFile() const { return demo->files().file("run/path.pth"); }
-    // Saves the path with S and reads it back.
-    CameraPath savedPath() const {
+    // Saves the path with S and waits for the new file.
+    void save() const {
+        const ino_t before = fileIdentity(pathFile());
         key("s");
+        EXPECT_TRUE(waitForNewFile(pathFile(), before)) << demo->seen();
+    }
+    // The path saved, read back.
+    CameraPath savedPath() const {
+        save();
         CameraPath path;
         path.load(pathFile().c_str());
         return path;
     }
-    void quit() {
-        key("Escape");  // leaves mouse look
-        display.run("xdotool key Escape");
-        EXPECT_EQ(demo->process().waitFor(20s), std::optional<int>(0)) << demo->errors();
+    // The same, as `ppltool path dump` shows it.
+    std::string savedDump() const {
+        save();
+        return pathDump(pathFile());
     }
+    void quit() { EXPECT_TRUE(demo->quit()) << demo->seen(); }
 
     XDisplay display;
     std::unique_ptr<DemoRun> demo;
@@ -55,31 +68,35 @@ bool samePose(const PathKey& a, const PathKey& b) { return std::memcmp(&a, &b, s
 
 TEST_F(DemoScene, DrawsFramesAndThePictureChangesAsTheLightsMove) {
     start(stillCamera + "ShowFPS = False\n");
+    // The picture differs from one moment to the next; how much depends on how far the
+    // lights moved in between, so the test waits until they have moved far enough.
     const Picture first = screenshot(display, window, "lights-first");
-    std::this_thread::sleep_for(1s);
-    const Picture second = screenshot(display, window, "lights-second");
-    ASSERT_TRUE(first.ok() && second.ok());
-    EXPECT_GT(litShare(first), 0.1);
+    ASSERT_TRUE(first.ok());
+    const Picture second = waitForPicture(display, window, "lights-second", [&](const Picture& p) {
+        return changedShare(first, p, 0, 0, 320, 240) > 0.02;
+    });
     EXPECT_GT(changedShare(first, second, 0, 0, 320, 240), 0.02) << "the lights wander and pulse";
     quit();
 }
 
 TEST_F(DemoScene, SpaceAndIToggleTheTexts) {
     start(stillCamera + "ShowFPS = True\nShowInfo = False\n");
-    const Picture counterOn = screenshot(display, window, "texts-counter");
-    key("space");
-    const Picture none = screenshot(display, window, "texts-none");
-    key("i");
-    const Picture reportOn = screenshot(display, window, "texts-report");
-    ASSERT_TRUE(counterOn.ok() && none.ok() && reportOn.ok());
     // The counter's digits stand at (0.02, 0.02), 0.03 of the window each way; the report
     // fills the lower part from 0.71. The glyphs are white, greyed by filtering at this size.
-    const double counterWith = brightShare(counterOn, 6, 5, 36, 12, 120);
-    const double counterWithout = brightShare(none, 6, 5, 36, 12, 120);
-    EXPECT_GT(counterWith, counterWithout + 0.05) << counterWith << " " << counterWithout;
-    const double reportWith = brightShare(reportOn, 6, 170, 272, 238, 120);
-    const double reportWithout = brightShare(none, 6, 170, 272, 238, 120);
-    EXPECT_GT(reportWith, reportWithout + 0.05) << reportWith << " " << reportWithout;
+    const auto counter = [](const Picture& p) { return brightShare(p, 6, 5, 36, 12, 120); };
+    const auto report = [](const Picture& p) { return brightShare(p, 6, 170, 272, 238, 120); };
+    // The counter shows once the frame times have been counted for a while.
+    const Picture counterOn =
+        waitForPicture(display, window, "texts-counter", [&](const Picture& p) { return counter(p) > 0.05; });
+    key("space");
+    const Picture none = waitForPicture(display, window, "texts-none",
+                                        [&](const Picture& p) { return counter(p) < counter(counterOn) - 0.05; });
+    key("i");
+    const Picture reportOn = waitForPicture(display, window, "texts-report",
+                                            [&](const Picture& p) { return report(p) > report(none) + 0.05; });
+    ASSERT_TRUE(counterOn.ok() && none.ok() && reportOn.ok());
+    EXPECT_GT(counter(counterOn), counter(none) + 0.05) << counter(counterOn) << " " << counter(none);
+    EXPECT_GT(report(reportOn), report(none) + 0.05) << report(reportOn) << " " << report(none);
     quit();
 }
 
@@ -87,11 +104,9 @@ TEST_F(DemoScene, DTogglesDemoMode) {
     start(smallWindow + "DemoMode = True\n");
     // Playing the tour: the camera moves by itself.
     key("Insert");
-    std::this_thread::sleep_for(500ms);
-    key("Insert");
-    key("d");
-    key("Insert");
-    std::this_thread::sleep_for(500ms);
+    framesPass();
+    key("Insert d Insert");
+    framesPass();
     key("Insert");
     const CameraPath recorded = savedPath();
     ASSERT_GT(recorded.count(), 4) << pathDump(pathFile());
@@ -101,15 +116,33 @@ TEST_F(DemoScene, DTogglesDemoMode) {
     quit();
 }
 
+// A second a frame: the tour moves on by half a key in every frame, whatever time it took,
+// so every pose the camera takes is the tour's at a whole number of half keys.
+TEST_F(DemoScene, AFixedStepMovesTheTourByFramesNotByTheClock) {
+    start(smallWindow + "DemoMode = True\n", {}, nullptr, {"--fixed-step", "1000"});
+    CameraPath tour;
+    ASSERT_TRUE(tour.load(pathFile().c_str()));
+    ASSERT_GT(tour.count(), 1);
+    framesPass();
+    key("Insert");
+    const CameraPath recorded = savedPath();
+    ASSERT_EQ(recorded.count(), tour.count() + 1);
+    const PathKey& pose = recorded.key(tour.count());
+    int halfKeys = -1;
+    for (int k = 0; k < 2 * tour.count() && halfKeys < 0; ++k)
+        if (samePose(tour.sample(float(k) * 0.5f), pose)) halfKeys = k;
+    EXPECT_GT(halfKeys, 0) << "not at a half key past the start: " << pathDump(pathFile());
+    quit();
+}
+
 TEST_F(DemoScene, PathKeysRecordSaveReloadAndClear) {
     start(stillCamera, {}, [](const RunDirectory& files) { files.remove("run/path.pth"); });
     key("Insert");
     display.run("xdotool keydown Up");
-    std::this_thread::sleep_for(300ms);
+    framesPass();
     display.run("xdotool keyup Up");
     key("Insert");
-    key("s");
-    const std::string twoKeys = pathDump(pathFile());
+    const std::string twoKeys = savedDump();
     EXPECT_EQ(twoKeys.substr(0, 8), "keys: 2\n") << twoKeys;
     EXPECT_NE(twoKeys.find("\n0 0 0 0 0 0 0\n"), std::string::npos) << "the start pose first: " << twoKeys;
     CameraPath saved;
@@ -118,8 +151,7 @@ TEST_F(DemoScene, PathKeysRecordSaveReloadAndClear) {
     EXPECT_GT(saved.key(1).z, 0.0f) << "Up flies forward, along +z at the start pose";
 
     key("c");
-    key("s");
-    EXPECT_EQ(pathDump(pathFile()), "keys: 0\n");
+    EXPECT_EQ(savedDump(), "keys: 0\n");
 
     // O reads the file again, replacing what the demo holds; S then writes exactly that.
     CameraPath outside;
@@ -129,21 +161,20 @@ TEST_F(DemoScene, PathKeysRecordSaveReloadAndClear) {
     ASSERT_TRUE(outside.save(pathFile().c_str()));
     const std::string threeKeys = pathDump(pathFile());
     key("o");
-    key("s");
-    EXPECT_EQ(pathDump(pathFile()), threeKeys);
+    EXPECT_EQ(savedDump(), threeKeys);
     quit();
 }
 
 TEST_F(DemoScene, AKeyReleasedWhileAltIsHeldStopsTheCamera) {
     start(stillCamera);
     display.run("xdotool keydown Up");
-    std::this_thread::sleep_for(200ms);
+    framesPass();
     display.run("xdotool keydown Alt_L");
     display.run("xdotool keyup Up");
     display.run("xdotool keyup Alt_L");
-    std::this_thread::sleep_for(200ms);
     key("Insert");
-    std::this_thread::sleep_for(500ms);
+    // Frames after both keys: a camera still flying would have moved in them.
+    framesPass();
     key("Insert");
     const CameraPath path = savedPath();
     ASSERT_GE(path.count(), 2);
@@ -153,21 +184,32 @@ TEST_F(DemoScene, AKeyReleasedWhileAltIsHeldStopsTheCamera) {
 
 TEST_F(DemoScene, LosingTheFocusReleasesEveryKey) {
     start(stillCamera, {}, [](const RunDirectory& files) { files.remove("run/path.pth"); });
-    ASSERT_TRUE(waitForFocus(display, window));
     // Up is held when the focus goes; its release reaches another window. The camera must
-    // stop at once, not fly on (500 units a second) until the focus comes back.
+    // stop at once, not fly on (500 units a second) until the focus comes back. It flies by
+    // the clock, so the test measures how long the key was held and how long the focus was
+    // away: flying on would add all the time away.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point pressed = Clock::now();
     display.run("xdotool keydown Up");
-    std::this_thread::sleep_for(200ms);
+    framesPass();  // flying
     ASSERT_TRUE(focusElsewhere(display));
+    const Clock::time_point away = Clock::now();
     display.run("xdotool keyup Up");
-    std::this_thread::sleep_for(1500ms);
+    // The time for the fault to show, if there is one.
+    constexpr auto TimeAway = 3s;
+    std::this_thread::sleep_for(TimeAway);
+    framesPass();  // drawn while away: flying on would have moved the camera in them
     display.run("xdotool windowfocus " + window);
-    ASSERT_TRUE(waitForFocus(display, window));
+    ASSERT_TRUE(waitForFocus(display, window)) << "focused: " << focusedWindow(display);
     key("Insert");
     const CameraPath path = savedPath();
     ASSERT_EQ(path.count(), 1);
+    const double held = std::chrono::duration<double>(away - pressed).count();
     EXPECT_GT(path.key(0).z, 0.0f);
-    EXPECT_LT(path.key(0).z, 400.0f) << "flew on while the focus was away";
+    // A second on top of the time held: room for a late focus change, far below what
+    // flying on adds.
+    EXPECT_LT(path.key(0).z, 500 * (held + 1))
+        << "flew on while the focus was away; Up was held for " << held << " s";
     quit();
 }
 
@@ -182,8 +224,10 @@ TEST_F(DemoScene, AnEmptyLevelStillShowsLightsAndTextAndFliesFreely) {
     // The message line under the counter, at y 0.06 to 0.08.
     EXPECT_GT(brightShare(picture, 6, 14, 300, 19, 120), 0.05) << "the level message";
     key("Insert");
+    // Held for half a second after it has shown in frames: at least 250 units.
     display.run("xdotool keydown Up");
-    std::this_thread::sleep_for(300ms);
+    framesPass();
+    std::this_thread::sleep_for(500ms);  // the length of the flight, not a wait for it
     display.run("xdotool keyup Up");
     key("Insert");
     const CameraPath path = savedPath();
@@ -192,15 +236,16 @@ TEST_F(DemoScene, AnEmptyLevelStillShowsLightsAndTextAndFliesFreely) {
     quit();
 }
 
-// The box of a window other than the demo's, found by its title.
-std::string boxWindow(const XDisplay& display, const std::string& title, int timeoutMs) {
-    for (int waited = 0; waited < timeoutMs; waited += 100) {
-        std::string id;
-        display.run("xwininfo -root -tree | awk '/\"" + title + "\"/{print $1; exit}'", &id);
-        if (!id.empty()) return id.substr(0, id.find('\n'));
-        std::this_thread::sleep_for(100ms);
-    }
-    return {};
+// The box of a window other than the demo's, found by its title; empty when none shows.
+std::string boxWindow(const XDisplay& display, const std::string& title) {
+    std::string id;
+    pollUntil(
+        [&] {
+            display.run("xwininfo -root -tree | awk '/\"" + title + "\"/{print $1; exit}'", &id);
+            return !id.empty();
+        },
+        Patience, 100ms);
+    return id.substr(0, id.find('\n'));
 }
 
 TEST_F(DemoScene, AMissingRequiredExtensionShowsTheBoxAndClosesWithoutDrawing) {
@@ -211,19 +256,20 @@ TEST_F(DemoScene, AMissingRequiredExtensionShowsTheBoxAndClosesWithoutDrawing) {
                                      ChildProcess::Environment{{"MESA_EXTENSION_OVERRIDE", "-GL_EXT_texture_env_dot3"},
                                                                {"SDL_AUDIODRIVER", "disk"},
                                                                {"SDL_DISKAUDIOFILE", audio}});
-    const std::string box = boxWindow(display, "Missing extensions", 30000);
-    ASSERT_FALSE(box.empty()) << demo->errors();
-    std::this_thread::sleep_for(500ms);
-    screenshot(display, box, "missing-extensions-box");
-    const std::string id = display.waitForWindow("OpenGL", 2000);
-    if (!id.empty()) {
-        const Picture demoWindow = screenshot(display, id, "missing-extensions-window");
-        ASSERT_TRUE(demoWindow.ok());
-        EXPECT_EQ(litShare(demoWindow), 0.0) << "no frame was drawn";
-    }
+    const std::string box = boxWindow(display, "Missing extensions");
+    ASSERT_FALSE(box.empty()) << demo->seen();
+    // For people to look at: the box once it is drawn.
+    waitForPicture(display, box, "missing-extensions-box", [](const Picture& p) { return litShare(p) > 0; });
+    // The window was shown before the box.
+    const std::string id = display.waitForWindow("OpenGL", 1000);
+    ASSERT_FALSE(id.empty()) << demo->seen();
+    const Picture demoWindow = screenshot(display, id, "missing-extensions-window");
+    ASSERT_TRUE(demoWindow.ok());
+    EXPECT_EQ(litShare(demoWindow), 0.0) << "no frame was drawn";
+    // The box is up, so the demo runs: it waits for the box to be answered.
     EXPECT_FALSE(demo->process().waitFor(500ms).has_value()) << "waits for the box";
     display.run("xdotool key --window " + box + " Return");
-    EXPECT_EQ(demo->process().waitFor(20s), std::optional<int>(0)) << demo->errors();
+    EXPECT_EQ(demo->process().waitFor(Patience), std::optional<int>(0)) << demo->seen();
     EXPECT_EQ(demo->errors(),
               "ppldemo: Missing extensions:\n"
               "The following required OpenGL extensions isn't supported by the graphic card and driver you're "

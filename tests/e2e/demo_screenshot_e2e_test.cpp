@@ -11,18 +11,17 @@ using namespace demo_e2e;
 
 const std::string stillCamera = smallWindow + "DemoMode = False\nShowFPS = False\n";
 
-// Waits for a file to appear, up to a few seconds.
-bool appears(const std::string& path) {
-    for (int i = 0; i < 100; ++i) {
-        if (std::filesystem::exists(path)) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return false;
-}
-
 std::string textOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The names in a folder, for failure messages.
+std::string listing(const std::string& folder) {
+    std::string names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names += entry.path().filename().string() + " ";
+    return names;
 }
 
 TEST(DemoScreenshot, F12SavesTheWindowUnderTheNextFreeNumber) {
@@ -30,19 +29,19 @@ TEST(DemoScreenshot, F12SavesTheWindowUnderTheNextFreeNumber) {
     ASSERT_TRUE(display.ok()) << display.error();
     // A file that is already there keeps its bytes and its number.
     DemoRun demo(display, stillCamera, {},
-                 [](const RunDirectory& files) { files.write("run/screenshot-0002.png", "someone else's"); });
+                 [](const RunDirectory& files) { files.write("run/screenshot-0002.png", "someone else's"); },
+                 stillScene);
     ASSERT_TRUE(demo.files().ok()) << demo.files().error();
-    const std::string window = display.waitForWindow("OpenGL", 30000);
-    ASSERT_FALSE(window.empty()) << demo.errors();
-    ASSERT_TRUE(waitForFrames(display, window)) << demo.errors();
+    const std::string window = demo.window();
+    ASSERT_FALSE(window.empty()) << demo.seen();
+    ASSERT_TRUE(waitForFrames(display, window)) << demo.seen();
 
-    display.run("xdotool key F12");
+    demo.key("F12");
     const std::string first = demo.files().file("run/screenshot-0001.png");
-    ASSERT_TRUE(appears(first)) << demo.errors();
-    std::this_thread::sleep_for(300ms);
-    display.run("xdotool key F12");
+    ASSERT_TRUE(waitForNewFile(first, 0)) << listing(demo.files().run()) << demo.seen();
+    demo.key("F12");
     const std::string second = demo.files().file("run/screenshot-0003.png");
-    ASSERT_TRUE(appears(second)) << demo.errors();
+    ASSERT_TRUE(waitForNewFile(second, 0)) << listing(demo.files().run()) << demo.seen();
     EXPECT_EQ(textOf(demo.files().file("run/screenshot-0002.png")), "someone else's");
 
     for (const std::string& file : {first, second}) {
@@ -58,33 +57,33 @@ TEST(DemoScreenshot, F12SavesTheWindowUnderTheNextFreeNumber) {
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(demo.files().run()))
         files += entry.path().filename().string().rfind("screenshot-", 0) == 0;
-    EXPECT_EQ(files, 3);
+    EXPECT_EQ(files, 3) << listing(demo.files().run());
 
-    display.run("xdotool key Escape");
-    display.run("xdotool key Escape");
-    EXPECT_EQ(demo.process().waitFor(20s), std::optional<int>(0)) << demo.errors();
+    EXPECT_TRUE(demo.quit()) << demo.seen();
 }
 
 TEST(DemoLevel, AnotherMapIsFlownThroughFromItsCentre) {
     XDisplay display;
     ASSERT_TRUE(display.ok()) << display.error();
-    DemoRun demo(display, smallWindow + "DemoMode = True\nShowFPS = False\n", {}, nullptr,
-                 {"--level", testing_paths::testdata("t3d/nist_worldgen_hallway.t3d")});
+    std::vector<std::string> arguments = {"--level", testing_paths::testdata("t3d/nist_worldgen_hallway.t3d")};
+    arguments.insert(arguments.end(), stillScene.begin(), stillScene.end());
+    DemoRun demo(display, smallWindow + "DemoMode = True\nShowFPS = False\n", {}, nullptr, arguments);
     ASSERT_TRUE(demo.files().ok()) << demo.files().error();
-    const std::string window = display.waitForWindow("OpenGL", 30000);
-    ASSERT_FALSE(window.empty()) << demo.errors();
-    ASSERT_TRUE(waitForFrames(display, window)) << demo.errors();
-    const Picture picture = screenshot(display, window, "level-hallway");
-    ASSERT_TRUE(picture.ok());
+    const std::string window = demo.window();
+    ASSERT_FALSE(window.empty()) << demo.seen();
+    // The scene stands still: the first frame shown is the picture to judge.
+    const Picture picture =
+        waitForPicture(display, window, "level-hallway", [](const Picture& p) { return litShare(p) > 0; });
+    ASSERT_TRUE(picture.ok()) << demo.seen();
     EXPECT_GT(litShare(picture), 0.3) << "the hall's walls, lit";
     // The tour lies outside the map, so it was left out: the camera starts in free flight at
     // the middle of the map, and Insert records that pose.
-    display.run("xdotool key Insert s");
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(pathDump(demo.files().file("run/path.pth")), "keys: 1\n0 0 0 0 0 0 0\n");
-    display.run("xdotool key Escape");
-    display.run("xdotool key Escape");
-    EXPECT_EQ(demo.process().waitFor(20s), std::optional<int>(0)) << demo.errors();
+    const std::string path = demo.files().file("run/path.pth");
+    const ino_t tour = fileIdentity(path);
+    demo.key("Insert s");
+    ASSERT_TRUE(waitForNewFile(path, tour)) << demo.seen();
+    EXPECT_EQ(pathDump(path), "keys: 1\n0 0 0 0 0 0 0\n");
+    EXPECT_TRUE(demo.quit()) << demo.seen();
 }
 
 struct CommandLineCase {
@@ -102,7 +101,7 @@ TEST_P(DemoCommandLine, HelpBadArgumentsAndNoDisplay) {
     const std::string dir = testing_paths::makeTempDir();  // no demo.ini: the defaults
     // A demo that wrongly runs without a display is stopped after a while.
     const int status = testing_paths::runCommand(
-        "cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout -k 2 20 '" +
+        "cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout -k 2 60 '" +
             testing_paths::program("ppldemo") + "' " + c.arguments + " 2>&1",
         &output);
     std::filesystem::remove_all(dir);
@@ -111,7 +110,8 @@ TEST_P(DemoCommandLine, HelpBadArgumentsAndNoDisplay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DemoCommandLine,
-                         testing::Values(CommandLineCase{"help", "--help", 0, "usage: ppldemo [--level FILE]"},
+                         testing::Values(CommandLineCase{"help", "--help", 0,
+                                                         "usage: ppldemo [--level FILE] [--lighting PATH] [--fixed-step MS]"},
                                          CommandLineCase{"unknown", "--frames 3", 2, "unknown argument '--frames'"},
                                          CommandLineCase{"levelWithoutFile", "--level", 2, "no file given to '--level'"},
                                          CommandLineCase{"stray", "level.t3d", 2, "unknown argument 'level.t3d'"},
@@ -120,8 +120,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, DemoCommandLine,
                                                          "texture_env, not 'glow'"},
                                          CommandLineCase{"lightingWithoutPath", "--lighting", 2,
                                                          "no path given to '--lighting'"},
+                                         CommandLineCase{"stepWithoutValue", "--fixed-step", 2,
+                                                         "--fixed-step takes milliseconds, 0 to 1000"},
+                                         CommandLineCase{"stepTooLong", "--fixed-step 1001", 2,
+                                                         "--fixed-step takes milliseconds, 0 to 1000"},
+                                         CommandLineCase{"stepNegative", "--fixed-step -5", 2,
+                                                         "--fixed-step takes milliseconds, 0 to 1000"},
+                                         CommandLineCase{"stepNotANumber", "--fixed-step 20ms", 2,
+                                                         "--fixed-step takes milliseconds, 0 to 1000"},
                                          // Not a window nobody sees, running for ever.
-                                         CommandLineCase{"noDisplay", "", 1, "no display to show the window on"}),
+                                         CommandLineCase{"noDisplay", "", 1, "no display to show the window on"},
+                                         CommandLineCase{"stepAccepted", "--fixed-step 12.5", 1,
+                                                         "no display to show the window on"}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -37,63 +37,59 @@ std::string currentMode(const XDisplay& display) {
 TEST(DemoWindow, WindowedRunDrawsTheLevelAndClosesOnSecondEscape) {
     XDisplay display;
     ASSERT_TRUE(display.ok()) << display.error();
-    DemoRun demo(display, "StartupFullscreen = False\nWidth = 640\nHeight = 480\n");
+    DemoRun demo(display, "StartupFullscreen = False\nWidth = 640\nHeight = 480\n", {}, nullptr, stillScene);
     ASSERT_TRUE(demo.files().ok()) << demo.files().error();
-    const std::string id = display.waitForWindow("OpenGL", 30000);
-    ASSERT_FALSE(id.empty()) << demo.errors();
+    const std::string id = demo.window();
+    ASSERT_FALSE(id.empty()) << demo.seen();
 
     const Geometry g = windowGeometry(display, id);
     EXPECT_EQ(g.x, 0);
     EXPECT_EQ(g.y, 0);
     EXPECT_EQ(g.width, 640);
     EXPECT_EQ(g.height, 480);
-    std::this_thread::sleep_for(1s);
-    const Picture picture = screenshot(display, id, "windowed-640x480");
-    ASSERT_TRUE(picture.ok());
+    // The scene stands still: the first frame shown is the picture to judge.
+    const Picture picture =
+        waitForPicture(display, id, "windowed-640x480", [](const Picture& p) { return litShare(p) > 0; });
+    ASSERT_TRUE(picture.ok()) << demo.seen();
     EXPECT_GT(litShare(picture), 0.1) << "the lit level, not a black window";
 
     // Windowed and in mouse look: the first Escape only leaves mouse look.
-    display.run("xdotool key Escape");
-    EXPECT_FALSE(demo.process().waitFor(1500ms).has_value()) << "closed on the first Escape";
-    display.run("xdotool key Escape");
-    EXPECT_EQ(demo.process().waitFor(20s), std::optional<int>(0)) << demo.errors();
+    demo.key("Escape");
+    EXPECT_TRUE(demo.handledEverythingSent()) << "closed on the first Escape? " << demo.seen();
+    EXPECT_TRUE(demo.quit(false)) << demo.seen();
 }
 
 TEST(DemoWindow, WithoutSettingsRunsFullScreenAndClosesOnFirstEscape) {
     XDisplay display;
     ASSERT_TRUE(display.ok()) << display.error();
     DemoRun demo(display, std::nullopt);
-    const std::string id = display.waitForWindow("OpenGL", 30000);
-    ASSERT_FALSE(id.empty()) << demo.errors();
+    const std::string id = demo.window();
+    ASSERT_FALSE(id.empty()) << demo.seen();
     const Geometry g = windowGeometry(display, id);
     EXPECT_EQ(g.width, 1024);
     EXPECT_EQ(g.height, 768);
-    display.run("xdotool key Escape");
-    EXPECT_EQ(demo.process().waitFor(20s), std::optional<int>(0)) << demo.errors();
+    EXPECT_TRUE(demo.quit(false)) << demo.seen();
 }
 
 TEST(DemoWindow, ClickWithoutDragReentersMouseLook) {
     XDisplay display;
     ASSERT_TRUE(display.ok()) << display.error();
     DemoRun demo(display, smallWindow);
-    const std::string id = display.waitForWindow("OpenGL", 30000);
-    ASSERT_FALSE(id.empty()) << demo.errors();
-    display.run("xdotool key Escape");  // leave mouse look
-    std::this_thread::sleep_for(300ms);
+    const std::string id = demo.window();
+    ASSERT_FALSE(id.empty()) << demo.seen();
+    demo.key("Escape");                                // leave mouse look
     display.run("xdotool mousemove 100 100 click 1");  // back into mouse look
-    std::this_thread::sleep_for(300ms);
-    display.run("xdotool key Escape");  // leaves mouse look again, does not close
-    EXPECT_FALSE(demo.process().waitFor(1500ms).has_value());
-    display.run("xdotool key Escape");
-    EXPECT_EQ(demo.process().waitFor(20s), std::optional<int>(0)) << demo.errors();
+    demo.key("Escape");                                // leaves mouse look again, does not close
+    EXPECT_TRUE(demo.handledEverythingSent()) << "closed on the second Escape? " << demo.seen();
+    EXPECT_TRUE(demo.quit(false)) << demo.seen();
 }
 
 TEST(DemoWindow, NoDisplayGivesOneClearLineAndFailure) {
     const std::string dir = testing_paths::makeTempDir();
     ChildProcess demo({testing_paths::program("ppldemo")}, dir, {{"DISPLAY", ":999"}, {"SDL_VIDEODRIVER", "x11"}},
                       dir + "/stderr.txt");
-    const auto status = demo.waitFor(20s);
-    ASSERT_TRUE(status.has_value());
+    const auto status = demo.waitFor(Patience);
+    ASSERT_TRUE(status.has_value()) << "the demo " << demo.state();
     EXPECT_NE(*status, 0);
     std::ifstream in(dir + "/stderr.txt");
     const std::string errors{std::istreambuf_iterator<char>(in), {}};
@@ -111,10 +107,10 @@ protected:
     }
     const XDisplay& display() const { return *display_; }
 
-    // Polls until the display runs the mode (mode switches take a moment).
+    // Polls until the display runs the mode (mode switches take a moment); the last mode seen.
     std::string modeAfterSwitch(const std::string& wanted) const {
         std::string mode;
-        for (int i = 0; i < 40 && (mode = currentMode(display())) != wanted; ++i) std::this_thread::sleep_for(100ms);
+        pollUntil([&] { return (mode = currentMode(display())) == wanted; }, Patience, 100ms);
         return mode;
     }
 
@@ -124,44 +120,42 @@ private:
 
 TEST_F(DummyDisplay, FullScreenSwitchesTheModeAndRestoresTheDesktop) {
     DemoRun demo(display(), "StartupFullscreen = True\nWidth = 640\nHeight = 480\nRefresh = 60\n");
-    ASSERT_FALSE(display().waitForWindow("OpenGL", 30000).empty()) << demo.errors();
+    ASSERT_FALSE(demo.window().empty()) << demo.seen();
     EXPECT_EQ(modeAfterSwitch("640x480"), "640x480");
-    display().run("xdotool key Escape");
-    EXPECT_EQ(demo.process().waitFor(20s), std::optional<int>(0)) << demo.errors();
+    EXPECT_TRUE(demo.quit(false)) << demo.seen();
     EXPECT_EQ(currentMode(display()), "1024x768");
 }
 
 TEST_F(DummyDisplay, AltEnterSwitchesToTheChosenModeAndBack) {
     DemoRun demo(display(), "StartupFullscreen = False\nWidth = 800\nHeight = 600\nRefresh = 60\n");
-    const std::string id = display().waitForWindow("OpenGL", 30000);
-    ASSERT_FALSE(id.empty()) << demo.errors();
-    std::this_thread::sleep_for(500ms);
+    const std::string id = demo.window();
+    ASSERT_FALSE(id.empty()) << demo.seen();
+    // Drawing, so past the start, where a full-screen start would have switched.
+    ASSERT_TRUE(waitForFrames(display(), id)) << demo.seen();
     EXPECT_EQ(currentMode(display()), "1024x768");
-    display().run("xdotool key alt+Return");
+    demo.key("alt+Return");
     EXPECT_EQ(modeAfterSwitch("800x600"), "800x600");
-    display().run("xdotool key alt+Return");
+    demo.key("alt+Return");
     EXPECT_EQ(modeAfterSwitch("1024x768"), "1024x768");
     // Back in the window, mouse look still on: Escape leaves it, the second one quits.
-    display().run("xdotool key Escape");
-    std::this_thread::sleep_for(300ms);
-    display().run("xdotool key Escape");
-    EXPECT_EQ(demo.process().waitFor(20s), std::optional<int>(0)) << demo.errors();
+    EXPECT_TRUE(demo.quit()) << demo.seen();
 }
 
 TEST_F(DummyDisplay, LosingTheFocusRestoresTheDesktopMode) {
     DemoRun demo(display(), "StartupFullscreen = True\nWidth = 640\nHeight = 480\nRefresh = 60\n");
-    const std::string id = display().waitForWindow("OpenGL", 30000);
-    ASSERT_FALSE(id.empty()) << demo.errors();
+    const std::string id = demo.window();
+    ASSERT_FALSE(id.empty()) << demo.seen();
     ASSERT_EQ(modeAfterSwitch("640x480"), "640x480");
-    ASSERT_TRUE(waitForFrames(display(), id));
-    ASSERT_TRUE(waitForFocus(display(), id));
+    ASSERT_TRUE(waitForFrames(display(), id)) << demo.seen();
+    // Frames drawn after the focus came: the demo has taken it in, so the change below is
+    // not merged with it into no change at all.
+    ASSERT_TRUE(waitForNewFrames(display(), id, 2)) << demo.seen();
     ASSERT_TRUE(focusElsewhere(display()));
     EXPECT_EQ(modeAfterSwitch("1024x768"), "1024x768");
     // Out of full screen and out of mouse look: one Escape ends it.
     display().run("xdotool windowfocus " + id);
-    std::this_thread::sleep_for(300ms);
-    display().run("xdotool key Escape");
-    EXPECT_EQ(demo.process().waitFor(20s), std::optional<int>(0)) << demo.errors();
+    ASSERT_TRUE(waitForFocus(display(), id)) << "focused: " << focusedWindow(display());
+    EXPECT_TRUE(demo.quit(false)) << demo.seen();
 }
 
 }  // namespace

@@ -113,9 +113,15 @@ std::vector<uint8_t> plainSixteenBit(std::vector<uint8_t> b) {
 // A V5 header turned into the plain 40-byte one followed by the three colour masks.
 std::vector<uint8_t> infoHeaderWithMasks(std::vector<uint8_t> b) {
     const uint32_t offset = le32(b, 10), header = le32(b, 14);
-    std::vector<uint8_t> out(b.begin(), b.begin() + 14 + 40);
-    out.insert(out.end(), b.begin() + 54, b.begin() + 66);
-    out.insert(out.end(), b.begin() + offset, b.end());
+    // The file header and the V5 header's first 52 bytes: its first 40, then the masks.
+    constexpr size_t Kept = 14 + 40 + 12;
+    if (offset < Kept || offset > b.size()) {
+        ADD_FAILURE() << "not a V5 bitmap: pixels at " << offset << " of " << b.size();
+        return b;
+    }
+    std::vector<uint8_t> out(Kept + b.size() - offset);
+    std::copy_n(b.begin(), Kept, out.begin());
+    std::copy(b.begin() + offset, b.end(), out.begin() + Kept);
     putLe32(out, 14, 40);
     putLe32(out, 10, 14 + 40 + 12);
     putLe32(out, 2, uint32_t(out.size()));

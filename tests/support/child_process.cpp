@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& workingDirectory,
@@ -42,6 +43,13 @@ std::optional<int> ChildProcess::waitFor(std::chrono::milliseconds timeout) {
     }
     if (pid_ <= 0 || !WIFEXITED(status_)) return std::nullopt;
     return WEXITSTATUS(status_);
+}
+
+std::string ChildProcess::state() {
+    if (!started()) return "did not start";
+    if (running()) return "runs";
+    if (WIFEXITED(status_)) return "exited with status " + std::to_string(WEXITSTATUS(status_));
+    return "was killed by signal " + std::to_string(WTERMSIG(status_));
 }
 
 void ChildProcess::kill() {

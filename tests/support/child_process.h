@@ -23,6 +23,8 @@ public:
     bool running();
     // The exit status, or nothing if the process did not end in time or died by a signal.
     std::optional<int> waitFor(std::chrono::milliseconds timeout);
+    // For failure messages: "runs", "exited with status N" or "was killed by signal N".
+    std::string state();
     void kill();
 
 private:

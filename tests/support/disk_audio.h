@@ -22,6 +22,14 @@ inline std::vector<int16_t> readSamples(const std::string& file) {
     return samples;
 }
 
+// How many samples the device has written from its first sound on (a module may open with
+// silence, and a device writes silence until the music plays).
+inline size_t samplesFromFirstSound(const std::vector<int16_t>& written) {
+    size_t first = 0;
+    while (first < written.size() && written[first] == 0) ++first;
+    return written.size() - first;
+}
+
 // The module's first frames as libopenmpt renders them on its own, looping.
 inline std::vector<int16_t> moduleOpening(const std::string& moduleFile, int sampleRate, size_t frames) {
     std::ifstream in(moduleFile, std::ios::binary);

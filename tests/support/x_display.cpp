@@ -93,7 +93,8 @@ XDisplay::XDisplay(Server server) {
         server_ = std::make_unique<ChildProcess>(argv, dir_, ChildProcess::Environment{}, dir_ + "/server.err");
     }
     close(fds[1]);
-    const int number = server_ ? readDisplayNumber(fds[0], 20000) : -1;
+    // Generous: a busy machine may take long to start a server.
+    const int number = server_ ? readDisplayNumber(fds[0], 60000) : -1;
     close(fds[0]);
     if (!server_) return;
     const std::string display = ":" + std::to_string(number);

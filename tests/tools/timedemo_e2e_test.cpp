@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -28,16 +29,30 @@ ToolRun timedemo(const std::string& environment, const std::string& arguments) {
     return run;
 }
 
-// The report's "name: value" lines.
-std::map<std::string, double> fieldsOf(const std::string& report) {
-    std::map<std::string, double> fields;
+// The report's "name: value" lines, the values as printed.
+std::map<std::string, std::string> printedFieldsOf(const std::string& report) {
+    std::map<std::string, std::string> fields;
     const std::regex line(R"(^([a-z0-9%. ]+):\s+(-?[0-9.]+)$)");
     std::istringstream lines(report);
     for (std::string text; std::getline(lines, text);) {
         std::smatch m;
-        if (std::regex_match(text, m, line)) fields[m[1]] = std::stod(m[2]);
+        if (std::regex_match(text, m, line)) fields[m[1]] = m[2];
     }
     return fields;
+}
+
+// The same as numbers.
+std::map<std::string, double> fieldsOf(const std::string& report) {
+    std::map<std::string, double> fields;
+    for (const auto& [name, value] : printedFieldsOf(report)) fields[name] = std::stod(value);
+    return fields;
+}
+
+// An average as the report prints it.
+std::string printedAverage(unsigned long long total, int frames) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", double(total) / frames);
+    return text;
 }
 
 TEST(Timedemo, ReportsEveryFieldAndWritesOneCsvRowPerFrame) {
@@ -71,7 +86,6 @@ TEST(Timedemo, ReportsEveryFieldAndWritesOneCsvRowPerFrame) {
     EXPECT_GT(f["polygons drawn"], 50);
     EXPECT_GT(f["light passes"], 50);
     EXPECT_GE(f["nodes visited"], f["polygons drawn"]);
-    EXPECT_EQ(f["draw calls"], f["polygons drawn"] + f["light passes"]);
     EXPECT_GT(f["state calls sent"], f["polygons drawn"]);
 
     std::ifstream in(csv);
@@ -80,22 +94,36 @@ TEST(Timedemo, ReportsEveryFieldAndWritesOneCsvRowPerFrame) {
     EXPECT_EQ(header,
               "frame,frame_ms,nodes_visited,polygons_drawn,light_passes,black_fills,draw_calls,state_calls_sent,"
               "state_calls_skipped");
+    // The counters are whole numbers in every row, compared exactly; the report's averages
+    // are compared with their totals.
+    const std::vector<std::string> counters = {"nodes visited", "polygons drawn", "light passes", "black fills",
+                                               "draw calls", "state calls sent", "state calls skipped"};
+    std::vector<unsigned long long> totals(counters.size(), 0);
     int rows = 0;
-    double msSum = 0, polygons = 0;
+    double msSum = 0;
     for (std::string row; std::getline(in, row); ++rows) {
-        std::vector<double> cells;
+        std::vector<std::string> cells;
         std::istringstream fields(row);
-        for (std::string cell; std::getline(fields, cell, ',');) cells.push_back(std::stod(cell));
+        for (std::string cell; std::getline(fields, cell, ',');) cells.push_back(cell);
         ASSERT_EQ(cells.size(), 9u) << row;
-        EXPECT_EQ(cells[0], rows) << row;
-        EXPECT_GT(cells[1], 0) << row;
-        EXPECT_EQ(cells[6], cells[3] + cells[4]) << "draw calls: " << row;
-        msSum += cells[1];
-        polygons += cells[3];
+        EXPECT_EQ(cells[0], std::to_string(rows)) << row;
+        EXPECT_GT(std::stod(cells[1]), 0) << row;
+        std::vector<unsigned long long> counts;
+        for (size_t i = 2; i < cells.size(); ++i) {
+            ASSERT_EQ(cells[i].find_first_not_of("0123456789"), std::string::npos) << "a whole number: " << row;
+            counts.push_back(std::stoull(cells[i]));
+            totals[i - 2] += counts.back();
+        }
+        EXPECT_EQ(counts[4], counts[1] + counts[2]) << "draw calls: " << row;
+        msSum += std::stod(cells[1]);
     }
     EXPECT_EQ(rows, Frames);
     EXPECT_NEAR(msSum / 1000, f["seconds"], 0.002);
-    EXPECT_NEAR(polygons / Frames, f["polygons drawn"], 0.051);
+    // The report's averages are the rows' totals over the frames, as printed.
+    const std::map<std::string, std::string> printed = printedFieldsOf(run.output);
+    for (size_t i = 0; i < counters.size(); ++i)
+        EXPECT_EQ(printed.count(counters[i]) ? printed.at(counters[i]) : "missing", printedAverage(totals[i], Frames))
+            << counters[i];
     std::filesystem::remove_all(dir);
 }
 
