@@ -1,9 +1,12 @@
 #include "app/camera_path.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,59 @@ float cubic(float p0, float p1, float p2, float p3, float e) {
     return p1 + e * (e * ((a - p) + e * p) + (p2 - p0));
 }
 
+std::string countOf(int64_t n, const char* thing) {
+    return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
+// The keys a file gave that the path could not take.
+struct LeftOut {
+    int notFinite = 0;
+    int beyondReach = 0;
+    bool incompleteKey = false;
+    bool any() const { return notFinite || beyondReach || incompleteKey; }
+    std::string text() const {
+        std::vector<std::string> parts;
+        if (notFinite) parts.push_back(countOf(notFinite, "key") + " with values that are not finite numbers");
+        if (beyondReach)
+            parts.push_back(countOf(beyondReach, "key") + " farther than " + std::to_string(int(PathKeyReach)) +
+                            " units from the origin");
+        if (incompleteKey) parts.push_back("an incomplete last key");
+        std::string list;
+        for (size_t i = 0; i < parts.size(); ++i)
+            list += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+        return list;
+    }
+};
+
+// The count and at most the keys it announces, never more: a broken file may announce two
+// billion keys, and only what is there is held. False with error saying why when the file
+// cannot be read.
+bool readPathFile(const char* fileName, std::vector<uint8_t>& bytes, std::string& error) {
+    FILE* file = std::fopen(fileName, "rb");
+    if (!file) {
+        error = std::strerror(errno);
+        return false;
+    }
+    uint64_t wanted = CountBytes;
+    uint8_t chunk[64 * KeyBytes];
+    while (bytes.size() < wanted) {
+        const size_t asked = size_t(std::min<uint64_t>(sizeof chunk, wanted - bytes.size()));
+        const size_t got = std::fread(chunk, 1, asked, file);
+        bytes.insert(bytes.end(), chunk, chunk + got);
+        if (got < asked) break;
+        if (bytes.size() == CountBytes) {
+            int32_t announced = 0;
+            std::memcpy(&announced, bytes.data(), CountBytes);
+            wanted += uint64_t(announced > 0 ? announced : 0) * KeyBytes;
+        }
+    }
+    const bool failed = std::ferror(file) != 0;
+    const int readError = errno;
+    std::fclose(file);
+    if (failed) error = std::strerror(readError);
+    return !failed;
+}
+
 }  // namespace
 
 int CameraPath::addKey(float x, float y, float z, float pitch, float yaw, float roll) {
@@ -45,28 +101,65 @@ int CameraPath::addKey(float x, float y, float z, float pitch, float yaw, float 
     return int(keys_.size()) - 1;
 }
 
-bool CameraPath::load(const char* fileName) {
-    clear();
-    FILE* file = std::fopen(fileName, "rb");
-    if (!file) return false;
-    int32_t announced = 0;
-    if (std::fread(&announced, CountBytes, 1, file) == 1 && announced > 0) {
-        // Never trust the count for the allocation: read what is there, up to the count.
-        PathKey key;
-        while (int32_t(keys_.size()) < announced && std::fread(&key, KeyBytes, 1, file) == 1) keys_.push_back(key);
+bool CameraPath::load(const char* fileName, std::string* note) {
+    std::string ignored;
+    std::string& said = note ? *note : ignored;
+    said.clear();
+    const std::string name = fileName;
+    std::vector<uint8_t> bytes;
+    if (!readPathFile(fileName, bytes, said)) {
+        said = "cannot read " + name + ": " + said;
+        return false;
     }
-    std::fclose(file);
+    if (bytes.size() < CountBytes) {
+        said = name + " is not a camera path: it is " + std::to_string(bytes.size()) + " bytes long";
+        return false;
+    }
+    int32_t announced = 0;
+    std::memcpy(&announced, bytes.data(), CountBytes);
+    if (announced < 0) {
+        said = name + " is not a camera path: it announces " + std::to_string(announced) + " keys";
+        return false;
+    }
+
+    const size_t whole = (bytes.size() - CountBytes) / KeyBytes;
+    std::vector<PathKey> keys;
+    LeftOut leftOut;
+    leftOut.incompleteKey = (bytes.size() - CountBytes) % KeyBytes != 0;
+    for (size_t i = 0; i < whole; ++i) {
+        PathKey key;
+        std::memcpy(&key, bytes.data() + CountBytes + i * KeyBytes, KeyBytes);
+        const float values[] = {key.x, key.y, key.z, key.pitch, key.yaw, key.roll};
+        if (!std::all_of(std::begin(values), std::end(values), [](float v) { return std::isfinite(v); }))
+            ++leftOut.notFinite;
+        else if (std::fabs(key.x) > PathKeyReach || std::fabs(key.y) > PathKeyReach || std::fabs(key.z) > PathKeyReach)
+            ++leftOut.beyondReach;
+        else
+            keys.push_back(key);
+    }
+    // Only a file that announces no key may give an empty path.
+    if (keys.empty() && announced > 0) {
+        said = name + " has no usable key" + (leftOut.any() ? " (" + leftOut.text() + ")" : "") +
+               ": the path was not loaded";
+        return false;
+    }
+    if (leftOut.any()) said = name + ": left out " + leftOut.text() + "; " + std::to_string(keys.size()) + " keys loaded";
+    const int64_t missing = int64_t(announced) - int64_t(whole) - (leftOut.incompleteKey ? 1 : 0);
+    if (missing > 0)
+        said += (said.empty() ? name + ": " : "; ") + std::string("the file ends ") + countOf(missing, "key") +
+                " short of the " + std::to_string(announced) + " it announces";
+    keys_ = std::move(keys);
     return true;
 }
 
-bool CameraPath::save(const char* fileName) const {
+bool CameraPath::save(const char* fileName, std::string* error) const {
     // Replaced only once the new file is complete, so an interrupted save leaves the old one.
     const int32_t count = int32_t(keys_.size());
     std::vector<uint8_t> bytes(CountBytes + keys_.size() * KeyBytes);
     std::memcpy(bytes.data(), &count, CountBytes);
     if (!keys_.empty()) std::memcpy(bytes.data() + CountBytes, keys_.data(), keys_.size() * KeyBytes);
-    std::string error;
-    return platform::replaceFileAtomically(fileName, bytes, error);
+    std::string ignored;
+    return platform::replaceFileAtomically(fileName, bytes, error ? *error : ignored);
 }
 
 PathKey CameraPath::sample(float t) const {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/settings.h"
 #include "tools/commands.h"
@@ -16,7 +17,10 @@ int runSettingsCommand(int argc, char** argv) {
         std::printf(
             "usage: ppltool settings [FILE]\n\n"
             "Prints the thirteen settings as the demo resolves them from FILE (default demo.ini),\n"
-            "one 'Key = value' per line; keys the file does not set keep their defaults.\n");
+            "one 'Key = value' per line; keys the file does not set keep their defaults. Values the\n"
+            "demo cannot use are brought within bounds, each with a warning on standard error:\n"
+            "Width and Height from 1 to 8192 (0 or less: the default), MouseSensibility at most 10\n"
+            "degrees a pixel (not a finite number: the default).\n");
         return 0;
     }
     if (argc > 1) {
@@ -34,6 +38,9 @@ int runSettingsCommand(int argc, char** argv) {
             return 1;
         }
     }
-    std::fputs(describeSettings(readSettings(tokenizer)).c_str(), stdout);
+    std::vector<std::string> warnings;
+    const Settings settings = readSettings(tokenizer, &warnings);
+    for (const std::string& warning : warnings) std::fprintf(stderr, "ppltool settings: %s: %s\n", path, warning.c_str());
+    std::fputs(describeSettings(settings).c_str(), stdout);
     return 0;
 }
