@@ -38,6 +38,7 @@ MainFrame::MainFrame(platform::MessageLoop& loop, std::string runDirectory, std:
     config.depthBits = settings.bitsPerPixel == 32 ? 24 : 16;
     config.hidden = true;  // shown by OnCreate, once the display mode is in place
     config.needsDisplay = true;
+    config.highDpi = true;
     window_ = platform::GlWindow::create(config, creationError_);
     if (window_ && !OnCreate()) destroyWindow();
 }
@@ -85,12 +86,15 @@ bool MainFrame::changeDisplayMode(int32_t width, int32_t height, int32_t bitsPer
 
 void MainFrame::renderFrame() {
     if (!frame_) return;
+    // Asked every frame: a mode change or a move to another screen changes it at any time.
+    const int width = window_->drawableWidth(), height = window_->drawableHeight();
+    frame_->setDrawableSize(width, height);
     frame_->render(settings, view, clock_->tick());
     // A screenshot is the finished frame, read just before the swap shows it: reading the
     // front buffer after the swap gives black on Mesa's software driver, and the parts of a
     // window's front buffer that something covers are undefined anyway.
     RgbPicture shot;
-    if (screenshotRequested) shot = readColourBuffer(GL_BACK, window_->clientWidth(), window_->clientHeight());
+    if (screenshotRequested) shot = readColourBuffer(GL_BACK, width, height);
     screenshotRequested = false;
     window_->swapBuffers();
     if (!shot.rgb.empty()) saveScreenshot(shot);

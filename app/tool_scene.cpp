@@ -33,11 +33,11 @@ std::unique_ptr<ToolScene> ToolScene::open(const ToolSceneOptions& options, std:
     tool->window_ = options.visible ? platform::GlWindow::create(config, error)
                                     : platform::GlWindow::createHiddenAnywhere(config, error);
     if (!tool->window_) return nullptr;
-    // The frame draws into the whole drawable: a window the system made smaller would
-    // quietly crop every picture.
-    if (tool->window_->clientWidth() != settings.width || tool->window_->clientHeight() != settings.height) {
-        error = "the window came out " + std::to_string(tool->window_->clientWidth()) + " x " +
-                std::to_string(tool->window_->clientHeight()) + ", not the size asked for";
+    // A picture of another size than the one asked for is no answer: a window the system
+    // made smaller would give a cropped picture.
+    if (tool->window_->drawableWidth() != settings.width || tool->window_->drawableHeight() != settings.height) {
+        error = "the window came out " + std::to_string(tool->window_->drawableWidth()) + " x " +
+                std::to_string(tool->window_->drawableHeight()) + " pixels, not the size asked for";
         return nullptr;
     }
     if (!loadGlCore(platform::glProcAddress)) {

@@ -50,7 +50,8 @@ struct LoadedScene {
 
     // The frame's projection and view for a tour key, and the frustum from them.
     void setCamera(const PathKey& key) const {
-        setViewMatrices(tool->settings, {{key.x, key.y, key.z}, key.pitch, key.yaw, key.roll});
+        setViewMatrices(double(tool->settings.width) / tool->settings.height,
+                        {{key.x, key.y, key.z}, key.pitch, key.yaw, key.roll});
         viewFrustum.update();
     }
 

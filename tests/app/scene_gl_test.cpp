@@ -180,6 +180,79 @@ TEST_F(SceneOnMesa, EveryFrameClearsTheColourToo) {
     EXPECT_EQ(red, 0u);
 }
 
+// After a change to a full-screen mode of another size the drawable is not the size the
+// settings ask for, and GL keeps the viewport the context started with: the frame must fill
+// the drawable it is told of, with its aspect ratio.
+TEST_F(SceneOnMesa, TheFrameFillsTheDrawableItIsToldOf) {
+    SceneLoad loaded = load();
+    ASSERT_TRUE(loaded.scene);
+    Settings settings;  // asked for 200 x 100; the drawable came out 320 x 240, another shape
+    settings.width = 200;
+    settings.height = 100;
+    settings.showFps = false;
+    settings.demoMode = false;
+    ViewState view;
+    const PathKey& key = loaded.scene->cameraPath.key(0);
+    view.camera = {{key.x, key.y, key.z}, key.pitch, key.yaw, key.roll};
+    gl.glViewport(0, 0, 200, 100);  // what the context had before the mode changed
+    SceneFrame frame(*loaded.scene);
+    frame.setDrawableSize(Width, Height);
+    frame.render(settings, view, {0, 100000});
+    GLint viewport[4] = {};
+    gl.glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], Width);
+    EXPECT_EQ(viewport[3], Height);
+    // Nothing of the overlay is drawn, so the frame's projection is still loaded.
+    float projection[16];
+    gl.glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    float expected[16];
+    perspectiveMatrix(expected, 75, double(Width) / Height, 1, 32000);
+    EXPECT_FLOAT_EQ(projection[0], expected[0]);
+    EXPECT_FLOAT_EQ(projection[5], expected[5]);
+    const std::vector<unsigned char> pixels = context.readPixels();
+    testing_pictures::savePicture("scene-drawable-320x240-for-200x100", pixels, Width, Height);
+    // Outside the corner the settings' size would cover: the top rows and the right columns.
+    size_t lit = 0, total = 0;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            if (x < 200 && y < 100) continue;
+            const unsigned char* p = &pixels[(size_t(y) * Width + size_t(x)) * 4];
+            lit += p[0] + p[1] + p[2] > 12;
+            ++total;
+        }
+    EXPECT_GT(double(lit) / double(total), 0.1) << "drawn into the whole drawable, not a corner of it";
+}
+
+// A high-DPI drawable has more pixels than the window has units, and a full-screen mode may
+// have another shape than the size asked for: the viewport is the drawable's, sent whenever
+// the size changes (the window system reports none of this under Xvfb).
+TEST(SceneFrameDrawable, TheViewportFollowsEveryChangeOfTheDrawableSize) {
+    RecordingGl recording(
+        "GL_ARB_multitexture GL_ARB_texture_env_combine GL_EXT_texture_env_dot3 GL_EXT_texture_edge_clamp "
+        "GL_EXT_texture3D GL_ARB_texture_env_crossbar GL_ARB_texture_cube_map");
+    RunDirectory files;
+    SceneOptions options;
+    options.runDirectory = files.run();
+    options.lookup = RecordingGl::lookup;
+    SceneLoad loaded = Scene::load(options);
+    ASSERT_TRUE(loaded.scene) << loaded.missingMessage;
+    Settings settings;  // 1024 x 768 asked for
+    ViewState view;
+    SceneFrame frame(*loaded.scene);
+    const auto viewportOfFrame = [&](int width, int height) {
+        frame.setDrawableSize(width, height);
+        recording.clear();
+        frame.render(settings, view, {});
+        return recording.named("glViewport");
+    };
+    using Calls = std::vector<GlCall>;
+    EXPECT_EQ(viewportOfFrame(0, 0), Calls{glCall("glViewport", 0, 0, 1024, 768)}) << "no size yet: the settings'";
+    EXPECT_EQ(viewportOfFrame(2048, 1536), Calls{glCall("glViewport", 0, 0, 2048, 1536)}) << "high DPI";
+    EXPECT_EQ(viewportOfFrame(2048, 1536), Calls{}) << "unchanged: nothing sent";
+    EXPECT_EQ(viewportOfFrame(1280, 1024), Calls{glCall("glViewport", 0, 0, 1280, 1024)}) << "another mode";
+    EXPECT_EQ(viewportOfFrame(1024, 768), Calls{glCall("glViewport", 0, 0, 1024, 768)}) << "back";
+}
+
 TEST_F(SceneOnMesa, TheProjectionIsTheClassicPerspective) {
     for (const double aspect : {4.0 / 3.0, 320.0 / 240.0, 16.0 / 9.0, 0.5}) {
         gl.glMatrixMode(GL_PROJECTION);
