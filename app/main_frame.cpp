@@ -1,9 +1,12 @@
 #include "app/main_frame.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/cpu_clock.h"
 #include "app/display_mode_choice.h"
+#include "app/load_progress.h"
 #include "app/scene.h"
 #include "app/scene_frame.h"
 #include "gfx/gl/extension_report.h"
@@ -17,7 +20,9 @@ MainFrame::MainFrame(platform::MessageLoop& loop, std::string runDirectory, std:
     {
         TextTokenizer tokenizer;
         tokenizer.load((runDirectory_ + "/demo.ini").c_str());
-        settings = readSettings(tokenizer);
+        std::vector<std::string> warnings;
+        settings = readSettings(tokenizer, &warnings);
+        for (const std::string& warning : warnings) std::fprintf(stderr, "ppldemo: demo.ini: %s\n", warning.c_str());
     }
     mouseLook = true;
     view.pathTime = 0;
@@ -64,7 +69,27 @@ void MainFrame::loadScene() {
     options.runDirectory = runDirectory_;
     options.levelFile = levelFile_;
     options.playMusic = settings.playMusic;
+    options.warn = [](const std::string& problem) { std::fprintf(stderr, "ppldemo: %s\n", problem.c_str()); };
+    const int64_t start = platform::performanceCounter();
+    LoadProgressPacing pacing;
+    options.progress = [&](const LoadProgress& progress) {
+        const double seconds = double(platform::performanceCounter() - start) / double(platform::performanceFrequency());
+        const LoadProgressPacing::Due due = pacing.update(progress, seconds);
+        if (due.events && !handleEventsDuringLoad()) return false;
+        showLoadProgress(progress, due);
+        return true;
+    };
+    loading_ = true;
     SceneLoad load = Scene::load(options);
+    loading_ = false;
+    if (pacing.anyShown()) {
+        const double seconds = double(platform::performanceCounter() - start) / double(platform::performanceFrequency());
+        std::fprintf(stderr, "ppldemo: %s after %.1f s\n", load.cancelled ? "loading stopped" : "loaded", seconds);
+    }
+    if (load.cancelled) {
+        platform::MessageLoop::postClose();  // closed in order by the close handler
+        return;
+    }
     if (!load.scene) {
         // Said on the terminal too, for whoever started the demo from one.
         std::fprintf(stderr, "ppldemo: %s:\n%s\n", MissingExtensionsCaption, load.missingMessage.c_str());
@@ -77,6 +102,24 @@ void MainFrame::loadScene() {
     view.camera = view.startPose = scene_->startPose();
     frame_ = std::make_unique<SceneFrame>(*scene_);
     clock_.emplace(platform::timeStampCounter, cpuTicksPerSecond);
+}
+
+bool MainFrame::handleEventsDuringLoad() {
+    platform::MessageLoop::dispatchPending(*this);
+    return !loadStopped_;
+}
+
+void MainFrame::showLoadProgress(const LoadProgress& progress, LoadProgressPacing::Due due) {
+    if (due.line) std::fprintf(stderr, "ppldemo: loading: %s\n", describeLoadProgress(progress).c_str());
+    if (due.bar) {
+        drawLoadBar(window_->drawableWidth(), window_->drawableHeight(), progress.done);
+        window_->swapBuffers();
+    }
+}
+
+void MainFrame::say(const std::string& text) {
+    std::fprintf(stderr, "ppldemo: %s\n", text.c_str());
+    if (frame_) frame_->showMessage(text);
 }
 
 bool MainFrame::changeDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t refreshRate) {
@@ -104,13 +147,18 @@ void MainFrame::saveScreenshot(const RgbPicture& picture) {
     std::string error;
     const std::string file = ::saveScreenshot(picture, ".", error);
     if (file.empty())
-        std::fprintf(stderr, "ppldemo: screenshot not saved: %s\n", error.c_str());
+        say("screenshot not saved: " + error);
     else
         std::printf("ppldemo: saved %s\n", file.c_str() + 2);  // without the "./"
     std::fflush(stdout);
 }
 
 void MainFrame::OnClose() {
+    // Nothing can go while the load still uses it: the load stops, then posts the close.
+    if (loading_) {
+        loadStopped_ = true;
+        return;
+    }
     if (!window_) return;
     // Every GL object goes while the context is still current.
     frame_.reset();

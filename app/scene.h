@@ -7,6 +7,7 @@
 // it, the textures in its sibling folder Textures/ (DIR/../Textures/). Another T3D map may
 // take the level's place, drawn with the same materials.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "app/camera_motion.h"
 #include "app/camera_path.h"
 #include "app/lights.h"
+#include "app/load_progress.h"
 #include "app/music_player.h"
 #include "gfx/gl/gl_core.h"
 #include "gfx/renderer.h"
@@ -30,6 +32,12 @@ struct SceneOptions {
     bool playMusic = false;
     // Where GL entry points come from: the driver, or a recording layer in tests.
     GlProcLookup lookup = platform::glProcAddress;
+    // Told once of each file that could not be used and why (a texture, the level, the
+    // camera path); the scene is made without it all the same.
+    std::function<void(const std::string&)> warn;
+    // Called between the load steps once the required extensions are there, and within the
+    // long ones as they go; false stops the load (SceneLoad::cancelled).
+    std::function<bool(const LoadProgress&)> progress;
 };
 
 // Registry indices of the scene's textures, as their registration returned them (-1: the
@@ -45,16 +53,18 @@ struct SceneTextures {
 class Scene;
 
 struct SceneLoad {
-    std::unique_ptr<Scene> scene;  // null when a required extension is missing
+    std::unique_ptr<Scene> scene;  // null when a required extension is missing or it was cancelled
     std::string report;            // the extension report, as the driver listed them
     std::string missingMessage;    // the box's text when a required extension is missing
+    bool cancelled = false;        // the progress callback stopped it
 };
 
 class Scene {
 public:
     // The load sequence: extensions and report, the required-extension test (nothing more
     // is made when it fails), renderer, program, lights, lookup textures, image textures,
-    // materials, level and tree, upload, camera path, music. Needs a current context.
+    // materials, level and tree, upload, camera path, music. Needs a current context. A
+    // cancelled load releases what it made.
     static SceneLoad load(const SceneOptions& options);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -81,10 +91,12 @@ public:
 
 private:
     explicit Scene(const SceneOptions& options);
+    class Steps;
     // The thirteen image files; the material rows' textures (a stand-in for bump maps that
-    // could not be read).
-    DemoMaterialTextures loadTextures();
-    void readLevelAndBuildTree(const DemoMaterialTextures& rows, bool specularPath);
+    // could not be read). False when cancelled.
+    bool loadTextures(const Steps& steps, DemoMaterialTextures& rows);
+    bool readLevelAndBuildTree(const Steps& steps, const DemoMaterialTextures& rows, bool specularPath);
+    void loadCameraPath();
     void dropPathOutsideTheMap();
     void startMusic();
     void stopMusic();
@@ -92,6 +104,7 @@ private:
     std::string runDirectory_;
     std::string levelFile_;  // empty: the run directory's level
     bool playMusic_;
+    std::function<void(const std::string&)> warn_;
     std::string infoText_;
     std::unique_ptr<Renderer> renderer_;
     std::vector<Light> lights_;

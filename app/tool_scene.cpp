@@ -1,5 +1,8 @@
 #include "app/tool_scene.h"
 
+#include <string>
+#include <vector>
+
 #include "app/lights.h"
 #include "app/scene.h"
 #include "app/scene_frame.h"
@@ -13,7 +16,10 @@ std::unique_ptr<ToolScene> ToolScene::open(const ToolSceneOptions& options, std:
     {
         TextTokenizer tokenizer;
         tokenizer.load((options.runDirectory + "/demo.ini").c_str());
-        settings = readSettings(tokenizer);
+        std::vector<std::string> warnings;
+        settings = readSettings(tokenizer, &warnings);
+        if (options.warn)
+            for (const std::string& warning : warnings) options.warn("demo.ini: " + warning);
     }
     if (options.width > 0 && options.height > 0) {
         settings.width = options.width;
@@ -48,6 +54,7 @@ std::unique_ptr<ToolScene> ToolScene::open(const ToolSceneOptions& options, std:
     SceneOptions sceneOptions;
     sceneOptions.runDirectory = options.runDirectory;
     sceneOptions.levelFile = options.levelFile;
+    sceneOptions.warn = options.warn;
     SceneLoad load = Scene::load(sceneOptions);
     if (!load.scene) {
         error = load.missingMessage;

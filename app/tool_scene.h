@@ -2,6 +2,7 @@
 // The demo's scene in a window of a tool's own (ppltool capture and timedemo): the same scene
 // and frame code as ppldemo, with a fixed clock in place of the time-stamp counter.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,8 @@ struct ToolSceneOptions {
     int width = 0, height = 0;  // 0: the size demo.ini gives
     bool visible = false;       // hidden windows need no display (SDL's offscreen driver)
     std::string title = "OpenGL";
+    // Told of each setting brought within bounds and each file the scene could not use.
+    std::function<void(const std::string&)> warn;
 };
 
 class ToolScene {

@@ -134,10 +134,15 @@ bool Renderer::setTextureInternalFormat(int index, GLint internalFormat) {
     return true;
 }
 
-bool Renderer::uploadAll() {
+bool Renderer::uploadAll(const std::function<bool(size_t done, size_t slots)>& keepGoing) {
     bool all = true;
-    for (const std::unique_ptr<Texture>& texture : textures_)
-        if (texture && !texture->upload()) all = false;
+    for (size_t i = 0; i < textures_.size(); ++i) {
+        if (keepGoing && !keepGoing(i, textures_.size())) {
+            all = false;
+            break;
+        }
+        if (textures_[i] && !textures_[i]->upload()) all = false;
+    }
     // Each upload bound its texture on the active unit, and a failed one deleted its name,
     // which GL may hand out again: what any unit was known to hold is no longer known.
     for (int unit = 0; unit < unitCount_; ++unit) forgetHeldBindings(unit);

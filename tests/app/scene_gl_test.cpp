@@ -6,6 +6,11 @@
 
 #include <GL/glu.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
 
 #include "app/scene_frame.h"
 #include "gfx/gl/extension_report.h"
@@ -30,6 +35,7 @@ protected:
         SceneOptions options;
         options.runDirectory = files.run();
         options.levelFile = levelFile;
+        options.warn = [this](const std::string& problem) { warnings.push_back(problem); };
         return Scene::load(options);
     }
     // One frame from the tour's first key (lights at scene time 1 s), read back; also kept
@@ -60,6 +66,7 @@ protected:
 
     GlTestContext context{Width, Height};
     RunDirectory files;
+    std::vector<std::string> warnings;  // what the loads said
 };
 
 TEST_F(SceneOnMesa, EveryFileGivesTheRegistryItsLayout) {
@@ -91,6 +98,7 @@ TEST_F(SceneOnMesa, EveryFileGivesTheRegistryItsLayout) {
     EXPECT_GT(scene.cameraPath.count(), 1) << "the tour";
     EXPECT_EQ(scene.lights().size(), 37u);
     EXPECT_FALSE(scene.music().deviceOpen()) << "no music unless asked for";
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
     EXPECT_GT(litShare(drawFrame(scene, "scene-all-files")), 0.15) 
         << "a good part of the view is lit; the rest lies beyond every light";
 }
@@ -121,6 +129,81 @@ TEST_F(SceneOnMesa, AMissingTextureGivesMinusOneAndTheSceneStillDraws) {
     size_t different = 0;
     for (size_t i = 0; i < missing.size(); ++i) different += std::abs(int(missing[i]) - int(flatWood[i])) > 1;
     EXPECT_EQ(different, 0u);
+}
+
+// Each file that cannot be used is named once with the reason, and the scene runs on.
+TEST_F(SceneOnMesa, EveryFileThatCannotBeUsedIsNamedWithTheReason) {
+    files.remove("Textures/woodBump.png");
+    files.write("Textures/metal.dds", "");
+    files.write("Textures/pearl.jpg", "GIF89a: not a JPEG at all");
+    std::filesystem::create_directory(files.file("Textures/Corona2.png.d"));
+    files.remove("Textures/Corona2.png");
+    std::filesystem::rename(files.file("Textures/Corona2.png.d"), files.file("Textures/Corona2.png"));
+    files.remove("run/testbana2.t3d");
+    std::vector<char> nanKey(4 + 2 * 24, 0);
+    nanKey[0] = 2;
+    const float bad[6] = {std::nanf(""), 0, 0, 0, 0, 0}, good[6] = {1, 2, 3, 0, 0, 0};
+    std::memcpy(&nanKey[4], bad, 24);
+    std::memcpy(&nanKey[28], good, 24);
+    files.write("run/path.pth", std::string(nanKey.begin(), nanKey.end()));
+
+    SceneLoad loaded = load();
+    ASSERT_TRUE(loaded.scene);
+    const std::string textures = files.run() + "/../Textures/";
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "cannot use the texture " + textures + "pearl.jpg: not an image the JPEG reader can decode",
+                            "cannot use the texture " + textures + "Corona2.png: it is a folder",
+                            "cannot use the texture " + textures + "woodBump.png: No such file or directory",
+                            "cannot use the texture " + textures + "metal.dds: the file is empty",
+                            "the level " + files.run() + "/testbana2.t3d cannot be used: No such file or directory "
+                            "(the scene runs without walls)",
+                            files.run() + "/path.pth: left out 1 key with values that are not finite numbers; 1 keys "
+                            "loaded"}));
+    EXPECT_EQ(loaded.scene->cameraPath.count(), 1);
+    drawFrame(*loaded.scene, "scene-files-missing");
+    loaded.scene.reset();
+
+    // Another map that is not there is named as given; a map without polygons says so.
+    const auto said = [&](const std::string& warning) {
+        return std::find(warnings.begin(), warnings.end(), warning) != warnings.end();
+    };
+    warnings.clear();
+    EXPECT_TRUE(load("/no/such/map.t3d").scene);
+    EXPECT_TRUE(said("the level /no/such/map.t3d cannot be used: No such file or directory (the scene runs without "
+                     "walls)"));
+    files.write("run/empty.t3d", "Begin Map\nEnd Map\n");
+    warnings.clear();
+    EXPECT_TRUE(load(files.file("run/empty.t3d")).scene);
+    EXPECT_TRUE(said("the level " + files.file("run/empty.t3d") +
+                     " cannot be used: it holds no polygon to draw (the scene runs without walls)"));
+}
+
+// The progress callback sees the steps in order, the share done rising to 1; false from it
+// stops the load at once, at any step, with nothing left made.
+TEST_F(SceneOnMesa, ProgressRisesStepByStepAndFalseStopsTheLoad) {
+    std::vector<LoadProgress> seen;
+    SceneOptions options;
+    options.runDirectory = files.run();
+    options.progress = [&](const LoadProgress& progress) {
+        seen.push_back(progress);
+        return true;
+    };
+    ASSERT_TRUE(Scene::load(options).scene);
+    ASSERT_GT(seen.size(), 13u);
+    for (size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].done, seen[i - 1].done) << seen[i].step;
+    EXPECT_EQ(std::string(seen.front().step), "making the lighting program and lookup textures");
+    EXPECT_EQ(seen.front().done, 0.0);
+    EXPECT_EQ(std::string(seen.back().step), "done");
+    EXPECT_EQ(seen.back().done, 1.0);
+
+    for (size_t stopAt = 0; stopAt < seen.size(); ++stopAt) {
+        size_t calls = 0;
+        options.progress = [&](const LoadProgress&) { return calls++ < stopAt; };
+        const SceneLoad stopped = Scene::load(options);
+        EXPECT_TRUE(stopped.cancelled) << "stopped at call " << stopAt << ", " << seen[stopAt].step;
+        EXPECT_FALSE(stopped.scene);
+        EXPECT_EQ(calls, stopAt + 1) << "no call after the stop";
+    }
 }
 
 TEST_F(SceneOnMesa, AnEmptyLevelStillLoadsAndSaysSo) {
