@@ -143,7 +143,8 @@ bool CameraPath::load(const char* fileName, std::string* note) {
                ": the path was not loaded";
         return false;
     }
-    if (leftOut.any()) said = name + ": left out " + leftOut.text() + "; " + std::to_string(keys.size()) + " keys loaded";
+    if (leftOut.any())
+        said = name + ": left out " + leftOut.text() + "; " + std::to_string(keys.size()) + " keys loaded";
     const int64_t missing = int64_t(announced) - int64_t(whole) - (leftOut.incompleteKey ? 1 : 0);
     if (missing > 0)
         said += (said.empty() ? name + ": " : "; ") + std::string("the file ends ") + countOf(missing, "key") +

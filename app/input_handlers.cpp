@@ -108,10 +108,8 @@ void MainFrame::toggleFullscreen() {
         returnToWindow();  // mouse look and the cursor stay as they are
         return;
     }
-    centreX = settings.width / 2;
-    centreY = settings.height / 2;
-    window_->move(0, 0, settings.width, settings.height);
     changeDisplayMode(settings.width, settings.height, settings.bitsPerPixel, settings.refreshRate);
+    centreOnFullScreenWindow();
     // Hide only a visible cursor: the cursor's count must stay balanced, or it would stay
     // hidden after leaving mouse look.
     if (!mouseLook) cursor_.show(false);
@@ -170,6 +168,12 @@ void MainFrame::returnToWindow() {
     centreOnWindowRect();
     moveWindowTo(windowRect);
     settings.fullscreen = false;
+}
+
+void MainFrame::centreOnFullScreenWindow() {
+    // The mode's size, which need not be the one asked for.
+    centreX = window_->clientWidth() / 2;
+    centreY = window_->clientHeight() / 2;
 }
 
 void MainFrame::centreOnWindowRect() {

@@ -56,6 +56,10 @@ bool MainFrame::OnCreate() {
         return false;
     }
     display_.attach(window_.get());
+    if (settings.fullscreen) {
+        centreOnFullScreenWindow();
+        platform::Cursor::warpTo(centreX, centreY);
+    }
     window_->show();
     window_->raiseAndFocus();
     cursor_.show(false);
@@ -73,7 +77,8 @@ void MainFrame::loadScene() {
     const int64_t start = platform::performanceCounter();
     LoadProgressPacing pacing;
     options.progress = [&](const LoadProgress& progress) {
-        const double seconds = double(platform::performanceCounter() - start) / double(platform::performanceFrequency());
+        const double seconds =
+            double(platform::performanceCounter() - start) / double(platform::performanceFrequency());
         const LoadProgressPacing::Due due = pacing.update(progress, seconds);
         if (due.events && !handleEventsDuringLoad()) return false;
         showLoadProgress(progress, due);
@@ -83,7 +88,8 @@ void MainFrame::loadScene() {
     SceneLoad load = Scene::load(options);
     loading_ = false;
     if (pacing.anyShown()) {
-        const double seconds = double(platform::performanceCounter() - start) / double(platform::performanceFrequency());
+        const double seconds =
+            double(platform::performanceCounter() - start) / double(platform::performanceFrequency());
         std::fprintf(stderr, "ppldemo: %s after %.1f s\n", load.cancelled ? "loading stopped" : "loaded", seconds);
     }
     if (load.cancelled) {
@@ -123,7 +129,11 @@ void MainFrame::say(const std::string& text) {
 }
 
 bool MainFrame::changeDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t refreshRate) {
-    const auto mode = chooseDisplayMode(platform::listDisplayModes(), width, height, bitsPerPixel, refreshRate);
+    // No mode close enough: full screen in the desktop's own mode, rather than a window of the
+    // size asked for in the corner of the screen.
+    std::optional<platform::DisplayMode> mode =
+        chooseDisplayMode(platform::listDisplayModes(), width, height, bitsPerPixel, refreshRate);
+    if (!mode) mode = platform::desktopDisplayMode();
     return mode && display_.change(*mode);
 }
 

@@ -85,6 +85,7 @@ private:
     void saveScreenshot(const RgbPicture& picture);
     void returnToWindow();
     void centreOnWindowRect();
+    void centreOnFullScreenWindow();
     void moveWindowTo(const WindowRect& rect);
     void destroyWindow();
 

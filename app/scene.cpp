@@ -5,9 +5,9 @@
 #include <iterator>
 #include <utility>
 
+#include "app/file_problem.h"
 #include "gfx/gl/extension_report.h"
 #include "gfx/gl/gl_extensions.h"
-#include "app/file_problem.h"
 #include "gfx/specular_bump_program.h"
 #include "image/load_image.h"
 #include "world/level_reader.h"

@@ -40,7 +40,8 @@ int runSettingsCommand(int argc, char** argv) {
     }
     std::vector<std::string> warnings;
     const Settings settings = readSettings(tokenizer, &warnings);
-    for (const std::string& warning : warnings) std::fprintf(stderr, "ppltool settings: %s: %s\n", path, warning.c_str());
+    for (const std::string& warning : warnings)
+        std::fprintf(stderr, "ppltool settings: %s: %s\n", path, warning.c_str());
     std::fputs(describeSettings(settings).c_str(), stdout);
     return 0;
 }

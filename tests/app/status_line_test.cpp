@@ -33,8 +33,7 @@ TEST(StatusLine, LongMessagesAreWrappedToTheLineLength) {
         "camera path not saved: cannot write ./path.pth: Read-only file system (the keys are kept)";
     line.show(text);
     const std::string shown = line.text(0);
-    EXPECT_EQ(shown,
-              "camera path not saved: cannot write ./path.pth:\nRead-only file system (the keys are kept)");
+    EXPECT_EQ(shown, "camera path not saved: cannot write ./path.pth:\nRead-only file system (the keys are kept)");
     for (size_t start = 0, end; start < shown.size(); start = end + 1) {
         end = std::min(shown.find('\n', start), shown.size());
         EXPECT_LE(end - start, StatusLine::LineLength);
@@ -53,11 +52,11 @@ TEST_P(Wrapping, CutsAtSpacesAndLongWordsWhereTheLineEnds) {
     EXPECT_EQ(wrapLines(GetParam().text, GetParam().width), GetParam().wrapped);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Wrapping,
-                         testing::Values(WrapCase{"", 10, ""}, WrapCase{"short", 10, "short"},
-                                         WrapCase{"exactly ten", 11, "exactly ten"},
-                                         WrapCase{"exactly ten", 10, "exactly\nten"},
-                                         WrapCase{"a /very/long/path/name here", 8, "a\n/very/lo\nng/path/\nname\nhere"},
-                                         WrapCase{"abcdefgh", 4, "abcd\nefgh"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Wrapping,
+    testing::Values(WrapCase{"", 10, ""}, WrapCase{"short", 10, "short"}, WrapCase{"exactly ten", 11, "exactly ten"},
+                    WrapCase{"exactly ten", 10, "exactly\nten"},
+                    WrapCase{"a /very/long/path/name here", 8, "a\n/very/lo\nng/path/\nname\nhere"},
+                    WrapCase{"abcdefgh", 4, "abcd\nefgh"}));
 
 }  // namespace

@@ -244,6 +244,27 @@ TEST(Capture, AnotherMapIsDrawnWithTheDemosMaterials) {
     EXPECT_NE(keyed.output.find("no key 0: the path has 0 keys"), std::string::npos) << keyed.output;
 }
 
+// A limit on file sizes (ulimit -f) would end the program by SIGXFSZ in the middle of the
+// save: it is a write error like any other, the old file kept and no temporary left.
+TEST(Capture, AFileSizeLimitIsAClearErrorThatKeepsTheOldFile) {
+    const std::string dir = testing_paths::makeTempDir();
+    const std::string out = dir + "/out.png";
+    std::ofstream(out) << "the old picture";
+    std::string output;
+    // 8 blocks of 512 bytes: less than any picture of the scene.
+    const int status = testing_paths::runCommand("/bin/sh -c 'ulimit -f 8 && exec \"$0\" \"$@\"' '" +
+                                                     testing_paths::program("ppltool") + "' capture --size 160x120 '" +
+                                                     out + "' 2>&1",
+                                                 &output);
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_NE(output.find("ppltool capture: cannot write " + out + ": File too large"), std::string::npos) << output;
+    EXPECT_EQ(bytesOf(out), "the old picture");
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir)) files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"out.png"}) << "no temporary file left";
+    fs::remove_all(dir);
+}
+
 struct UsageCase {
     const char* name;
     std::string arguments;

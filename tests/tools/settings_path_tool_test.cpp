@@ -43,11 +43,12 @@ TEST(SettingsTool, ValuesBroughtWithinBoundsAreNamedOnStandardError) {
                                         &out),
               0);
     const std::string file = dir + "/demo.ini";
+    const std::string prefix = "ppltool settings: " + file + ": ";
     EXPECT_EQ(out.substr(0, out.find("Width = 8192\n")),
-              "ppltool settings: " + file + ": Width = 16384 is more than the 8192 pixels a side may have: using 8192\n" +
-                  "ppltool settings: " + file + ": Height = 16384 is more than the 8192 pixels a side may have: using 8192\n" +
-                  "ppltool settings: " + file + ": MouseSensibility = 300000000000000000000000000000000000000 is more " +
-                  "than 10 degrees a pixel: using 10\n");
+              prefix + "Width = 16384 is more than the 8192 pixels a side may have: using 8192\n" + prefix +
+                  "Height = 16384 is more than the 8192 pixels a side may have: using 8192\n" + prefix +
+                  "MouseSensibility = 300000000000000000000000000000000000000 is more than 10 degrees a pixel: "
+                  "using 10\n");
     EXPECT_NE(out.find("Width = 8192\nHeight = 8192\n"), std::string::npos) << out;
     EXPECT_NE(out.find("MouseSensibility = 10\n"), std::string::npos) << out;
 }
