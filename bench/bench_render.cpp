@@ -29,7 +29,7 @@
 
 namespace {
 
-ToolSceneOptions options{PPL_RUN_DIR, "", 640, 480, false, "bench_render"};
+ToolSceneOptions options{PPL_RUN_DIR, "", 640, 480, false, "bench_render", nullptr};
 std::string frameDir;
 constexpr int TourKeysTimed = 4;
 
