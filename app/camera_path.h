@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // A path of a million keys is 24 MB; no recorded tour comes near it.
@@ -15,17 +16,27 @@ struct PathKey {
 };
 static_assert(sizeof(PathKey) == 24, "a key is six packed floats, as in the file");
 
+// How far from the origin, along any axis, a key may stand: the far plane's distance. A
+// camera beyond it sees nothing of a level around the origin, and positions like 1e27 leave
+// the view matrix no precision at all.
+inline constexpr float PathKeyReach = 32000;
+
 class CameraPath {
 public:
     void clear() { keys_.clear(); }
     int addKey(float x, float y, float z, float pitch, float yaw, float roll);
-    // Replaces the keys with the file's. A missing file gives an empty path; a file shorter
-    // than its count says keeps the complete keys. Returns false when it could not be read
-    // (not a regular file, or larger than MaxCameraPathFileBytes).
-    bool load(const char* fileName);
+    // Replaces the keys with the file's, once it has been read whole and found good: a count
+    // of zero or more, then the keys. Keys with a value that is not a finite number, or a
+    // position beyond PathKeyReach, are left out, and so is an incomplete last key; bytes
+    // behind the announced keys are ignored. False, with the keys as they were, when the file
+    // cannot be read (not a regular file, or larger than MaxCameraPathFileBytes), is shorter
+    // than a count, announces fewer than zero keys or has keys but none that can be used. note (when given) says why it was refused, or what was left out
+    // of a file that was taken; empty when it was taken whole.
+    bool load(const char* fileName, std::string* note = nullptr);
     // Writes all keys, replacing the file only once the new one is complete. Returns false
-    // (and leaves the old file as it was) when the file cannot be written.
-    bool save(const char* fileName) const;
+    // (and leaves the old file as it was) when the file cannot be written, with error (when
+    // given) saying why.
+    bool save(const char* fileName, std::string* error = nullptr) const;
     // The pose at position t (in keys, t >= 0) on the loop. An empty path gives a zero pose.
     PathKey sample(float t) const;
     int count() const { return int(keys_.size()); }

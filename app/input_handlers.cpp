@@ -1,12 +1,20 @@
 // Keyboard and mouse: the key table the frame polls, one-shot commands, mouse look,
 // dragging the borderless window and the full-screen toggle.
 
+#include <cstdio>
+#include <string>
+
 #include "app/main_frame.h"
 #include "app/scene.h"
 #include "platform/virtual_keys.h"
 
 void MainFrame::OnKeyDown(unsigned key, unsigned, unsigned) {
     view.keyState[key & 0xFF] = 1;
+    // Nothing to command yet; Escape stops the load and quits, in full screen or not.
+    if (loading_) {
+        if (key == vk::Escape) loadStopped_ = true;
+        return;
+    }
     // The path belongs to the scene, which is missing only while a failed start closes.
     CameraPath* path = scene_ ? &scene_->cameraPath : nullptr;
     switch (key) {
@@ -48,10 +56,10 @@ void MainFrame::OnKeyDown(unsigned key, unsigned, unsigned) {
             settings.invertMouse = !settings.invertMouse;
             break;
         case 'O':
-            if (path) path->load(scene_->pathFile().c_str());
+            if (path) loadCameraPath(*path);
             break;
         case 'S':
-            if (path) path->save(scene_->pathFile().c_str());
+            if (path) saveCameraPath(*path);
             break;
         case vk::F12:
             screenshotRequested = true;  // the next frame, as it is presented
@@ -62,6 +70,30 @@ void MainFrame::OnKeyDown(unsigned key, unsigned, unsigned) {
 }
 
 void MainFrame::OnKeyUp(unsigned key, unsigned, unsigned) { view.keyState[key & 0xFF] = 0; }
+
+void MainFrame::loadCameraPath(CameraPath& path) {
+    const std::string file = scene_->pathFile();
+    const int held = path.count();
+    std::string note;
+    if (!path.load(file.c_str(), &note)) {
+        say("camera path not loaded: " + note + "; the " + std::to_string(held) + " keys held are kept");
+        return;
+    }
+    if (!note.empty()) say(note);
+    std::printf("ppldemo: loaded %d keys from %s\n", path.count(), file.c_str());
+    std::fflush(stdout);
+}
+
+void MainFrame::saveCameraPath(const CameraPath& path) {
+    const std::string file = scene_->pathFile();
+    std::string error;
+    if (!path.save(file.c_str(), &error)) {
+        say("camera path not saved: " + error);
+        return;
+    }
+    std::printf("ppldemo: saved %d keys to %s\n", path.count(), file.c_str());
+    std::fflush(stdout);
+}
 
 void MainFrame::OnSysKeyDown(unsigned key, unsigned, unsigned flags) {
     // Alt held and not an auto-repeat: held Alt+Enter toggles once. Other system keys
@@ -76,10 +108,8 @@ void MainFrame::toggleFullscreen() {
         returnToWindow();  // mouse look and the cursor stay as they are
         return;
     }
-    centreX = settings.width / 2;
-    centreY = settings.height / 2;
-    window_->move(0, 0, settings.width, settings.height);
     changeDisplayMode(settings.width, settings.height, settings.bitsPerPixel, settings.refreshRate);
+    centreOnFullScreenWindow();
     // Hide only a visible cursor: the cursor's count must stay balanced, or it would stay
     // hidden after leaving mouse look.
     if (!mouseLook) cursor_.show(false);
@@ -104,6 +134,7 @@ void MainFrame::OnLButtonUp(unsigned, platform::Point) {
 
 void MainFrame::OnMouseMove(unsigned, platform::Point point) {
     if (mouseLook) {
+        if (loading_) return;  // the camera gets its pose once the scene is there
         int x = point.x, y = point.y;
         window_->clientToScreen(x, y);
         const float sign = settings.invertMouse ? -1.0f : 1.0f;
@@ -137,6 +168,12 @@ void MainFrame::returnToWindow() {
     centreOnWindowRect();
     moveWindowTo(windowRect);
     settings.fullscreen = false;
+}
+
+void MainFrame::centreOnFullScreenWindow() {
+    // The mode's size, which need not be the one asked for.
+    centreX = window_->clientWidth() / 2;
+    centreY = window_->clientHeight() / 2;
 }
 
 void MainFrame::centreOnWindowRect() {

@@ -1,9 +1,12 @@
 #include "app/main_frame.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/cpu_clock.h"
 #include "app/display_mode_choice.h"
+#include "app/load_progress.h"
 #include "app/scene.h"
 #include "app/scene_frame.h"
 #include "gfx/gl/extension_report.h"
@@ -40,6 +43,7 @@ MainFrame::MainFrame(platform::MessageLoop& loop, DemoOptions options) : loop_(l
     config.depthBits = settings.bitsPerPixel == 32 ? 24 : 16;
     config.hidden = true;  // shown by OnCreate, once the display mode is in place
     config.needsDisplay = true;
+    config.highDpi = true;
     window_ = platform::GlWindow::create(config, creationError_);
     if (window_ && !OnCreate()) destroyWindow();
 }
@@ -52,6 +56,10 @@ bool MainFrame::OnCreate() {
         return false;
     }
     display_.attach(window_.get());
+    if (settings.fullscreen) {
+        centreOnFullScreenWindow();
+        platform::Cursor::warpTo(centreX, centreY);
+    }
     window_->show();
     window_->raiseAndFocus();
     cursor_.show(false);
@@ -66,7 +74,29 @@ void MainFrame::loadScene() {
     options.levelFile = options_.levelFile;
     options.playMusic = settings.playMusic;
     options.lighting = settings.lighting;
+    options.warn = [](const std::string& problem) { std::fprintf(stderr, "ppldemo: %s\n", problem.c_str()); };
+    const int64_t start = platform::performanceCounter();
+    LoadProgressPacing pacing;
+    options.progress = [&](const LoadProgress& progress) {
+        const double seconds =
+            double(platform::performanceCounter() - start) / double(platform::performanceFrequency());
+        const LoadProgressPacing::Due due = pacing.update(progress, seconds);
+        if (due.events && !handleEventsDuringLoad()) return false;
+        showLoadProgress(progress, due);
+        return true;
+    };
+    loading_ = true;
     SceneLoad load = Scene::load(options);
+    loading_ = false;
+    if (pacing.anyShown()) {
+        const double seconds =
+            double(platform::performanceCounter() - start) / double(platform::performanceFrequency());
+        std::fprintf(stderr, "ppldemo: %s after %.1f s\n", load.cancelled ? "loading stopped" : "loaded", seconds);
+    }
+    if (load.cancelled) {
+        platform::MessageLoop::postClose();  // closed in order by the close handler
+        return;
+    }
     if (!load.scene) {
         // Said on the terminal too, for whoever started the demo from one.
         std::fprintf(stderr, "ppldemo: %s:\n%s\n", MissingExtensionsCaption, load.missingMessage.c_str());
@@ -88,19 +118,44 @@ void MainFrame::loadScene() {
         clock_.emplace(platform::timeStampCounter, cpuTicksPerSecond);
 }
 
+bool MainFrame::handleEventsDuringLoad() {
+    platform::MessageLoop::dispatchPending(*this);
+    return !loadStopped_;
+}
+
+void MainFrame::showLoadProgress(const LoadProgress& progress, LoadProgressPacing::Due due) {
+    if (due.line) std::fprintf(stderr, "ppldemo: loading: %s\n", describeLoadProgress(progress).c_str());
+    if (due.bar) {
+        drawLoadBar(window_->drawableWidth(), window_->drawableHeight(), progress.done);
+        window_->swapBuffers();
+    }
+}
+
+void MainFrame::say(const std::string& text) {
+    std::fprintf(stderr, "ppldemo: %s\n", text.c_str());
+    if (frame_) frame_->showMessage(text);
+}
+
 bool MainFrame::changeDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t refreshRate) {
-    const auto mode = chooseDisplayMode(platform::listDisplayModes(), width, height, bitsPerPixel, refreshRate);
+    // No mode close enough: full screen in the desktop's own mode, rather than a window of the
+    // size asked for in the corner of the screen.
+    std::optional<platform::DisplayMode> mode =
+        chooseDisplayMode(platform::listDisplayModes(), width, height, bitsPerPixel, refreshRate);
+    if (!mode) mode = platform::desktopDisplayMode();
     return mode && display_.change(*mode);
 }
 
 void MainFrame::renderFrame() {
     if (!frame_) return;
+    // Asked every frame: a mode change or a move to another screen changes it at any time.
+    const int width = window_->drawableWidth(), height = window_->drawableHeight();
+    frame_->setDrawableSize(width, height);
     frame_->render(settings, view, clock_->tick());
     // A screenshot is the finished frame, read just before the swap shows it: reading the
     // front buffer after the swap gives black on Mesa's software driver, and the parts of a
     // window's front buffer that something covers are undefined anyway.
     RgbPicture shot;
-    if (screenshotRequested) shot = readColourBuffer(GL_BACK, window_->clientWidth(), window_->clientHeight());
+    if (screenshotRequested) shot = readColourBuffer(GL_BACK, width, height);
     screenshotRequested = false;
     window_->swapBuffers();
     if (!shot.rgb.empty()) saveScreenshot(shot);
@@ -110,13 +165,18 @@ void MainFrame::saveScreenshot(const RgbPicture& picture) {
     std::string error;
     const std::string file = ::saveScreenshot(picture, ".", error);
     if (file.empty())
-        std::fprintf(stderr, "ppldemo: screenshot not saved: %s\n", error.c_str());
+        say("screenshot not saved: " + error);
     else
         std::printf("ppldemo: saved %s\n", file.c_str() + 2);  // without the "./"
     std::fflush(stdout);
 }
 
 void MainFrame::OnClose() {
+    // Nothing can go while the load still uses it: the load stops, then posts the close.
+    if (loading_) {
+        loadStopped_ = true;
+        return;
+    }
     if (!window_) return;
     // Every GL object goes while the context is still current.
     frame_.reset();

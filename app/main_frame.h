@@ -9,6 +9,7 @@
 
 #include "app/camera_motion.h"
 #include "app/frame_clock.h"
+#include "app/load_progress.h"
 #include "app/screenshot.h"
 #include "app/settings.h"
 #include "platform/cursor.h"
@@ -18,6 +19,7 @@
 #include "platform/sdl_video.h"
 #include "platform/window_handler.h"
 
+class CameraPath;
 class Scene;
 class SceneFrame;
 
@@ -40,9 +42,11 @@ struct WindowRect {
 class MainFrame : public platform::WindowHandler {
 public:
     // Reads demo.ini from the run directory, switches the display when full screen is
-    // wanted, creates the window and its context and loads the scene. created() tells
-    // whether the window exists; when a required extension is missing it does, has shown the
-    // box and has posted its close.
+    // wanted, creates the window and its context and loads the scene, handling the window's
+    // events between the load's steps and showing its progress when it takes long. created()
+    // tells whether the window exists; when a required extension is missing it does, has
+    // shown the box and has posted its close, and so when Escape or a close request stopped
+    // the load.
     MainFrame(platform::MessageLoop& loop, DemoOptions options);
     ~MainFrame() override;
     MainFrame(const MainFrame&) = delete;
@@ -79,11 +83,21 @@ public:
 private:
     bool OnCreate();
     void loadScene();
+    // The load's progress callback is these two, once the load takes long: the window's
+    // events, false once Escape or a close asked the load to stop; then the progress.
+    bool handleEventsDuringLoad();
+    void showLoadProgress(const LoadProgress& progress, LoadProgressPacing::Due due);
+    // A message for the user: on standard error, and over the picture for a few seconds
+    // (in full screen nobody sees the terminal).
+    void say(const std::string& text);
+    void loadCameraPath(CameraPath& path);
+    void saveCameraPath(const CameraPath& path);
     bool changeDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t refreshRate);
     void toggleFullscreen();
     void saveScreenshot(const RgbPicture& picture);
     void returnToWindow();
     void centreOnWindowRect();
+    void centreOnFullScreenWindow();
     void moveWindowTo(const WindowRect& rect);
     void destroyWindow();
 
@@ -99,4 +113,8 @@ private:
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<SceneFrame> frame_;
     std::optional<FrameClock> clock_;
+    // While the scene loads, events are handled between its steps: Escape and closing the
+    // window stop the load rather than doing what they do later.
+    bool loading_ = false;
+    bool loadStopped_ = false;
 };

@@ -56,6 +56,10 @@ void drawOverlay(Renderer& renderer, int fontTexture, const OverlayTexts& texts)
         useFont(renderer, fontTexture);
         drawOverlayText(texts.levelMessage, 0.02f, 0.06f, 0.018f, 0.02f);
     }
+    if (!texts.status.empty()) {
+        useFont(renderer, fontTexture);
+        drawOverlayText(texts.status, 0.02f, 0.09f, 0.018f, 0.02f);
+    }
     if (!texts.report.empty()) {
         useFont(renderer, fontTexture);
         drawOverlayText(texts.report, 0.02f, 0.69f, 0.018f, 0.02f);

@@ -16,9 +16,11 @@ struct OverlayTexts {
     std::string frameRate;     // empty: no counter (turned off, or no rate yet)
     std::string report;        // empty: no extension report
     std::string levelMessage;  // empty: the level was read
+    std::string status;        // empty: no message of a command (StatusLine)
 };
 
 // The overlay step with depth testing off: the counter in the top-left corner, a level
-// message under it, the extension report in the lower part of the screen. Changes no
+// message under it, a command's message under that, the extension report in the lower part
+// of the screen. Changes no
 // render state when there is nothing to draw.
 void drawOverlay(Renderer& renderer, int fontTexture, const OverlayTexts& texts);

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <utility>
 
+#include "base/file_problem.h"
 #include "gfx/gl/extension_report.h"
 #include "gfx/gl/gl_extensions.h"
+#include "image/load_image.h"
 #include "world/level_reader.h"
 #include "base/text_tokenizer.h"
 
@@ -26,8 +29,31 @@ Image flatNormalMap() {
 
 }  // namespace
 
+// The load's steps in order, each an equal share of the progress bar, and Count for the end;
+// at() is what a long step calls as it goes (the texture loops per texture; the tree build
+// before and after, and with its own share done once the build reports it).
+class Scene::Steps {
+public:
+    enum Step { Program, Textures, Level, Tree, Upload, PathAndMusic, Count };
+
+    explicit Steps(const std::function<bool(const LoadProgress&)>& progress) : progress_(progress) {}
+    // False when the load is to stop.
+    bool at(Step step, double withinStep = 0) const {
+        static const char* const names[Count + 1] = {
+            "making the lighting program and lookup textures", "reading the textures", "reading the level",
+            "building the level's tree", "uploading the textures", "reading the camera path and music", "done"};
+        return !progress_ || progress_({names[step], (double(step) + withinStep) / double(Count)});
+    }
+
+private:
+    const std::function<bool(const LoadProgress&)>& progress_;
+};
+
 Scene::Scene(const SceneOptions& options)
-    : runDirectory_(options.runDirectory), levelFile_(options.levelFile), playMusic_(options.playMusic) {}
+    : runDirectory_(options.runDirectory),
+      levelFile_(options.levelFile),
+      playMusic_(options.playMusic),
+      warn_(options.warn ? options.warn : [](const std::string&) {}) {}
 
 SceneLoad Scene::load(const SceneOptions& options) {
     SceneLoad result;
@@ -39,6 +65,12 @@ SceneLoad Scene::load(const SceneOptions& options) {
     }
 
     std::unique_ptr<Scene> scene(new Scene(options));
+    const Steps steps(options.progress);
+    const auto cancelled = [&result] {
+        result.cancelled = true;
+        return std::move(result);
+    };
+    if (!steps.at(Steps::Program)) return cancelled();
     scene->report_ = check.report;
     scene->renderer_ = std::make_unique<Renderer>();
     Renderer& renderer = *scene->renderer_;
@@ -51,12 +83,20 @@ SceneLoad Scene::load(const SceneOptions& options) {
     renderer.addNormalizationCubeMap(32);
     renderer.addAttenuationVolume(32);
     renderer.addLightVectorVolume(64);
-    const DemoMaterialTextures rows = scene->loadTextures();
-    scene->readLevelAndBuildTree(rows);
-    renderer.uploadAll();
-    scene->cameraPath.load(scene->pathFile().c_str());
+    DemoMaterialTextures rows;
+    if (!scene->loadTextures(steps, rows)) return cancelled();
+    if (!scene->readLevelAndBuildTree(steps, rows)) return cancelled();
+    bool stopped = false;
+    renderer.uploadAll([&](size_t done, size_t slots) {
+        stopped = !steps.at(Steps::Upload, double(done) / double(slots));
+        return !stopped;
+    });
+    if (stopped || !steps.at(Steps::PathAndMusic)) return cancelled();
+    scene->loadCameraPath();
     if (!scene->levelFile_.empty()) scene->dropPathOutsideTheMap();
     if (scene->playMusic_) scene->startMusic();
+    // Asked once more at the end: a stop asked for while the last step ran is still a stop.
+    if (!steps.at(Steps::Count)) return cancelled();
     result.scene = std::move(scene);
     return result;
 }
@@ -65,11 +105,12 @@ Scene::~Scene() {
     stopMusic();
     lights_.clear();
     tree_.destroy();
+    if (!renderer_) return;  // a load stopped before the renderer was made
     renderer_->shutdown();
     renderer_.reset();
 }
 
-DemoMaterialTextures Scene::loadTextures() {
+bool Scene::loadTextures(const Steps& steps, DemoMaterialTextures& rows) {
     const std::string folder = runDirectory_ + "/../Textures/";
     DemoMaterialTextures& m = textures_.materials;
     const struct {
@@ -85,8 +126,19 @@ DemoMaterialTextures Scene::loadTextures() {
         {"metalBump.png", &m.metalBump, true},            {"rnd_lite1.dds", &m.lightDiffuse, false},
         {"rnd_lite1Bump.png", &m.lightBump, true},
     };
-    for (const auto& file : files) {
-        *file.index = renderer_->addTexture((folder + file.file).c_str());
+    for (size_t i = 0; i < std::size(files); ++i) {
+        if (!steps.at(Steps::Textures, double(i) / double(std::size(files)))) return false;
+        const auto& file = files[i];
+        const std::string path = folder + file.file;
+        *file.index = renderer_->addTexture(path.c_str());
+        if (*file.index < 0) {
+            std::string why = fileProblem(path);
+            const char* format = imageFileFormat(path.c_str());
+            if (why.empty())
+                why = format ? std::string("not an image the ") + format + " reader can decode"
+                             : "its name gives no image format";
+            warn_("cannot use the texture " + path + ": " + why);
+        }
         if (file.bump && *file.index >= 0) {
             renderer_->makeNormalMap(*file.index);
             renderer_->setTextureInternalFormat(*file.index, GL_RGB5);
@@ -95,7 +147,7 @@ DemoMaterialTextures Scene::loadTextures() {
 
     // A bump map that could not be read would leave its polygons lit from an empty unit
     // (full-bright on the texture-environment path): a flat normal map lights them as flat.
-    DemoMaterialTextures rows = textures_.materials;
+    rows = textures_.materials;
     for (int* bump : {&rows.woodBump, &rows.fieldstoneBump, &rows.brickfloorBump, &rows.metalBump, &rows.lightBump}) {
         if (*bump >= 0) continue;
         if (textures_.flatNormalMap < 0) {
@@ -104,7 +156,7 @@ DemoMaterialTextures Scene::loadTextures() {
         }
         *bump = textures_.flatNormalMap;
     }
-    return rows;
+    return true;
 }
 
 bool Scene::setLightingPath(LightingPath path, const std::string& reason) {
@@ -114,17 +166,22 @@ bool Scene::setLightingPath(LightingPath path, const std::string& reason) {
     return true;
 }
 
-void Scene::readLevelAndBuildTree(const DemoMaterialTextures& rows) {
+bool Scene::readLevelAndBuildTree(const Steps& steps, const DemoMaterialTextures& rows) {
     MaterialTable materials;
     addDemoMaterials(materials, rows);
 
+    if (!steps.at(Steps::Level)) return false;
     TextTokenizer tokenizer;
     std::vector<Polygon> polygons;
     const std::string file = levelFile_.empty() ? runDirectory_ + "/" + LevelFile : levelFile_;
-    readLevel(tokenizer, file.c_str(), polygons, materials);
+    const FileReadResult read = readLevel(tokenizer, file.c_str(), polygons, materials);
     // Without a polygon the scene still runs: lights, sprites, overlay and free flight.
-    if (polygons.empty())
+    if (polygons.empty()) {
         levelMessage_ = "The level " + std::filesystem::path(file).filename().string() + " could not be read.";
+        std::string why = read == FileReadResult::Ok ? "it holds no polygon to draw" : fileProblem(file);
+        if (why.empty()) why = std::string("it ") + describeFileRead(read);
+        warn_("the level " + file + " cannot be used: " + why + " (the scene runs without walls)");
+    }
     for (const Polygon& polygon : polygons)
         for (const Vec3& v : polygon.vertices) {
             levelMin_ = levelEmpty_ ? v : Vec3(std::min(levelMin_.x, v.x), std::min(levelMin_.y, v.y),
@@ -133,7 +190,19 @@ void Scene::readLevelAndBuildTree(const DemoMaterialTextures& rows) {
                                                std::max(levelMax_.z, v.z));
             levelEmpty_ = false;
         }
+    // The build reports nothing while it runs: progress before and after it. A build that
+    // reports its share done calls steps.at(Steps::Tree, share) as it goes.
+    if (!steps.at(Steps::Tree)) return false;
     tree_.build(std::move(polygons));
+    return steps.at(Steps::Tree, 1);
+}
+
+void Scene::loadCameraPath() {
+    std::string note;
+    if (!cameraPath.load(pathFile().c_str(), &note))
+        warn_("camera path not loaded: " + note);
+    else if (!note.empty())
+        warn_(note);
 }
 
 void Scene::dropPathOutsideTheMap() {

@@ -7,6 +7,7 @@
 // it, the textures in its sibling folder Textures/ (DIR/../Textures/). Another T3D map may
 // take the level's place, drawn with the same materials.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "app/camera_motion.h"
 #include "app/camera_path.h"
 #include "app/lights.h"
+#include "app/load_progress.h"
 #include "app/music_player.h"
 #include "gfx/gl/gl_core.h"
 #include "gfx/renderer.h"
@@ -37,6 +39,12 @@ struct SceneOptions {
     // When the path asked for cannot run: false takes auto's choice instead (the demo), true
     // makes no scene (the tools, which then fail).
     bool requireRequestedLighting = false;
+    // Told once of each file that could not be used and why (a texture, the level, the
+    // camera path); the scene is made without it all the same.
+    std::function<void(const std::string&)> warn;
+    // Called between the load steps once the required extensions are there, and within the
+    // long ones as they go; false stops the load (SceneLoad::cancelled).
+    std::function<bool(const LoadProgress&)> progress;
 };
 
 // Registry indices of the scene's textures, as their registration returned them (-1: the
@@ -52,10 +60,12 @@ struct SceneTextures {
 class Scene;
 
 struct SceneLoad {
-    std::unique_ptr<Scene> scene;  // null when a required extension is missing (or see lighting)
+    std::unique_ptr<Scene> scene;  // null when a required extension is missing, the path asked
+                                   // for cannot run (see lighting) or it was cancelled
     std::string report;            // the extension report, as the driver listed them
     std::string missingMessage;    // the box's text when a required extension is missing
     LightingChoice lighting;       // the path taken and why; requestRefused when the asked one cannot run
+    bool cancelled = false;        // the progress callback stopped it
 };
 
 class Scene {
@@ -63,7 +73,7 @@ public:
     // The load sequence: extensions and report, the required-extension test (nothing more
     // is made when it fails), renderer, the lighting paths and their programs, lights,
     // lookup textures, image textures, materials, level and tree, upload, camera path,
-    // music. Needs a current context.
+    // music. Needs a current context. A cancelled load releases what it made.
     static SceneLoad load(const SceneOptions& options);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -99,10 +109,12 @@ public:
 
 private:
     explicit Scene(const SceneOptions& options);
+    class Steps;
     // The thirteen image files; the material rows' textures (a stand-in for bump maps that
-    // could not be read).
-    DemoMaterialTextures loadTextures();
-    void readLevelAndBuildTree(const DemoMaterialTextures& rows);
+    // could not be read). False when cancelled.
+    bool loadTextures(const Steps& steps, DemoMaterialTextures& rows);
+    bool readLevelAndBuildTree(const Steps& steps, const DemoMaterialTextures& rows);
+    void loadCameraPath();
     void dropPathOutsideTheMap();
     void startMusic();
     void stopMusic();
@@ -110,6 +122,7 @@ private:
     std::string runDirectory_;
     std::string levelFile_;  // empty: the run directory's level
     bool playMusic_;
+    std::function<void(const std::string&)> warn_;
     std::string report_;    // the extension report alone
     std::string infoText_;  // report_ and the lighting path's line
     std::unique_ptr<Renderer> renderer_;

@@ -16,9 +16,9 @@ constexpr double NearPlane = 1, FarPlane = 32000;
 
 }  // namespace
 
-CameraAxes setViewMatrices(const Settings& settings, const CameraPose& camera) {
+CameraAxes setViewMatrices(double aspect, const CameraPose& camera) {
     float projection[16];
-    perspectiveMatrix(projection, FieldOfView, double(settings.width) / double(settings.height), NearPlane, FarPlane);
+    perspectiveMatrix(projection, FieldOfView, aspect, NearPlane, FarPlane);
     gl.glMatrixMode(GL_PROJECTION);
     gl.glLoadMatrixf(projection);
     gl.glMatrixMode(GL_MODELVIEW);
@@ -46,6 +46,11 @@ void perspectiveMatrix(float (&m)[16], double fovY, double aspect, double zNear,
     m[14] = float(-2 * zNear * zFar / depth);
 }
 
+void SceneFrame::setDrawableSize(int width, int height) {
+    drawableWidth_ = width;
+    drawableHeight_ = height;
+}
+
 void SceneFrame::render(const Settings& settings, ViewState& view, const FrameTiming& timing,
                         FrameCounters* counters) {
     Scene& scene = scene_;
@@ -53,8 +58,19 @@ void SceneFrame::render(const Settings& settings, ViewState& view, const FrameTi
     const BspTree& tree = scene.tree();
     if (counters) counters->clear();
 
+    const bool drawableKnown = drawableWidth_ > 0 && drawableHeight_ > 0;
+    const int width = drawableKnown ? drawableWidth_ : settings.width;
+    const int height = drawableKnown ? drawableHeight_ : settings.height;
+    // GL sets the viewport to the window's size once, when the context is first made
+    // current: after a mode change or on a high-DPI drawable that is the wrong size.
+    if (width != viewportWidth_ || height != viewportHeight_) {
+        gl.glViewport(0, 0, width, height);
+        viewportWidth_ = width;
+        viewportHeight_ = height;
+    }
+
     // The picture shows the camera where the frame began; the moved position is the eye.
-    const CameraAxes axes = setViewMatrices(settings, view.camera);
+    const CameraAxes axes = setViewMatrices(double(width) / double(height), view.camera);
     updateViewFrustum();
     const WallCorrection walls = [&tree](Vec3& position, const Vec3& previous) {
         return tree.collide(position, previous, CameraRadius);
@@ -91,5 +107,6 @@ void SceneFrame::render(const Settings& settings, ViewState& view, const FrameTi
     }
     if (settings.showInfo) texts.report = scene.infoText();
     texts.levelMessage = scene.levelMessage();
+    texts.status = status_.text(timing.sceneTime);
     drawOverlay(renderer, scene.textures().font, texts);
 }

@@ -4,10 +4,13 @@
 // coronas and the overlay, drawn into the back buffer. Presenting it is the caller's: the
 // demo swaps buffers, tools read the pixels back.
 
+#include <string>
+
 #include "app/camera_motion.h"
 #include "app/frame_clock.h"
 #include "app/frame_rate.h"
 #include "app/settings.h"
+#include "app/status_line.h"
 #include "render/frame_counters.h"
 
 class Scene;
@@ -16,20 +19,32 @@ class SceneFrame {
 public:
     explicit SceneFrame(Scene& scene) : scene_(scene) {}
 
-    // Reads the size and the flags of settings (demoMode, showFps, showInfo, showLights,
-    // coronas); moves view's camera and path time. counters, when given, are cleared and
-    // then take what the world passes sent.
+    // Reads the flags of settings (demoMode, showFps, showInfo, showLights, coronas), and
+    // its size unless a drawable size was given; moves view's camera and path time.
+    // counters, when given, are cleared and then take what the world passes sent.
     void render(const Settings& settings, ViewState& view, const FrameTiming& timing,
                 FrameCounters* counters = nullptr);
+
+    // The size in pixels of what the frame draws into, as the window system reports it:
+    // the viewport and the projection's aspect ratio follow it. It differs from the size
+    // asked for in a full-screen mode of another size, and on high-DPI screens, where a
+    // window's drawable has more pixels than the window has units. 0 x 0 (the start): the
+    // settings' Width x Height.
+    void setDrawableSize(int width, int height);
+    // A message shown over the picture for a few seconds (StatusLine).
+    void showMessage(const std::string& text) { status_.show(text); }
 
 private:
     Scene& scene_;
     FrameRateCounter frameRate_;
+    StatusLine status_;
+    int drawableWidth_ = 0, drawableHeight_ = 0;
+    int viewportWidth_ = 0, viewportHeight_ = 0;  // as last sent; 0: not yet
 };
 
-// The frame's projection (75 degrees vertical, near 1, far 32000, the settings' aspect ratio)
+// The frame's projection (75 degrees vertical, near 1, far 32000, the aspect ratio given)
 // and view for the camera pose, loaded into GL; the camera's axes read back from GL.
-CameraAxes setViewMatrices(const Settings& settings, const CameraPose& camera);
+CameraAxes setViewMatrices(double aspect, const CameraPose& camera);
 
 // Column-major perspective matrix, as gluPerspective makes it: vertical field of view in
 // degrees, aspect ratio width / height, near and far planes.

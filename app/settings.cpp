@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 
 #include "base/text_tokenizer.h"
 
@@ -50,29 +52,63 @@ int32_t toInteger(const char* text) {
 Settings readSettings(TextTokenizer& tokenizer, std::vector<std::string>* warnings) {
     Settings settings;
     char value[TextTokenizer::TokenBufferSize];
-    for (const Key& key : keys) {
+    std::string written[std::size(keys)];  // each value as the file gives it, for the warnings
+    for (size_t i = 0; i < std::size(keys); ++i) {
+        const Key& key = keys[i];
         switch (key.kind) {
             case Kind::Integer:
-                if (tokenizer.findValue(value, key.name)) settings.*key.integer = toInteger(value);
+                if (tokenizer.findValue(value, key.name)) {
+                    settings.*key.integer = toInteger(value);
+                    written[i] = value;
+                }
                 break;
             case Kind::Real:
-                if (tokenizer.findValue(value, key.name)) settings.*key.real = float(std::atof(value));
+                if (tokenizer.findValue(value, key.name)) {
+                    settings.*key.real = float(std::atof(value));
+                    written[i] = value;
+                }
                 break;
             case Kind::Boolean:
                 tokenizer.findBool(settings.*key.boolean, key.name);
                 break;
         }
     }
-    // A size of 0 or less has no aspect ratio (the projection would divide by zero).
+    const auto warn = [&](const char* name, const std::string& why, double used) {
+        if (!warnings) return;
+        size_t i = 0;
+        while (std::strcmp(keys[i].name, name) != 0) ++i;
+        char line[TextTokenizer::TokenBufferSize + 160];
+        std::snprintf(line, sizeof line, "%s = %s %s: using %g", name, written[i].c_str(), why.c_str(), used);
+        warnings->push_back(line);
+    };
     const Settings defaults;
-    if (settings.width <= 0) settings.width = defaults.width;
-    if (settings.height <= 0) settings.height = defaults.height;
+    // A size of 0 or less has no aspect ratio (the projection would divide by zero).
+    const auto keepSide = [&](const char* name, int32_t& side, int32_t fallback) {
+        if (side <= 0) {
+            side = fallback;
+            warn(name, "is not a size", side);
+        } else if (side > MaxWindowSide) {
+            side = MaxWindowSide;
+            warn(name, "is more than the " + std::to_string(MaxWindowSide) + " pixels a side may have", side);
+        }
+    };
+    keepSide("Width", settings.width, defaults.width);
+    keepSide("Height", settings.height, defaults.height);
     // atof reads "inf" and "nan" as words, and overflows long digit runs to infinity: turned
-    // into camera angles, either would leave no picture at all.
-    if (!std::isfinite(settings.mouseSensitivity)) settings.mouseSensitivity = defaults.mouseSensitivity;
+    // into camera angles, either would leave no picture at all. (The file cannot give a
+    // negative number: a minus sign is a token of its own.)
+    float& sensitivity = settings.mouseSensitivity;
+    if (!std::isfinite(sensitivity)) {
+        sensitivity = defaults.mouseSensitivity;
+        warn("MouseSensibility", "is not a finite number", sensitivity);
+    } else if (sensitivity > MaxMouseSensitivity) {
+        sensitivity = MaxMouseSensitivity;
+        warn("MouseSensibility", "is more than " + std::to_string(int(MaxMouseSensitivity)) + " degrees a pixel",
+             sensitivity);
+    }
     if (tokenizer.findValue(value, "Lighting") && !parseLightingRequest(value, settings.lighting) && warnings)
         warnings->push_back(std::string("Lighting = ") + value + " is not one of " + lightingPathChoices() +
-                            "; using auto");
+                            ": using auto");
     return settings;
 }
 

@@ -29,9 +29,21 @@ struct Settings {
     LightingRequest lighting;  // Lighting: auto (nullopt) or a path's name
 };
 
-// Looks every key up once; an absent key keeps its default, and so does a Width or Height
-// of 0 or less. A value that cannot be used also keeps the default, with a line in warnings
-// (when given) naming the setting.
+// The largest Width and Height: the widest displays made (8K) fit, and so does what GL
+// drivers commonly draw into; beyond it a frame asks for gigabytes (16384 x 16384 came to
+// 3.9 GB and half a minute a frame on a software driver).
+inline constexpr int32_t MaxWindowSide = 8192;
+// The largest MouseSensibility, in degrees per pixel: ten degrees a pixel is
+// already a turn in 36 pixels, and far larger values overflow the view's angles to infinity
+// within a few moves.
+inline constexpr float MaxMouseSensitivity = 10;
+
+// Looks every key up once; an absent key keeps its default. Values the program cannot use
+// are brought within bounds: a Width or Height of 0 or less takes its default, one above
+// MaxWindowSide becomes MaxWindowSide; a MouseSensibility that is not a finite number takes
+// its default, one above MaxMouseSensitivity becomes MaxMouseSensitivity; a Lighting that
+// names no path is auto. Each such change adds a line naming the setting to warnings, when
+// given.
 Settings readSettings(TextTokenizer& tokenizer, std::vector<std::string>* warnings = nullptr);
 // One "Key = value" line per setting, in reading order (booleans as true/false).
 std::string describeSettings(const Settings& settings);

@@ -1,6 +1,7 @@
 #include "app/tool_scene.h"
 
-#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/lights.h"
 #include "app/scene.h"
@@ -17,7 +18,8 @@ std::unique_ptr<ToolScene> ToolScene::open(const ToolSceneOptions& options, std:
         tokenizer.load((options.runDirectory + "/demo.ini").c_str(), MaxSettingsFileBytes);
         std::vector<std::string> warnings;
         settings = readSettings(tokenizer, &warnings);
-        for (const std::string& warning : warnings) std::fprintf(stderr, "ppltool: demo.ini: %s\n", warning.c_str());
+        if (options.warn)
+            for (const std::string& warning : warnings) options.warn("demo.ini: " + warning);
         if (options.lighting) settings.lighting = *options.lighting;
     }
     if (options.width > 0 && options.height > 0) {
@@ -38,11 +40,11 @@ std::unique_ptr<ToolScene> ToolScene::open(const ToolSceneOptions& options, std:
     tool->window_ = options.visible ? platform::GlWindow::create(config, error)
                                     : platform::GlWindow::createHiddenAnywhere(config, error);
     if (!tool->window_) return nullptr;
-    // The frame draws into the whole drawable: a window the system made smaller would
-    // quietly crop every picture.
-    if (tool->window_->clientWidth() != settings.width || tool->window_->clientHeight() != settings.height) {
-        error = "the window came out " + std::to_string(tool->window_->clientWidth()) + " x " +
-                std::to_string(tool->window_->clientHeight()) + ", not the size asked for";
+    // A picture of another size than the one asked for is no answer: a window the system
+    // made smaller would give a cropped picture.
+    if (tool->window_->drawableWidth() != settings.width || tool->window_->drawableHeight() != settings.height) {
+        error = "the window came out " + std::to_string(tool->window_->drawableWidth()) + " x " +
+                std::to_string(tool->window_->drawableHeight()) + " pixels, not the size asked for";
         return nullptr;
     }
     if (!loadGlCore(platform::glProcAddress)) {
@@ -56,15 +58,17 @@ std::unique_ptr<ToolScene> ToolScene::open(const ToolSceneOptions& options, std:
     sceneOptions.lighting = settings.lighting;
     // Asked for on the command line, the path must run; asked for in demo.ini, auto stands in.
     sceneOptions.requireRequestedLighting = options.lighting.has_value();
+    sceneOptions.warn = options.warn;
     SceneLoad load = Scene::load(sceneOptions);
     if (!load.scene) {
         error = load.lighting.requestRefused ? load.lighting.refusal : load.missingMessage;
         return nullptr;
     }
-    if (load.lighting.requestRefused)
-        std::fprintf(stderr, "ppltool: demo.ini: %s; taking auto's choice\n", load.lighting.refusal.c_str());
-    std::fprintf(stderr, "ppltool: lighting path %s (%s)\n", lightingPathName(load.lighting.path),
-                 load.lighting.reason.c_str());
+    if (options.warn) {
+        if (load.lighting.requestRefused) options.warn("demo.ini: " + load.lighting.refusal + "; taking auto's choice");
+        options.warn(std::string("lighting path ") + lightingPathName(load.lighting.path) + " (" +
+                     load.lighting.reason + ")");
+    }
     tool->scene_ = std::move(load.scene);
     tool->frame_ = std::make_unique<SceneFrame>(*tool->scene_);
     tool->view.camera = tool->view.startPose = tool->scene_->startPose();

@@ -2,6 +2,7 @@
 // The demo's scene in a window of a tool's own (ppltool capture and timedemo): the same scene
 // and frame code as ppldemo, with a fixed clock in place of the time-stamp counter.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,9 @@ struct ToolSceneOptions {
     // --lighting, which beats demo.ini's Lighting; unset: demo.ini's. A path the driver
     // cannot do fails the open.
     std::optional<LightingRequest> lighting;
+    // Told of each setting brought within bounds, each file the scene could not use and the
+    // lighting path taken.
+    std::function<void(const std::string&)> warn;
 };
 
 class ToolScene {

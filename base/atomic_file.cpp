@@ -1,7 +1,10 @@
 #include "base/atomic_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,7 +24,45 @@ std::string folderOf(const std::string& path) {
     return folder.empty() ? "." : folder;
 }
 
+// A write past the file-size limit (ulimit -f) raises SIGXFSZ, which kills the process
+// unless it is caught; blocked, the write fails with EFBIG instead, like any other write
+// error. Held by the writing thread only, for the length of one save, so the process's own
+// signal handling stays as it was. A signal the write left pending is taken before the mask
+// goes back, or it would strike then.
+class FileSizeSignalHeld {
+public:
+    FileSizeSignalHeld() {
+        sigemptyset(&signal_);
+        sigaddset(&signal_, SIGXFSZ);
+        pthread_sigmask(SIG_BLOCK, &signal_, &previous_);
+    }
+    ~FileSizeSignalHeld() {
+        const int writeError = errno;  // the write's, which the message needs
+        // Blocked already by the caller: what is pending is the caller's.
+        if (!sigismember(&previous_, SIGXFSZ)) {
+            const timespec none{};
+            while (sigtimedwait(&signal_, nullptr, &none) == SIGXFSZ) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+        errno = writeError;
+    }
+    FileSizeSignalHeld(const FileSizeSignalHeld&) = delete;
+    FileSizeSignalHeld& operator=(const FileSizeSignalHeld&) = delete;
+
+private:
+    sigset_t signal_;
+    sigset_t previous_;
+};
+
+std::string reason(int error) {
+    std::string text = std::strerror(error);
+    if (error == EFBIG) text += " (over the file-size limit, ulimit -f)";
+    return text;
+}
+
 bool writeAll(int fd, std::span<const uint8_t> bytes) {
+    const FileSizeSignalHeld held;
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -63,7 +104,7 @@ std::string writeTemporary(const std::string& path, std::span<const uint8_t> byt
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
     if (ok) return temporary;
-    error = "cannot write " + path + ": " + std::strerror(errno);
+    error = "cannot write " + path + ": " + reason(errno);
     ::unlink(temporary.c_str());
     return {};
 }
@@ -74,9 +115,23 @@ bool replaceFileAtomically(const std::string& path, std::span<const uint8_t> byt
     const std::string temporary = writeTemporary(path, bytes, error);
     if (temporary.empty()) return false;
     if (std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-    error = "cannot write " + path + ": " + std::strerror(errno);
+    error = "cannot write " + path + ": " + reason(errno);
     ::unlink(temporary.c_str());
     return false;
+}
+
+bool checkFileReplaceable(const std::string& path, std::string& error) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        error = "cannot write " + path + ": " + std::strerror(EISDIR);
+        return false;
+    }
+    // One byte, flushed: a full disk or a file-size limit of zero fails here too.
+    static const uint8_t probe[1] = {0};
+    const std::string temporary = writeTemporary(path, probe, error);
+    if (temporary.empty()) return false;
+    ::unlink(temporary.c_str());
+    return true;
 }
 
 std::string createFileUnderFreeName(const std::function<std::string(int)>& nameFor, int first,

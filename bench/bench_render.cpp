@@ -30,7 +30,7 @@
 
 namespace {
 
-ToolSceneOptions options{PPL_RUN_DIR, "", 640, 480, false, "bench_render", std::nullopt};
+ToolSceneOptions options{PPL_RUN_DIR, "", 640, 480, false, "bench_render", std::nullopt, nullptr};
 std::string frameDir;
 constexpr int TourKeysTimed = 4;
 
@@ -51,7 +51,8 @@ struct LoadedScene {
 
     // The frame's projection and view for a tour key, and the frustum from them.
     void setCamera(const PathKey& key) const {
-        setViewMatrices(tool->settings, {{key.x, key.y, key.z}, key.pitch, key.yaw, key.roll});
+        setViewMatrices(double(tool->settings.width) / tool->settings.height,
+                        {{key.x, key.y, key.z}, key.pitch, key.yaw, key.roll});
         updateViewFrustum();
     }
 

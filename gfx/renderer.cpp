@@ -74,8 +74,8 @@ Renderer::Renderer(StateCache cache) : cache_(cache) {
 
 Renderer::~Renderer() = default;  // the registry deletes the GL textures left; programs delete their own
 
-bool Renderer::uploadAll() {
-    const bool all = textures_.uploadAll();
+bool Renderer::uploadAll(const std::function<bool(size_t done, size_t slots)>& keepGoing) {
+    const bool all = textures_.uploadAll(keepGoing);
     // Each upload bound its texture on the active unit, and a failed one deleted its name,
     // which GL may hand out again: what any unit was known to hold is no longer known.
     for (int unit = 0; unit < unitCount_; ++unit) forgetHeldBindings(unit);

@@ -18,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -74,8 +75,11 @@ public:
     int addLightVectorVolume(int size) { return textures_.addLightVectorVolume(size); }
     bool makeNormalMap(int index) { return textures_.makeNormalMap(index); }
     bool setTextureInternalFormat(int index, GLint format) { return textures_.setTextureInternalFormat(index, format); }
-    // Uploads every texture in registry order; false when any of them sent nothing.
-    bool uploadAll();
+    // Uploads every texture in registry order; false when any of them sent nothing. Large
+    // textures take long: keepGoing, when given, is asked before each upload (with the count
+    // done and the count of slots), and false ends the uploads there, the rest left without
+    // a GL texture (false is returned).
+    bool uploadAll(const std::function<bool(size_t done, size_t slots)>& keepGoing = nullptr);
 
     // Program registration: creates the program and starts recording; the caller issues its
     // GL calls, then endProgram. Appended, never reusing slots. -1 when the extension's flag

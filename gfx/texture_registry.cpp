@@ -62,10 +62,12 @@ bool TextureRegistry::setTextureInternalFormat(int index, GLint internalFormat) 
     return true;
 }
 
-bool TextureRegistry::uploadAll() {
+bool TextureRegistry::uploadAll(const std::function<bool(size_t done, size_t slots)>& keepGoing) {
     bool all = true;
-    for (const std::unique_ptr<Texture>& texture : textures_)
-        if (texture && !texture->upload()) all = false;
+    for (size_t i = 0; i < textures_.size(); ++i) {
+        if (keepGoing && !keepGoing(i, textures_.size())) return false;
+        if (textures_[i] && !textures_[i]->upload()) all = false;
+    }
     return all;
 }
 

@@ -5,6 +5,8 @@
 
 #include <GL/gl.h>
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,8 +31,10 @@ public:
     int addLightVectorVolume(int size);
     bool makeNormalMap(int index);
     bool setTextureInternalFormat(int index, GLint internalFormat);
-    // Uploads every texture in registry order; false when any of them sent nothing.
-    bool uploadAll();
+    // Uploads every texture in registry order; false when any of them sent nothing, or when
+    // keepGoing (asked before each upload with the count done and the count of slots, when
+    // given) ended the uploads early.
+    bool uploadAll(const std::function<bool(size_t done, size_t slots)>& keepGoing = nullptr);
     // Deletes every GL texture; the objects stay, without names.
     void destroyAll();
 

@@ -16,6 +16,14 @@ uint32_t bitsPerPixelOf(Uint32 format) {
 
 }  // namespace
 
+std::optional<DisplayMode> desktopDisplayMode() {
+    VideoSession video;
+    SDL_DisplayMode mode;
+    if (!video.ok() || SDL_GetDesktopDisplayMode(0, &mode) != 0) return std::nullopt;
+    return DisplayMode{bitsPerPixelOf(mode.format), uint32_t(mode.w), uint32_t(mode.h), uint32_t(mode.refresh_rate),
+                       -1};
+}
+
 std::vector<DisplayMode> listDisplayModes() {
     std::vector<DisplayMode> modes;
     VideoSession video;
@@ -43,9 +51,17 @@ void DisplaySwitcher::attach(GlWindow* window) {
 
 bool DisplaySwitcher::apply() {
     SDL_DisplayMode mode;
-    if (SDL_GetDisplayMode(0, pending_.index, &mode) != 0) return false;
+    const int found =
+        pending_.index < 0 ? SDL_GetDesktopDisplayMode(0, &mode) : SDL_GetDisplayMode(0, pending_.index, &mode);
+    if (found != 0) return false;
     SDL_Window* sdlWindow = window_->impl().window;
     if (SDL_SetWindowDisplayMode(sdlWindow, &mode) != 0) return false;
+    // The window takes the whole mode before it goes full screen: without a window manager
+    // nothing else would size it, and it would stay a corner of a larger mode.
+    SDL_Rect bounds{};
+    SDL_GetDisplayBounds(0, &bounds);
+    SDL_SetWindowPosition(sdlWindow, bounds.x, bounds.y);
+    SDL_SetWindowSize(sdlWindow, mode.w, mode.h);
     return SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN) == 0;
 }
 

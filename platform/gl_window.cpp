@@ -46,6 +46,7 @@ std::unique_ptr<GlWindow> GlWindow::create(const WindowConfig& config, std::stri
     requestPixelFormat(config);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS;
     flags |= config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    if (config.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
     impl->window = SDL_CreateWindow(config.title.c_str(), config.x, config.y, config.width, config.height, flags);
     if (!impl->window) {
         error = std::string("cannot create the window: ") + SDL_GetError();
@@ -114,6 +115,18 @@ int GlWindow::clientWidth() const {
 int GlWindow::clientHeight() const {
     int w = 0, h = 0;
     SDL_GetWindowSize(impl_->window, &w, &h);
+    return h;
+}
+
+int GlWindow::drawableWidth() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    return w;
+}
+
+int GlWindow::drawableHeight() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
     return h;
 }
 

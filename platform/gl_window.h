@@ -16,6 +16,9 @@ struct WindowConfig {
     // A window for people to see (perhaps shown later): refused where SDL finds no display
     // and falls back to a driver that shows nothing, unless the user chose it (SDL_VIDEODRIVER).
     bool needsDisplay = false;
+    // A drawable of the screen's own pixels on a high-DPI screen, which may then have more
+    // pixels than the window has units (drawableWidth, drawableHeight).
+    bool highDpi = false;
 };
 
 class GlWindow {
@@ -41,6 +44,10 @@ public:
     void clientToScreen(int& x, int& y) const;
     int clientWidth() const;
     int clientHeight() const;
+    // The size in pixels of what GL draws into: the client size, or more on a high-DPI
+    // screen. Follows every mode change and resize the window system has reported.
+    int drawableWidth() const;
+    int drawableHeight() const;
     // Ends the context (makes nothing current) before the window goes.
     void releaseContext();
 

@@ -7,7 +7,8 @@ namespace platform {
 
 class GlWindow;
 
-// owner may be null. Returns false when no box could be shown at all (no display).
+// Shown on the screen owner is on (owner may be null: the first display). Returns false
+// when no box could be shown at all (no display).
 bool showMessageBox(GlWindow* owner, const std::string& caption, const std::string& text);
 
 }  // namespace platform

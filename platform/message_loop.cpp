@@ -93,6 +93,11 @@ int MessageLoop::run(WindowHandler& handler, const std::function<void()>& idle) 
     return exitCode_;
 }
 
+void MessageLoop::dispatchPending(WindowHandler& handler) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) dispatch(handler, event);
+}
+
 void MessageLoop::postClose() {
     SDL_Event event{};
     event.type = closeEventType();

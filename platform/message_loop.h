@@ -12,6 +12,9 @@ class MessageLoop {
 public:
     // Runs until quit(); returns the exit code given to quit().
     int run(WindowHandler& handler, const std::function<void()>& idle);
+    // Hands the handler every event waiting, then returns: for long work before run(), so
+    // that the window answers meanwhile (a close posted then is handled then too).
+    static void dispatchPending(WindowHandler& handler);
     // Queues a close message: the handler's OnClose runs when the loop reaches it.
     static void postClose();
     void quit(int exitCode = 0);

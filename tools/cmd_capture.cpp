@@ -137,6 +137,7 @@ int runCaptureCommand(int argc, char** argv) {
     options.height = request.height;
     options.lighting = request.lighting;
     options.title = "ppltool capture";
+    options.warn = [](const std::string& problem) { std::fprintf(stderr, "ppltool capture: %s\n", problem.c_str()); };
     std::string error;
     const std::unique_ptr<ToolScene> tool = ToolScene::open(options, error);
     if (!tool) {

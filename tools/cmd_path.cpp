@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/camera_path.h"
 #include "tools/commands.h"
@@ -15,7 +16,12 @@ void printUsage(FILE* out) {
     std::fprintf(out,
                  "usage: ppltool path info FILE   print the key count as 'keys: N'\n"
                  "       ppltool path dump FILE   the count, then one key per line:\n"
-                 "                                index x y z pitch yaw roll\n");
+                 "                                index x y z pitch yaw roll\n"
+                 "\n"
+                 "Keys the demo leaves out are not counted: values that are not finite numbers, a\n"
+                 "position farther than 32000 units from the origin along an axis, an incomplete\n"
+                 "last key. Standard error says what was left out; a file with keys but none that\n"
+                 "can be used fails.\n");
 }
 
 }  // namespace
@@ -38,10 +44,12 @@ int runPathCommand(int argc, char** argv) {
         return 1;
     }
     CameraPath path;
-    if (!path.load(file)) {
-        std::fprintf(stderr, "ppltool path: cannot read %s: %s\n", file, std::strerror(errno));
+    std::string note;
+    if (!path.load(file, &note)) {
+        std::fprintf(stderr, "ppltool path: %s\n", note.c_str());
         return 1;
     }
+    if (!note.empty()) std::fprintf(stderr, "ppltool path: %s\n", note.c_str());
     std::printf("keys: %d\n", path.count());
     if (!std::strcmp(argv[0], "dump")) {
         for (int i = 0; i < path.count(); ++i) {

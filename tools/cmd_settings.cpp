@@ -16,9 +16,11 @@ int runSettingsCommand(int argc, char** argv) {
         std::printf(
             "usage: ppltool settings [FILE]\n\n"
             "Prints the settings as the demo resolves them from FILE (default demo.ini), one\n"
-            "'Key = value' per line; keys the file does not set keep their defaults. Values that\n"
-            "cannot be used are named on standard error. Lighting is auto, fragment_shader,\n"
-            "register_combiners or texture_env.\n");
+            "'Key = value' per line; keys the file does not set keep their defaults. Values the\n"
+            "demo cannot use are brought within bounds, each with a warning on standard error:\n"
+            "Width and Height from 1 to 8192 (0 or less: the default), MouseSensibility at most 10\n"
+            "degrees a pixel (not a finite number: the default), Lighting auto, fragment_shader,\n"
+            "register_combiners or texture_env (anything else: auto).\n");
         return 0;
     }
     if (argc > 1) {
@@ -37,7 +39,8 @@ int runSettingsCommand(int argc, char** argv) {
     }
     std::vector<std::string> warnings;
     const Settings settings = readSettings(tokenizer, &warnings);
-    for (const std::string& warning : warnings) std::fprintf(stderr, "ppltool settings: %s\n", warning.c_str());
+    for (const std::string& warning : warnings)
+        std::fprintf(stderr, "ppltool settings: %s: %s\n", path, warning.c_str());
     std::fputs(describeSettings(settings).c_str(), stdout);
     return 0;
 }

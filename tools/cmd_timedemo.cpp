@@ -46,7 +46,8 @@ void printHelp(FILE* out) {
                  "  --frames N     frames to play, 1 to 1000000\n"
                  "  --size WxH     window size in pixels (default demo.ini's Width x Height)\n"
                  "  --csv FILE     also write one row per frame: frame, frame time in ms and the\n"
-                 "                 counters, under a header row\n"
+                 "                 counters, under a header row. Whether FILE can be written is\n"
+                 "                 checked before the run\n"
                  "%s"
                  "\n"
                  "Needs a display. Exit status: 0 when the run was played and reported, 1 when the\n"
@@ -152,6 +153,11 @@ int runTimedemoCommand(int argc, char** argv) {
         std::fprintf(stderr, "ppltool timedemo: %s\n", problem.c_str());
         return 1;
     }
+    // Before the run, not after every frame of it has been played.
+    if (std::string error; !csvFile.empty() && !checkFileReplaceable(csvFile, error)) {
+        std::fprintf(stderr, "ppltool timedemo: %s\n", error.c_str());
+        return 1;
+    }
 
     ToolSceneOptions options;
     options.runDirectory = runDirectory;
@@ -160,6 +166,7 @@ int runTimedemoCommand(int argc, char** argv) {
     options.visible = true;
     options.lighting = lighting;
     options.title = "ppltool timedemo";
+    options.warn = [](const std::string& problem) { std::fprintf(stderr, "ppltool timedemo: %s\n", problem.c_str()); };
     std::string error;
     const std::unique_ptr<ToolScene> tool = ToolScene::open(options, error);
     if (!tool) {

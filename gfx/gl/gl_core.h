@@ -64,6 +64,7 @@
     X(glReadPixels)              \
     X(glRotatef)                 \
     X(glScalef)                  \
+    X(glScissor)                 \
     X(glShadeModel)              \
     X(glTexCoord2f)              \
     X(glTexCoord2fv)             \

@@ -1,6 +1,7 @@
 #include "app/camera_path.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -45,15 +46,17 @@ protected:
 
 TEST_F(CameraPathFiles, SaveThenLoadIsBitForBit) {
     CameraPath path;
-    path.addKey(1.5f, -2.25f, 1e30f, 370.0f, -720.5f, std::nextafter(0.0f, 1.0f));
+    path.addKey(1.5f, -2.25f, PathKeyReach, 370.0f, -720.5f, std::nextafter(0.0f, 1.0f));
     path.addKey(-0.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
-    path.addKey(std::nanf(""), 0, 0, 0, 0, 0);
+    path.addKey(-PathKeyReach, 0, 0, 1e30f, -3e38f, 0);  // angles may be any finite number
     const std::string file = dir + "/path.pth";
     ASSERT_TRUE(path.save(file.c_str()));
     EXPECT_EQ(readBytes(file).size(), 4u + 3 * 24);
 
     CameraPath loaded;
-    ASSERT_TRUE(loaded.load(file.c_str()));
+    std::string note = "stale";
+    ASSERT_TRUE(loaded.load(file.c_str(), &note));
+    EXPECT_EQ(note, "") << "taken whole";
     ASSERT_EQ(loaded.count(), 3);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(sameBits(loaded.key(i), path.key(i))) << i;
 }
@@ -64,7 +67,7 @@ TEST_F(CameraPathFiles, EmptyPathIsFourZeroBytes) {
     ASSERT_TRUE(path.save(file.c_str()));
     EXPECT_EQ(readBytes(file), (std::vector<char>{0, 0, 0, 0}));
     path.addKey(1, 2, 3, 4, 5, 6);
-    path.load(file.c_str());
+    EXPECT_TRUE(path.load(file.c_str())) << "a path saved empty loads empty";
     EXPECT_EQ(path.count(), 0);
 }
 
@@ -73,7 +76,9 @@ struct LoadCase {
     int32_t announced;
     int keysPresent;
     size_t trailingBytes;
-    int expectedCount;
+    bool taken;
+    int expectedCount;  // with the keys already held kept when the file is refused
+    const char* note;   // what load says; "" when the file is taken whole
 };
 
 class LoadingCounts : public CameraPathFiles, public testing::WithParamInterface<LoadCase> {};
@@ -84,29 +89,118 @@ TEST_P(LoadingCounts, KeepOnlyCompleteAnnouncedKeys) {
     for (int i = 0; i < c.keysPresent; ++i) keys.push_back({float(i), 0, 0, 0, 0, 0});
     const std::string file = writeFile(dir, fileBytes(c.announced, keys, c.trailingBytes));
     CameraPath path;
-    path.addKey(9, 9, 9, 9, 9, 9);  // loading replaces whatever was there
-    ASSERT_TRUE(path.load(file.c_str()));
+    path.addKey(9, 9, 9, 9, 9, 9);  // loading replaces whatever was there, or keeps it
+    std::string note;
+    ASSERT_EQ(path.load(file.c_str(), &note), c.taken);
+    EXPECT_EQ(note.empty() ? "" : note.substr(file.size()), c.note);
     ASSERT_EQ(path.count(), c.expectedCount);
-    for (int i = 0; i < c.expectedCount; ++i) EXPECT_EQ(path.key(i).x, float(i));
+    for (int i = 0; i < c.expectedCount; ++i) EXPECT_EQ(path.key(i).x, c.taken ? float(i) : 9.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LoadingCounts,
-                         testing::Values(LoadCase{"exact", 3, 3, 0, 3},
-                                         LoadCase{"truncatedRecord", 3, 2, 10, 2},
-                                         LoadCase{"countBeyondFile", 0x7fffffff, 2, 0, 2},
-                                         LoadCase{"negative", -5, 2, 0, 0},
-                                         LoadCase{"zero", 0, 2, 0, 0},
-                                         LoadCase{"extraBytesIgnored", 1, 3, 0, 1}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoadingCounts,
+    testing::Values(LoadCase{"exact", 3, 3, 0, true, 3, ""},
+                    LoadCase{"truncatedRecord", 3, 2, 10, true, 2, ": left out an incomplete last key; 2 keys loaded"},
+                    LoadCase{"countBeyondFile", 0x7fffffff, 2, 0, true, 2,
+                             ": the file ends 2147483645 keys short of the 2147483647 it announces"},
+                    LoadCase{"negative", -5, 2, 0, false, 1, " is not a camera path: it announces -5 keys"},
+                    LoadCase{"zero", 0, 2, 0, true, 0, ""},
+                    LoadCase{"keysAnnouncedNoneThere", 4, 0, 0, false, 1,
+                             " has no usable key: the path was not loaded"},
+                    LoadCase{"extraBytesIgnored", 1, 3, 0, true, 1, ""}),
+    [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(CameraPathFiles, ShortOrMissingFiles) {
+TEST_F(CameraPathFiles, AFileThatCannotBeReadKeepsTheKeysHeld) {
     CameraPath path;
     path.addKey(1, 1, 1, 1, 1, 1);
-    EXPECT_FALSE(path.load((dir + "/none.pth").c_str()));
-    EXPECT_EQ(path.count(), 0);
+    std::string note;
+    EXPECT_FALSE(path.load((dir + "/none.pth").c_str(), &note));
+    EXPECT_EQ(note, "cannot read " + dir + "/none.pth: No such file or directory");
+    EXPECT_EQ(path.count(), 1);
     const std::string file = writeFile(dir, {1, 0});  // not even a whole count
-    EXPECT_TRUE(path.load(file.c_str()));
-    EXPECT_EQ(path.count(), 0);
+    EXPECT_FALSE(path.load(file.c_str(), &note));
+    EXPECT_EQ(note, file + " is not a camera path: it is 2 bytes long");
+    EXPECT_EQ(path.count(), 1);
+    std::filesystem::create_directory(dir + "/folder.pth");
+    EXPECT_FALSE(path.load((dir + "/folder.pth").c_str(), &note));
+    EXPECT_EQ(note, "cannot read " + dir + "/folder.pth: it is a folder");
+    EXPECT_EQ(path.count(), 1);
+    // A pipe fed without end, or one nobody writes to, is neither read nor waited on.
+    ASSERT_EQ(mkfifo((dir + "/fifo.pth").c_str(), 0600), 0);
+    EXPECT_FALSE(path.load((dir + "/fifo.pth").c_str(), &note));
+    EXPECT_EQ(note, "cannot read " + dir + "/fifo.pth: it is not a regular file");
+    EXPECT_FALSE(path.load("/dev/zero", &note));
+    EXPECT_EQ(path.count(), 1);
+}
+
+// Keys that would put the camera where no picture can be drawn (NaN, infinity, 1e27) are
+// left out and named; a file with nothing else is refused.
+struct HostileKeysCase {
+    const char* name;
+    std::vector<PathKey> keys;
+    bool taken;
+    std::vector<float> xsLoaded;
+    const char* note;
+};
+
+class HostileKeys : public CameraPathFiles, public testing::WithParamInterface<HostileKeysCase> {};
+
+TEST_P(HostileKeys, AreLeftOutAndSaidSo) {
+    const HostileKeysCase& c = GetParam();
+    const std::string file = writeFile(dir, fileBytes(int32_t(c.keys.size()), c.keys));
+    CameraPath path;
+    path.addKey(-1, -1, -1, 0, 0, 0);
+    std::string note;
+    EXPECT_EQ(path.load(file.c_str(), &note), c.taken);
+    EXPECT_EQ(note.substr(std::min(note.size(), file.size())), c.note);
+    std::vector<float> xs;
+    for (int i = 0; i < path.count(); ++i) xs.push_back(path.key(i).x);
+    EXPECT_EQ(xs, c.xsLoaded);
+}
+
+const float nan = std::nanf("");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileKeys,
+    testing::Values(
+        HostileKeysCase{"nanPitch", {{1, 0, 0, 0, 0, 0}, {2, 0, 0, nan, 0, 0}, {3, 0, 0, 0, 0, 0}}, true, {1, 3},
+                        ": left out 1 key with values that are not finite numbers; 2 keys loaded"},
+        HostileKeysCase{"infinitePositionAndFarKeys",
+                        {{1, 0, 0, 0, 0, 0}, {INFINITY, 0, 0, 0, 0, 0}, {2, 0, 1e27f, 0, 0, 0},
+                         {3, -32001, 0, 0, 0, 0}},
+                        true,
+                        {1},
+                        ": left out 1 key with values that are not finite numbers and 2 keys farther than 32000 "
+                        "units from the origin; 1 keys loaded"},
+        HostileKeysCase{"nothingUsable",
+                        {{nan, 0, 0, 0, 0, 0}, {0, 0, 0, 0, -INFINITY, 0}, {0, 4e4f, 0, 0, 0, 0}},
+                        false,
+                        {-1},
+                        " has no usable key (2 keys with values that are not finite numbers and 1 key farther than "
+                        "32000 units from the origin): the path was not loaded"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(CameraPathFiles, RandomBytesNeverGiveAKeyOutOfReach) {
+    uint32_t state = 12345;
+    for (int file = 0; file < 200; ++file) {
+        std::vector<char> bytes(4 + size_t(state % 700));
+        for (char& b : bytes) b = char((state = state * 1664525u + 1013904223u) >> 24);
+        const std::string name = writeFile(dir, bytes);
+        CameraPath path;
+        path.addKey(5, 5, 5, 5, 5, 5);
+        std::string note;
+        if (!path.load(name.c_str(), &note)) {
+            EXPECT_FALSE(note.empty());
+            ASSERT_EQ(path.count(), 1);
+            EXPECT_EQ(path.key(0).x, 5.0f);
+            continue;
+        }
+        for (int i = 0; i < path.count(); ++i) {
+            const PathKey& k = path.key(i);
+            for (const float v : {k.x, k.y, k.z, k.pitch, k.yaw, k.roll}) ASSERT_TRUE(std::isfinite(v)) << file;
+            for (const float v : {k.x, k.y, k.z}) ASSERT_LE(std::fabs(v), PathKeyReach) << file;
+        }
+    }
 }
 
 TEST_F(CameraPathFiles, FailedWriteLeavesFileAndKeys) {
@@ -121,10 +215,12 @@ TEST_F(CameraPathFiles, FailedWriteLeavesFileAndKeys) {
     rlimit tiny = old;
     tiny.rlim_cur = 100;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    const bool saved = path.save(file.c_str());
+    std::string error;
+    const bool saved = path.save(file.c_str(), &error);
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(saved);
+    EXPECT_EQ(error, "cannot write " + file + ": File too large (over the file-size limit, ulimit -f)");
     EXPECT_EQ(readBytes(file), before);
     EXPECT_EQ(path.count(), 100);
     int entries = 0;

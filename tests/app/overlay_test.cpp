@@ -70,17 +70,20 @@ TEST_F(OverlayStep, NothingToShowChangesNothing) {
 
 TEST_F(OverlayStep, TextsGoWhereTheyBelongBlendedOver) {
     recording.clear();
-    drawOverlay(renderer, -1, {"60", "R", "L"});
-    // Counter, level message, report: the first glyph of each at its place and size.
+    drawOverlay(renderer, -1, {"60", "R", "L", "S"});
+    // Counter, level message, a command's message, report: the first glyph of each at its
+    // place and size.
     const std::vector<GlCall> corners = recording.named("glVertex2f");
-    ASSERT_EQ(corners.size(), 4u * 4);
+    ASSERT_EQ(corners.size(), 5u * 4);
     EXPECT_EQ(corners[0], glCall("glVertex2f", 0.02f, 0.02f));
     EXPECT_EQ(corners[2], glCall("glVertex2f", 0.02f + 0.03f, 0.02f + 0.03f));
     EXPECT_EQ(corners[4], glCall("glVertex2f", 0.02f + 0.03f, 0.02f));  // the second digit
     EXPECT_EQ(corners[8], glCall("glVertex2f", 0.02f, 0.06f));
     EXPECT_EQ(corners[10], glCall("glVertex2f", 0.02f + 0.018f, 0.06f + 0.02f));
-    EXPECT_EQ(corners[12], glCall("glVertex2f", 0.02f, 0.69f));
-    EXPECT_EQ(corners[14], glCall("glVertex2f", 0.02f + 0.018f, 0.69f + 0.02f));
+    EXPECT_EQ(corners[12], glCall("glVertex2f", 0.02f, 0.09f));
+    EXPECT_EQ(corners[14], glCall("glVertex2f", 0.02f + 0.018f, 0.09f + 0.02f));
+    EXPECT_EQ(corners[16], glCall("glVertex2f", 0.02f, 0.69f));
+    EXPECT_EQ(corners[18], glCall("glVertex2f", 0.02f + 0.018f, 0.69f + 0.02f));
     EXPECT_EQ(recording.named("glBlendFunc"),
               std::vector<GlCall>{glCall("glBlendFunc", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)});
 }
@@ -90,7 +93,7 @@ TEST_F(OverlayStep, TheWholeReportFitsOnTheScreen) {
     std::string report;
     for (int line = 0; line < 15; ++line) report += "x\n";
     recording.clear();
-    drawOverlay(renderer, -1, {"", report, ""});
+    drawOverlay(renderer, -1, {"", report, "", ""});
     const std::vector<GlCall> corners = recording.named("glVertex2f");
     ASSERT_EQ(corners.size(), 4u * 15);
     for (const GlCall& corner : corners) EXPECT_LE(corner.args[1], 1.0 + 1e-6) << corner;

@@ -6,7 +6,11 @@
 
 #include <GL/glu.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 #include "app/scene_frame.h"
 #include "content/light_layout.h"
@@ -34,6 +38,7 @@ protected:
         SceneOptions options;
         options.runDirectory = files.run();
         options.levelFile = levelFile;
+        options.warn = [this](const std::string& problem) { warnings.push_back(problem); };
         return Scene::load(options);
     }
     // One frame from the tour's first key (lights at scene time 1 s), read back; also kept
@@ -64,6 +69,7 @@ protected:
 
     GlTestContext context{Width, Height};
     RunDirectory files;
+    std::vector<std::string> warnings;  // what the loads said
 };
 
 TEST_F(SceneOnMesa, EveryFileGivesTheRegistryItsLayout) {
@@ -98,6 +104,7 @@ TEST_F(SceneOnMesa, EveryFileGivesTheRegistryItsLayout) {
     EXPECT_GT(scene.cameraPath.count(), 1) << "the tour";
     EXPECT_EQ(scene.lights().size(), 37u);
     EXPECT_FALSE(scene.music().deviceOpen()) << "no music unless asked for";
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
     EXPECT_GT(litShare(drawFrame(scene, "scene-all-files")), 0.15) 
         << "a good part of the view is lit; the rest lies beyond every light";
 }
@@ -128,6 +135,81 @@ TEST_F(SceneOnMesa, AMissingTextureGivesMinusOneAndTheSceneStillDraws) {
     size_t different = 0;
     for (size_t i = 0; i < missing.size(); ++i) different += std::abs(int(missing[i]) - int(flatWood[i])) > 1;
     EXPECT_EQ(different, 0u);
+}
+
+// Each file that cannot be used is named once with the reason, and the scene runs on.
+TEST_F(SceneOnMesa, EveryFileThatCannotBeUsedIsNamedWithTheReason) {
+    files.remove("Textures/woodBump.png");
+    files.write("Textures/metal.dds", "");
+    files.write("Textures/pearl.jpg", "GIF89a: not a JPEG at all");
+    std::filesystem::create_directory(files.file("Textures/Corona2.png.d"));
+    files.remove("Textures/Corona2.png");
+    std::filesystem::rename(files.file("Textures/Corona2.png.d"), files.file("Textures/Corona2.png"));
+    files.remove("run/testbana2.t3d");
+    std::vector<char> nanKey(4 + 2 * 24, 0);
+    nanKey[0] = 2;
+    const float bad[6] = {std::nanf(""), 0, 0, 0, 0, 0}, good[6] = {1, 2, 3, 0, 0, 0};
+    std::memcpy(&nanKey[4], bad, 24);
+    std::memcpy(&nanKey[28], good, 24);
+    files.write("run/path.pth", std::string(nanKey.begin(), nanKey.end()));
+
+    SceneLoad loaded = load();
+    ASSERT_TRUE(loaded.scene);
+    const std::string textures = files.run() + "/../Textures/";
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "cannot use the texture " + textures + "pearl.jpg: not an image the JPEG reader can decode",
+                            "cannot use the texture " + textures + "Corona2.png: it is a folder",
+                            "cannot use the texture " + textures + "woodBump.png: No such file or directory",
+                            "cannot use the texture " + textures + "metal.dds: the file is empty",
+                            "the level " + files.run() + "/testbana2.t3d cannot be used: No such file or directory "
+                            "(the scene runs without walls)",
+                            files.run() + "/path.pth: left out 1 key with values that are not finite numbers; 1 keys "
+                            "loaded"}));
+    EXPECT_EQ(loaded.scene->cameraPath.count(), 1);
+    drawFrame(*loaded.scene, "scene-files-missing");
+    loaded.scene.reset();
+
+    // Another map that is not there is named as given; a map without polygons says so.
+    const auto said = [&](const std::string& warning) {
+        return std::find(warnings.begin(), warnings.end(), warning) != warnings.end();
+    };
+    warnings.clear();
+    EXPECT_TRUE(load("/no/such/map.t3d").scene);
+    EXPECT_TRUE(said("the level /no/such/map.t3d cannot be used: No such file or directory (the scene runs without "
+                     "walls)"));
+    files.write("run/empty.t3d", "Begin Map\nEnd Map\n");
+    warnings.clear();
+    EXPECT_TRUE(load(files.file("run/empty.t3d")).scene);
+    EXPECT_TRUE(said("the level " + files.file("run/empty.t3d") +
+                     " cannot be used: it holds no polygon to draw (the scene runs without walls)"));
+}
+
+// The progress callback sees the steps in order, the share done rising to 1; false from it
+// stops the load at once, at any step, with nothing left made.
+TEST_F(SceneOnMesa, ProgressRisesStepByStepAndFalseStopsTheLoad) {
+    std::vector<LoadProgress> seen;
+    SceneOptions options;
+    options.runDirectory = files.run();
+    options.progress = [&](const LoadProgress& progress) {
+        seen.push_back(progress);
+        return true;
+    };
+    ASSERT_TRUE(Scene::load(options).scene);
+    ASSERT_GT(seen.size(), 13u);
+    for (size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].done, seen[i - 1].done) << seen[i].step;
+    EXPECT_EQ(std::string(seen.front().step), "making the lighting program and lookup textures");
+    EXPECT_EQ(seen.front().done, 0.0);
+    EXPECT_EQ(std::string(seen.back().step), "done");
+    EXPECT_EQ(seen.back().done, 1.0);
+
+    for (size_t stopAt = 0; stopAt < seen.size(); ++stopAt) {
+        size_t calls = 0;
+        options.progress = [&](const LoadProgress&) { return calls++ < stopAt; };
+        const SceneLoad stopped = Scene::load(options);
+        EXPECT_TRUE(stopped.cancelled) << "stopped at call " << stopAt << ", " << seen[stopAt].step;
+        EXPECT_FALSE(stopped.scene);
+        EXPECT_EQ(calls, stopAt + 1) << "no call after the stop";
+    }
 }
 
 TEST_F(SceneOnMesa, AnEmptyLevelStillLoadsAndSaysSo) {
@@ -265,6 +347,79 @@ TEST_F(SceneOnMesa, ASpriteBehindAWallIsHidden) {
         else
             EXPECT_GT(changed, 100) << "light " << still << "'s sprite, in front of the wall";
     }
+}
+
+// After a change to a full-screen mode of another size the drawable is not the size the
+// settings ask for, and GL keeps the viewport the context started with: the frame must fill
+// the drawable it is told of, with its aspect ratio.
+TEST_F(SceneOnMesa, TheFrameFillsTheDrawableItIsToldOf) {
+    SceneLoad loaded = load();
+    ASSERT_TRUE(loaded.scene);
+    Settings settings;  // asked for 200 x 100; the drawable came out 320 x 240, another shape
+    settings.width = 200;
+    settings.height = 100;
+    settings.showFps = false;
+    settings.demoMode = false;
+    ViewState view;
+    const PathKey& key = loaded.scene->cameraPath.key(0);
+    view.camera = {{key.x, key.y, key.z}, key.pitch, key.yaw, key.roll};
+    gl.glViewport(0, 0, 200, 100);  // what the context had before the mode changed
+    SceneFrame frame(*loaded.scene);
+    frame.setDrawableSize(Width, Height);
+    frame.render(settings, view, {0, 100000});
+    GLint viewport[4] = {};
+    gl.glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], Width);
+    EXPECT_EQ(viewport[3], Height);
+    // Nothing of the overlay is drawn, so the frame's projection is still loaded.
+    float projection[16];
+    gl.glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    float expected[16];
+    perspectiveMatrix(expected, 75, double(Width) / Height, 1, 32000);
+    EXPECT_FLOAT_EQ(projection[0], expected[0]);
+    EXPECT_FLOAT_EQ(projection[5], expected[5]);
+    const std::vector<unsigned char> pixels = context.readPixels();
+    testing_pictures::savePicture("scene-drawable-320x240-for-200x100", pixels, Width, Height);
+    // Outside the corner the settings' size would cover: the top rows and the right columns.
+    size_t lit = 0, total = 0;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            if (x < 200 && y < 100) continue;
+            const unsigned char* p = &pixels[(size_t(y) * Width + size_t(x)) * 4];
+            lit += p[0] + p[1] + p[2] > 12;
+            ++total;
+        }
+    EXPECT_GT(double(lit) / double(total), 0.1) << "drawn into the whole drawable, not a corner of it";
+}
+
+// A high-DPI drawable has more pixels than the window has units, and a full-screen mode may
+// have another shape than the size asked for: the viewport is the drawable's, sent whenever
+// the size changes (the window system reports none of this under Xvfb).
+TEST(SceneFrameDrawable, TheViewportFollowsEveryChangeOfTheDrawableSize) {
+    RecordingGl recording(
+        "GL_ARB_multitexture GL_ARB_texture_env_combine GL_EXT_texture_env_dot3 GL_EXT_texture_edge_clamp "
+        "GL_EXT_texture3D GL_ARB_texture_env_crossbar GL_ARB_texture_cube_map");
+    RunDirectory files;
+    SceneOptions options;
+    options.runDirectory = files.run();
+    options.lookup = RecordingGl::lookup;
+    SceneLoad loaded = Scene::load(options);
+    ASSERT_TRUE(loaded.scene) << loaded.missingMessage;
+    Settings settings;  // 1024 x 768 asked for
+    ViewState view;
+    SceneFrame frame(*loaded.scene);
+    const auto viewportOfFrame = [&](int width, int height) {
+        frame.setDrawableSize(width, height);
+        recording.clear();
+        frame.render(settings, view, {});
+        return recording.named("glViewport");
+    };
+    using Calls = std::vector<GlCall>;
+    EXPECT_EQ(viewportOfFrame(0, 0), Calls{glCall("glViewport", 0, 0, 1024, 768)}) << "no size yet: the settings'";
+    EXPECT_EQ(viewportOfFrame(2048, 1536), Calls{glCall("glViewport", 0, 0, 2048, 1536)}) << "high DPI";
+    EXPECT_EQ(viewportOfFrame(2048, 1536), Calls{}) << "unchanged: nothing sent";
+    EXPECT_EQ(viewportOfFrame(1280, 1024), Calls{glCall("glViewport", 0, 0, 1280, 1024)}) << "another mode";
+    EXPECT_EQ(viewportOfFrame(1024, 768), Calls{glCall("glViewport", 0, 0, 1024, 768)}) << "back";
 }
 
 TEST_F(SceneOnMesa, TheProjectionIsTheClassicPerspective) {

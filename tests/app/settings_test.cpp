@@ -74,13 +74,19 @@ INSTANTIATE_TEST_SUITE_P(
                     ValueCase{"; Width = screen width\nWidth = 800", 1024, 85, 0.1f, true},
                     ValueCase{"width = 640", 640, 85, 0.1f, true},
                     ValueCase{"Width 640", 1024, 85, 0.1f, true},
-                    // Past the 32-bit range the value saturates instead of being undefined.
-                    ValueCase{"Width = 99999999999999999999", INT32_MAX, 85, 0.1f, true},
+                    // Past the 32-bit range the value saturates instead of being undefined,
+                    // and then to the largest side a window may have.
+                    ValueCase{"Width = 99999999999999999999", MaxWindowSide, 85, 0.1f, true},
                     // A sensitivity that is not a finite number keeps the default.
                     ValueCase{"MouseSensibility = inf", 1024, 85, 0.1f, true},
                     ValueCase{"MouseSensibility = NaN", 1024, 85, 0.1f, true},
                     ValueCase{"MouseSensibility = 1000000000000000000000000000000000000000000", 1024, 85, 0.1f,
-                              true}));
+                              true},
+                    // A finite one beyond what the view's angles can take (3e38, written out:
+                    // "3e38" reads as 3) is cut down.
+                    ValueCase{"MouseSensibility = 300000000000000000000000000000000000000", 1024, 85,
+                              MaxMouseSensitivity, true},
+                    ValueCase{"MouseSensibility = 10", 1024, 85, 10.0f, true}));
 
 struct LightingCase {
     const char* text;
@@ -136,6 +142,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowSizes,
                                          SizeCase{"Width = -640\nHeight = 480", 1024, 480},
                                          SizeCase{"Width = 640\nHeight = -1", 640, 768},
                                          SizeCase{"Width = 1\nHeight = 1", 1, 1},
-                                         SizeCase{"Height = 99999999999999999999", 1024, INT32_MAX}));
+                                         SizeCase{"Width = 8192\nHeight = 8193", 8192, 8192},
+                                         SizeCase{"Width = 16384\nHeight = 16384", 8192, 8192},
+                                         SizeCase{"Height = 99999999999999999999", 1024, MaxWindowSide}));
+
+struct WarningCase {
+    const char* text;
+    std::vector<std::string> warnings;
+};
+
+class SettingWarnings : public testing::TestWithParam<WarningCase> {};
+
+// Every value changed on reading is named, with what is used instead; good values say nothing.
+TEST_P(SettingWarnings, NameTheSettingAndTheValueUsed) {
+    TextTokenizer tokenizer;
+    tokenizer.loadText(GetParam().text);
+    std::vector<std::string> warnings;
+    readSettings(tokenizer, &warnings);
+    EXPECT_EQ(warnings, GetParam().warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingWarnings,
+    testing::Values(WarningCase{"Width = 640\nHeight = 480\nMouseSensibility = 0.5\nRefresh = 60", {}},
+                    WarningCase{"", {}},
+                    WarningCase{"Width = 16384\nHeight = 16384",
+                                {"Width = 16384 is more than the 8192 pixels a side may have: using 8192",
+                                 "Height = 16384 is more than the 8192 pixels a side may have: using 8192"}},
+                    WarningCase{"Width = 0\nHeight = big",
+                                {"Width = 0 is not a size: using 1024", "Height = big is not a size: using 768"}},
+                    WarningCase{"MouseSensibility = 300000000000000000000000000000000000000",
+                                {"MouseSensibility = 300000000000000000000000000000000000000 is more than 10 "
+                                 "degrees a pixel: using 10"}},
+                    WarningCase{"MouseSensibility = nan",
+                                {"MouseSensibility = nan is not a finite number: using 0.1"}}));
 
 }  // namespace

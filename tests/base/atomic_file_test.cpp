@@ -4,14 +4,18 @@
 #include "base/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <thread>
@@ -98,6 +102,99 @@ TEST_F(AtomicFile, AFolderThatCannotBeWrittenGivesNoNameAndNoLeftovers) {
     EXPECT_EQ(createFileUnderFreeName([&](int n) { return numbered(n); }, 1, bytesOf("y"), error),
               numbered(2));
     EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"shot-0001.png", "shot-0002.png"}));
+}
+
+// What a save under a file-size limit did, in a child process of its own (the limit and the
+// signal are the process's): the child's exit status, and the error texts it sent back.
+struct LimitedRun {
+    bool exited = false;  // false: killed by a signal (SIGXFSZ: the fault)
+    int status = -1;
+    std::string errors;
+};
+
+LimitedRun underFileSizeLimit(rlim_t limit, const std::function<bool(std::string& error)>& save) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::signal(SIGXFSZ, SIG_DFL);  // as a program that never heard of it has it
+        rlimit tiny{};
+        ::getrlimit(RLIMIT_FSIZE, &tiny);
+        tiny.rlim_cur = limit;
+        if (::setrlimit(RLIMIT_FSIZE, &tiny) != 0) ::_exit(3);
+        std::string error;
+        const bool saved = save(error);
+        if (::write(fds[1], error.data(), error.size()) < 0) ::_exit(4);
+        ::_exit(saved ? 0 : 1);
+    }
+    ::close(fds[1]);
+    LimitedRun run;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;) run.errors.append(buffer, size_t(got));
+    ::close(fds[0]);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return run;
+    run.exited = WIFEXITED(status);
+    run.status = run.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+    return run;
+}
+
+TEST_F(AtomicFile, AFileSizeLimitIsAWriteErrorNotTheEndOfTheProcess) {
+    const std::string target = dir + "/file.bin";
+    std::ofstream(target) << "the old file";
+    const std::vector<uint8_t> big(5000, 'x');
+
+    const LimitedRun replace = underFileSizeLimit(1000, [&](std::string& error) {
+        return replaceFileAtomically(target, big, error);
+    });
+    EXPECT_TRUE(replace.exited) << "killed by signal " << replace.status;
+    EXPECT_EQ(replace.status, 1);
+    EXPECT_NE(replace.errors.find("cannot write " + target + ": File too large"), std::string::npos)
+        << replace.errors;
+    EXPECT_EQ(readText(target), "the old file");
+
+    const LimitedRun numberedFile = underFileSizeLimit(1000, [&](std::string& error) {
+        return !createFileUnderFreeName([&](int n) { return numbered(n); }, 1, big, error).empty();
+    });
+    EXPECT_TRUE(numberedFile.exited) << "killed by signal " << numberedFile.status;
+    EXPECT_EQ(numberedFile.status, 1);
+    EXPECT_NE(numberedFile.errors.find("File too large"), std::string::npos) << numberedFile.errors;
+
+    // The check before long work finds a limit of nothing at all.
+    const LimitedRun check =
+        underFileSizeLimit(0, [&](std::string& error) { return checkFileReplaceable(target, error); });
+    EXPECT_TRUE(check.exited) << "killed by signal " << check.status;
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.errors.find("File too large"), std::string::npos) << check.errors;
+
+    // Within the limit the same save goes through, and the signal mask is as it was.
+    const LimitedRun small = underFileSizeLimit(1000, [&](std::string& error) {
+        sigset_t before, after;
+        pthread_sigmask(SIG_BLOCK, nullptr, &before);
+        const bool saved = replaceFileAtomically(target, bytesOf("new"), error);
+        pthread_sigmask(SIG_BLOCK, nullptr, &after);
+        if (sigismember(&before, SIGXFSZ) != sigismember(&after, SIGXFSZ)) error = "the mask changed";
+        return saved && error.empty();
+    });
+    EXPECT_EQ(small.status, 0) << small.errors;
+    EXPECT_EQ(readText(target), "new");
+    EXPECT_EQ(filesIn(dir), std::vector<std::string>{"file.bin"}) << "no temporary file left";
+}
+
+TEST_F(AtomicFile, TheCheckBeforeLongWorkLeavesNothingBehind) {
+    std::string error;
+    EXPECT_TRUE(checkFileReplaceable(dir + "/new.csv", error)) << error;
+    std::ofstream(dir + "/old.csv") << "kept";
+    EXPECT_TRUE(checkFileReplaceable(dir + "/old.csv", error)) << error;
+    EXPECT_EQ(readText(dir + "/old.csv"), "kept");
+    EXPECT_EQ(filesIn(dir), std::vector<std::string>{"old.csv"});
+
+    EXPECT_FALSE(checkFileReplaceable(dir + "/no/such/folder/x.csv", error));
+    EXPECT_NE(error.find(dir + "/no/such/folder"), std::string::npos) << error;
+    fs::create_directory(dir + "/folder");
+    EXPECT_FALSE(checkFileReplaceable(dir + "/folder", error));
+    EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
 }
 
 TEST_F(AtomicFile, ProcessesRacingForNamesEachGetTheirOwnFile) {

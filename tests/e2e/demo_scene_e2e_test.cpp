@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <regex>
 #include <thread>
 
 #include "app/camera_path.h"
@@ -250,7 +251,6 @@ std::string boxWindow(const XDisplay& display, const std::string& title) {
 
 TEST_F(DemoScene, AMissingRequiredExtensionShowsTheBoxAndClosesWithoutDrawing) {
     const std::string audio = testing_paths::makeTempDir() + "/audio.raw";
-    // Large enough for the box, which stands centred over the window.
     demo = std::make_unique<DemoRun>(display,
                                      "StartupFullscreen = False\nWidth = 800\nHeight = 600\nPlayMusic = True\n",
                                      ChildProcess::Environment{{"MESA_EXTENSION_OVERRIDE", "-GL_EXT_texture_env_dot3"},
@@ -276,6 +276,38 @@ TEST_F(DemoScene, AMissingRequiredExtensionShowsTheBoxAndClosesWithoutDrawing) {
               "using:\n\nGL_EXT_texture_env_dot3\n\nThis application will now exit.\n");
     EXPECT_FALSE(std::filesystem::exists(audio)) << "no audio device was opened";
     std::filesystem::remove_all(std::filesystem::path(audio).parent_path());
+}
+
+// SDL would centre the box over the window, and a window 100 pixels wide at the screen's
+// corner put most of it off the screen.
+TEST_F(DemoScene, TheMissingExtensionsBoxStaysOnTheScreenBesideANarrowWindow) {
+    const ChildProcess::Environment noDot3{{"MESA_EXTENSION_OVERRIDE", "-GL_EXT_texture_env_dot3"}};
+    demo = std::make_unique<DemoRun>(display, "StartupFullscreen = False\nWidth = 100\nHeight = 60\n", noDot3);
+    const std::string box = boxWindow(display, "Missing extensions");
+    ASSERT_FALSE(box.empty()) << demo->seen();
+    // Placed once it is mapped: poll until it has a size.
+    std::string info;
+    int x = 0, y = 0, width = 0, height = 0;
+    pollUntil([&] {
+        display.run("xwininfo -id " + box, &info);
+        std::smatch m;
+        const auto field = [&](const char* label) {
+            return std::regex_search(info, m, std::regex(std::string(label) + ":\\s+(-?\\d+)")) ? std::stoi(m[1]) : 0;
+        };
+        x = field("Absolute upper-left X");
+        y = field("Absolute upper-left Y");
+        width = field("Width");
+        height = field("Height");
+        return width > 1;
+    });
+    screenshot(display, box, "missing-extensions-box-narrow-window");
+    EXPECT_GT(width, 100) << info;
+    EXPECT_GE(x, 0) << info;
+    EXPECT_GE(y, 0) << info;
+    EXPECT_LE(x + width, 1024) << info;
+    EXPECT_LE(y + height, 768) << info;
+    display.run("xdotool key --window " + box + " Return");
+    EXPECT_EQ(demo->process().waitFor(Patience), std::optional<int>(0)) << demo->seen();
 }
 
 }  // namespace

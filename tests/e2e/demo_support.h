@@ -183,6 +183,11 @@ inline bool focusElsewhere(const XDisplay& display) {
     return display.run("xdotool windowfocus " + std::string(root[1])) == 0;
 }
 
+// A launcher for DemoRun: the demo under a limit of blocks x 512 bytes a file (ulimit -f).
+inline std::vector<std::string> underFileSizeLimit(int blocks) {
+    return {"/bin/sh", "-c", "ulimit -f " + std::to_string(blocks) + " && exec \"$0\" \"$@\""};
+}
+
 // What `ppltool path dump` says about a path file.
 inline std::string pathDump(const std::string& file) {
     std::string out;
@@ -210,16 +215,17 @@ public:
     // Starts ppldemo in a fresh copy of the run directory with demoIni as its settings (none
     // at all for nullopt) and the given command-line arguments. Sound goes to SDL's dummy
     // driver unless environment says otherwise. prepare changes the run directory before the
-    // start.
+    // start. launcher, when given, starts the demo (the demo's path and arguments follow it).
     DemoRun(const XDisplay& display, const std::optional<std::string>& demoIni,
             ChildProcess::Environment environment = {},
             const std::function<void(const RunDirectory&)>& prepare = nullptr,
-            const std::vector<std::string>& arguments = {})
+            const std::vector<std::string>& arguments = {}, const std::vector<std::string>& launcher = {})
         : display_(display), files_(demoIni.value_or("")) {
         if (!demoIni) files_.remove("run/demo.ini");
         if (prepare) prepare(files_);
         environment.insert(environment.begin(), {{"DISPLAY", display.name()}, {"SDL_AUDIODRIVER", "dummy"}});
-        std::vector<std::string> argv{testing_paths::program("ppldemo")};
+        std::vector<std::string> argv = launcher;
+        argv.push_back(testing_paths::program("ppldemo"));
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         process_ = std::make_unique<ChildProcess>(argv, files_.run(), environment, files_.file("stderr.txt"));
     }
@@ -269,5 +275,10 @@ private:
     RunDirectory files_;
     std::unique_ptr<ChildProcess> process_;
 };
+
+// Polls the demo's standard error until it holds text; false after the deadline.
+inline bool saysSoon(const DemoRun& demo, const std::string& text, std::chrono::milliseconds deadline = Patience) {
+    return pollUntil([&] { return demo.errors().find(text) != std::string::npos; }, deadline);
+}
 
 }  // namespace demo_e2e

@@ -71,6 +71,55 @@ TEST(DemoWindow, WithoutSettingsRunsFullScreenAndClosesOnFirstEscape) {
     EXPECT_TRUE(demo.quit(false)) << demo.seen();
 }
 
+// Lit shares of the window's parts outside its lower-left corner of width x height: the rows
+// above it and the columns right of it. A frame drawn into that corner alone leaves both
+// black. Polled until both show something (the scene moves, the counter comes after its
+// first second), with the shares last seen.
+struct OutsideTheCorner {
+    double above = 0, right = 0;
+    bool lit() const { return above > 0.005 && right > 0.005; }
+};
+
+OutsideTheCorner litOutsideTheCorner(const XDisplay& display, const std::string& id, int width, int height,
+                                     const std::string& name) {
+    OutsideTheCorner seen;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!seen.lit() && std::chrono::steady_clock::now() < deadline) {
+        const Picture picture = screenshot(display, id, name);
+        if (!picture.ok()) continue;
+        const int w = picture.width(), h = picture.height();
+        const auto share = [&](int x0, int y0, int x1, int y1) {
+            int lit = 0, total = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x, ++total) {
+                    const unsigned char* p = picture.at(x, y);
+                    lit += p[0] + p[1] + p[2] > 12;
+                }
+            return total ? double(lit) / total : 0;
+        };
+        seen = {share(0, 0, w, h - height), share(width, 0, w, h)};
+        std::this_thread::sleep_for(200ms);
+    }
+    return seen;
+}
+
+// Without demo.ini the demo asks for 1024 x 768 in full screen; a display of 1280 x 1024
+// offers only its own mode, and the frame must fill it.
+TEST(DemoWindow, FullScreenInALargerModeFillsTheScreen) {
+    XDisplay display(XDisplay::Server::Xvfb, "1280x1024x24");
+    ASSERT_TRUE(display.ok()) << display.error();
+    DemoRun demo(display, std::nullopt);
+    const std::string id = display.waitForWindow("OpenGL", 30000);
+    ASSERT_FALSE(id.empty()) << demo.errors();
+    const Geometry g = windowGeometry(display, id);
+    EXPECT_EQ(g.width, 1280);
+    EXPECT_EQ(g.height, 1024);
+    const OutsideTheCorner seen = litOutsideTheCorner(display, id, 1024, 768, "fullscreen-1280x1024");
+    EXPECT_TRUE(seen.lit()) << "above the 1024 x 768 corner: " << seen.above << ", right of it: " << seen.right;
+    display.run("xdotool key Escape");
+    EXPECT_EQ(demo.process().waitFor(20s), std::optional<int>(0)) << demo.errors();
+}
+
 TEST(DemoWindow, ClickWithoutDragReentersMouseLook) {
     XDisplay display;
     ASSERT_TRUE(display.ok()) << display.error();
@@ -139,6 +188,22 @@ TEST_F(DummyDisplay, AltEnterSwitchesToTheChosenModeAndBack) {
     EXPECT_EQ(modeAfterSwitch("1024x768"), "1024x768");
     // Back in the window, mouse look still on: Escape leaves it, the second one quits.
     EXPECT_TRUE(demo.quit()) << demo.seen();
+}
+
+// 620 x 390 is no mode of the display: the closest is 640 x 400, and the frame fills it.
+TEST_F(DummyDisplay, FullScreenInTheClosestModeOfAnotherSizeFillsIt) {
+    DemoRun demo(display(), "StartupFullscreen = True\nWidth = 620\nHeight = 390\nRefresh = 85\n");
+    const std::string id = display().waitForWindow("OpenGL", 30000);
+    ASSERT_FALSE(id.empty()) << demo.errors();
+    ASSERT_EQ(modeAfterSwitch("640x400"), "640x400");
+    const Geometry g = windowGeometry(display(), id);
+    EXPECT_EQ(g.width, 640);
+    EXPECT_EQ(g.height, 400);
+    const OutsideTheCorner seen = litOutsideTheCorner(display(), id, 620, 390, "fullscreen-640x400-for-620x390");
+    EXPECT_TRUE(seen.lit()) << "above the 620 x 390 corner: " << seen.above << ", right of it: " << seen.right;
+    display().run("xdotool key Escape");
+    EXPECT_EQ(demo.process().waitFor(20s), std::optional<int>(0)) << demo.errors();
+    EXPECT_EQ(currentMode(display()), "1024x768");
 }
 
 TEST_F(DummyDisplay, LosingTheFocusRestoresTheDesktopMode) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "gfx/gl/gl_core.h"
+#include "platform/gl_window.h"
 #include "tests/support/gl_test_context.h"
 
 TEST(GlWindow, HiddenContextRendersAndReadsBack) {
@@ -13,4 +14,20 @@ TEST(GlWindow, HiddenContextRendersAndReadsBack) {
     EXPECT_EQ(pixels[0], 255);
     EXPECT_EQ(pixels[1], 0);
     EXPECT_EQ(pixels[pixels.size() - 4], 255);
+}
+
+// Without a high-DPI screen (none under Xvfb or the offscreen driver) the drawable is the
+// client area, pixel for pixel.
+TEST(GlWindow, TheDrawableOfAnOrdinaryScreenIsTheClientSize) {
+    platform::WindowConfig config;
+    config.width = 72;
+    config.height = 40;
+    config.highDpi = true;
+    std::string error;
+    const auto window = platform::GlWindow::createHiddenAnywhere(config, error);
+    ASSERT_TRUE(window) << error;
+    EXPECT_EQ(window->clientWidth(), 72);
+    EXPECT_EQ(window->clientHeight(), 40);
+    EXPECT_EQ(window->drawableWidth(), 72);
+    EXPECT_EQ(window->drawableHeight(), 40);
 }

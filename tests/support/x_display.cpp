@@ -69,7 +69,7 @@ int readDisplayNumber(int fd, int timeoutMs) {
 
 }  // namespace
 
-XDisplay::XDisplay(Server server) {
+XDisplay::XDisplay(Server server, const std::string& xvfbScreen) {
     dir_ = testing_paths::makeTempDir();
     int fds[2];
     if (pipe(fds) != 0) {
@@ -79,8 +79,7 @@ XDisplay::XDisplay(Server server) {
     std::vector<std::string> argv;
     const std::string displayFd = std::to_string(fds[1]);
     if (server == Server::Xvfb) {
-        argv = {"/usr/bin/Xvfb", "-displayfd", displayFd, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                "-noreset"};
+        argv = {"/usr/bin/Xvfb", "-displayfd", displayFd, "-screen", "0", xvfbScreen, "-nolisten", "tcp", "-noreset"};
     } else {
         const std::string config = dir_ + "/dummy.conf";
         std::ofstream(config) << dummyConfig;

@@ -11,7 +11,8 @@
 class XDisplay {
 public:
     enum class Server { Xvfb, XorgDummy };
-    explicit XDisplay(Server server = Server::Xvfb);
+    // xvfbScreen: Xvfb's one screen, WIDTHxHEIGHTxDEPTH (Xorg's dummy screen is fixed).
+    explicit XDisplay(Server server = Server::Xvfb, const std::string& xvfbScreen = "1024x768x24");
     ~XDisplay();
 
     bool ok() const { return !name_.empty(); }

@@ -261,6 +261,44 @@ TEST(Capture, AnotherMapIsDrawnWithTheDemosMaterials) {
     EXPECT_NE(keyed.output.find("no key 0: the path has 0 keys"), std::string::npos) << keyed.output;
 }
 
+// Width = Height = 16384 asked for a frame of gigabytes: the size is cut to the largest a
+// side may have, and the warning names the setting. Files the scene cannot use are named.
+TEST(Capture, SettingsBroughtWithinBoundsAndMissingFilesAreNamed) {
+    RunDirectory files("Width = 16384\nHeight = 16384\n");
+    ASSERT_TRUE(files.ok()) << files.error();
+    files.remove("Textures/metalBump.png");
+    const std::string out = files.file("small.png");
+    const ToolRun run = ppltool("", "capture --run-dir '" + files.run() + "' --size 16x16 '" + out + "'");
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const std::string& line :
+         {std::string("ppltool capture: demo.ini: Width = 16384 is more than the 8192 pixels a side may have: using 8192\n"),
+          std::string("ppltool capture: demo.ini: Height = 16384 is more than the 8192 pixels a side may have: using 8192\n"),
+          "ppltool capture: cannot use the texture " + files.run() +
+              "/../Textures/metalBump.png: No such file or directory\n"})
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "missing from:\n" << run.output;
+}
+
+// A limit on file sizes (ulimit -f) would end the program by SIGXFSZ in the middle of the
+// save: it is a write error like any other, the old file kept and no temporary left.
+TEST(Capture, AFileSizeLimitIsAClearErrorThatKeepsTheOldFile) {
+    const std::string dir = testing_paths::makeTempDir();
+    const std::string out = dir + "/out.png";
+    std::ofstream(out) << "the old picture";
+    std::string output;
+    // 8 blocks of 512 bytes: less than any picture of the scene.
+    const int status = testing_paths::runCommand("/bin/sh -c 'ulimit -f 8 && exec \"$0\" \"$@\"' '" +
+                                                     testing_paths::program("ppltool") + "' capture --size 160x120 '" +
+                                                     out + "' 2>&1",
+                                                 &output);
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_NE(output.find("ppltool capture: cannot write " + out + ": File too large"), std::string::npos) << output;
+    EXPECT_EQ(bytesOf(out), "the old picture");
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir)) files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"out.png"}) << "no temporary file left";
+    fs::remove_all(dir);
+}
+
 struct UsageCase {
     const char* name;
     std::string arguments;

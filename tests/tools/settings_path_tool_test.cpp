@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/test_paths.h"
 
@@ -31,6 +34,25 @@ TEST(SettingsTool, PrintsResolvedSettings) {
     EXPECT_EQ(fromCwd, out);
 }
 
+TEST(SettingsTool, ValuesBroughtWithinBoundsAreNamedOnStandardError) {
+    const std::string dir = testing_paths::makeTempDir();
+    std::ofstream(dir + "/demo.ini") << "Width = 16384\nHeight = 16384\nMouseSensibility = "
+                                        "300000000000000000000000000000000000000\n";
+    std::string out;
+    ASSERT_EQ(testing_paths::runCommand(testing_paths::program("ppltool") + " settings " + dir + "/demo.ini 2>&1",
+                                        &out),
+              0);
+    const std::string file = dir + "/demo.ini";
+    const std::string prefix = "ppltool settings: " + file + ": ";
+    EXPECT_EQ(out.substr(0, out.find("Width = 8192\n")),
+              prefix + "Width = 16384 is more than the 8192 pixels a side may have: using 8192\n" + prefix +
+                  "Height = 16384 is more than the 8192 pixels a side may have: using 8192\n" + prefix +
+                  "MouseSensibility = 300000000000000000000000000000000000000 is more than 10 degrees a pixel: "
+                  "using 10\n");
+    EXPECT_NE(out.find("Width = 8192\nHeight = 8192\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("MouseSensibility = 10\n"), std::string::npos) << out;
+}
+
 TEST(PathTool, InfoAndDump) {
     const std::string dir = testing_paths::makeTempDir();
     const std::string file = dir + "/path.pth";
@@ -47,6 +69,28 @@ TEST(PathTool, InfoAndDump) {
     out.clear();
     ASSERT_EQ(ppltool("path dump " + file, &out), 0);
     EXPECT_EQ(out, "keys: 2\n0 1 2 3 4 5 6\n1 -0.5 0.00100000005 1234.5 370 -90 0.100000001\n");
+}
+
+TEST(PathTool, KeysTheDemoCannotUseAreLeftOutAndNamed) {
+    const std::string dir = testing_paths::makeTempDir();
+    const std::string file = dir + "/path.pth";
+    const auto writeKeys = [&](const std::vector<float>& values) {
+        std::ofstream out(file, std::ios::binary);
+        const int32_t count = int32_t(values.size() / 6);
+        out.write(reinterpret_cast<const char*>(&count), 4);
+        out.write(reinterpret_cast<const char*>(values.data()), std::streamsize(values.size() * sizeof(float)));
+    };
+    writeKeys({1, 2, 3, 4, 5, 6, std::nanf(""), 0, 0, 0, 0, 0, 0, 0, 1e27f, 0, 0, 0});
+    std::string out;
+    ASSERT_EQ(testing_paths::runCommand(testing_paths::program("ppltool") + " path dump " + file + " 2>&1", &out), 0);
+    EXPECT_EQ(out, "ppltool path: " + file +
+                       ": left out 1 key with values that are not finite numbers and 1 key farther than 32000 units "
+                       "from the origin; 1 keys loaded\nkeys: 1\n0 1 2 3 4 5 6\n");
+    writeKeys({0, 0, 0, INFINITY, 0, 0});
+    out.clear();
+    EXPECT_EQ(testing_paths::runCommand(testing_paths::program("ppltool") + " path info " + file + " 2>&1", &out), 1);
+    EXPECT_EQ(out, "ppltool path: " + file +
+                       " has no usable key (1 key with values that are not finite numbers): the path was not loaded\n");
 }
 
 struct BadCall {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <map>
 #include <regex>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "tests/support/test_paths.h"
@@ -145,6 +147,40 @@ TEST(Timedemo, NoDisplayIsAClearError) {
     const ToolRun run = timedemo("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--frames 2 --size 64x48");
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("it needs a display, and DISPLAY is not set"), std::string::npos) << run.output;
+}
+
+// Whether the CSV file can be written is known before the run, not after every frame of it.
+TEST(Timedemo, ACsvFileThatCannotBeWrittenFailsBeforeTheRun) {
+    XDisplay display;
+    ASSERT_TRUE(display.ok()) << display.error();
+    const std::string dir = testing_paths::makeTempDir();
+    std::filesystem::create_directory(dir + "/folder");
+    for (const std::string& csv : {std::string("/nonexistent/dir/frames.csv"), dir + "/folder"}) {
+        // A million frames would take hours: only a failure before the run ends in time.
+        const ToolRun run = timedemo("DISPLAY=" + display.name() + " timeout -k 2 60",
+                                     "--frames 1000000 --size 64x48 --csv '" + csv + "'");
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find("ppltool timedemo: cannot "), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("frames:"), std::string::npos) << "played before failing: " << run.output;
+    }
+
+    // Under a file-size limit the check passes and the full file fails after the run: a clear
+    // error, not SIGXFSZ, and nothing left behind.
+    const std::string csv = dir + "/frames.csv";
+    std::ofstream(csv) << "the old rows";
+    const ToolRun limited = timedemo("DISPLAY=" + display.name() + " /bin/sh -c 'ulimit -f 2 && exec \"$0\" \"$@\"'",
+                                     "--frames 100 --size 64x48 --csv '" + csv + "'");
+    EXPECT_EQ(limited.status, 1) << limited.output;
+    EXPECT_NE(limited.output.find("ppltool timedemo: cannot write " + csv + ": File too large"), std::string::npos)
+        << limited.output;
+    std::ifstream in(csv);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the old rows");
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"folder", "frames.csv"})) << "no temporary file left";
+    std::filesystem::remove_all(dir);
 }
 
 struct UsageCase {
