@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <string>
 
+#include "app/brightness.h"
 #include "app/main_frame.h"
 #include "app/scene.h"
+#include "app/scene_frame.h"
 #include "platform/virtual_keys.h"
 
 void MainFrame::OnKeyDown(unsigned key, unsigned, unsigned) {
@@ -64,12 +66,28 @@ void MainFrame::OnKeyDown(unsigned key, unsigned, unsigned) {
         case vk::F12:
             screenshotRequested = true;  // the next frame, as it is presented
             break;
+        case vk::OemMinus:
+        case vk::Subtract:
+            changeBrightness(-1);
+            break;
+        case vk::OemPlus:
+        case vk::Add:
+            changeBrightness(+1);
+            break;
         default:
             break;
     }
 }
 
 void MainFrame::OnKeyUp(unsigned key, unsigned, unsigned) { view.keyState[key & 0xFF] = 0; }
+
+// Live only: the setting in demo.ini stays as it is.
+void MainFrame::changeBrightness(int steps) {
+    settings.brightness = steppedBrightness(settings.brightness, steps);
+    char text[32];
+    std::snprintf(text, sizeof text, "Brightness %.1f", double(settings.brightness));
+    if (frame_) frame_->showMessage(text);
+}
 
 void MainFrame::loadCameraPath(CameraPath& path) {
     const std::string file = scene_->pathFile();

@@ -62,6 +62,8 @@ bool MainFrame::OnCreate() {
     }
     window_->show();
     window_->raiseAndFocus();
+    // A driver that cannot be asked is no fault: the frames then come as it sends them.
+    window_->setVsync(settings.vsync);
     cursor_.show(false);
     cpuTicksPerSecond = measureCpuClock();
     loadScene();

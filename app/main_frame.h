@@ -94,6 +94,7 @@ private:
     void saveCameraPath(const CameraPath& path);
     bool changeDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t refreshRate);
     void toggleFullscreen();
+    void changeBrightness(int steps);
     void saveScreenshot(const RgbPicture& picture);
     void returnToWindow();
     void centreOnWindowRect();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/brightness.h"
 #include "app/light_sprites.h"
 #include "app/overlay.h"
 #include "app/scene.h"
@@ -99,6 +100,8 @@ void SceneFrame::render(const Settings& settings, ViewState& view, const FrameTi
                         return tree.segmentBlocked(from, to, hitPoint, hitPolygon);
                     });
     }
+    // The picture as a whole, before the texts that go over it.
+    applyBrightness(renderer, settings.brightness);
 
     OverlayTexts texts;
     if (settings.showFps) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "app/brightness.h"
 #include "base/text_tokenizer.h"
 
 namespace {
@@ -36,6 +37,8 @@ const Key keys[] = {
     {"ShowLights", Kind::Boolean, nullptr, nullptr, &Settings::showLights},
     {"Coronas", Kind::Boolean, nullptr, nullptr, &Settings::coronas},
     {"PlayMusic", Kind::Boolean, nullptr, nullptr, &Settings::playMusic},
+    {"Brightness", Kind::Real, nullptr, &Settings::brightness},
+    {"VSync", Kind::Boolean, nullptr, nullptr, &Settings::vsync},
 };
 
 // atoi's reading (leading digits, 0 when there are none) without its undefined behaviour
@@ -105,6 +108,11 @@ Settings readSettings(TextTokenizer& tokenizer, std::vector<std::string>* warnin
         sensitivity = MaxMouseSensitivity;
         warn("MouseSensibility", "is more than " + std::to_string(int(MaxMouseSensitivity)) + " degrees a pixel",
              sensitivity);
+    }
+    float& brightness = settings.brightness;
+    if (!(brightness >= MinBrightness && brightness <= MaxBrightness)) {
+        brightness = defaults.brightness;
+        warn("Brightness", "is not between 0.5 and 3", brightness);
     }
     if (tokenizer.findValue(value, "Lighting") && !parseLightingRequest(value, settings.lighting) && warnings)
         warnings->push_back(std::string("Lighting = ") + value + " is not one of " + lightingPathChoices() +

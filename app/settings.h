@@ -26,6 +26,8 @@ struct Settings {
     bool showLights = false;
     bool coronas = true;
     bool playMusic = true;
+    float brightness = 1.0f;  // the picture's scale before the overlay (app/brightness.h); - and = change it
+    bool vsync = true;        // VSync: wait for the display's refresh (adaptively where the driver can)
     LightingRequest lighting;  // Lighting: auto (nullopt) or a path's name
 };
 
@@ -41,8 +43,9 @@ inline constexpr float MaxMouseSensitivity = 10;
 // Looks every key up once; an absent key keeps its default. Values the program cannot use
 // are brought within bounds: a Width or Height of 0 or less takes its default, one above
 // MaxWindowSide becomes MaxWindowSide; a MouseSensibility that is not a finite number takes
-// its default, one above MaxMouseSensitivity becomes MaxMouseSensitivity; a Lighting that
-// names no path is auto. Each such change adds a line naming the setting to warnings, when
+// its default, one above MaxMouseSensitivity becomes MaxMouseSensitivity; a Brightness
+// outside MinBrightness .. MaxBrightness (or not a number) is 1; a Lighting that names no
+// path is auto. Each such change adds a line naming the setting to warnings, when
 // given.
 Settings readSettings(TextTokenizer& tokenizer, std::vector<std::string>* warnings = nullptr);
 // One "Key = value" line per setting, in reading order (booleans as true/false).

@@ -24,6 +24,8 @@ constexpr std::string_view SettingsText =
     "ShowLights = False          ; True draws a glow sprite for every light, not just the first\n"
     "Coronas = True              ; halos round the lamps\n"
     "PlayMusic = True            ; background music from Raza.mod\n"
+    "Brightness = 1.0            ; how bright the picture is shown, 0.5 to 3.0 (minus and equals change it)\n"
+    "VSync = True                ; each frame waits for the display to be ready for it\n"
     "Lighting = auto             ; auto, fragment_shader, register_combiners or texture_env\n";
 
 }  // namespace

@@ -87,7 +87,13 @@ void GlWindow::releaseContext() {
 }
 
 void GlWindow::swapBuffers() { SDL_GL_SwapWindow(impl_->window); }
-bool GlWindow::disableVsync() { return SDL_GL_SetSwapInterval(0) == 0; }
+std::vector<int> swapIntervalsFor(bool vsync) { return vsync ? std::vector<int>{-1, 1} : std::vector<int>{0}; }
+
+std::optional<int> GlWindow::setVsync(bool vsync) {
+    for (const int interval : swapIntervalsFor(vsync))
+        if (SDL_GL_SetSwapInterval(interval) == 0) return interval;
+    return std::nullopt;
+}
 void GlWindow::show() { SDL_ShowWindow(impl_->window); }
 void GlWindow::raiseAndFocus() {
     SDL_RaiseWindow(impl_->window);

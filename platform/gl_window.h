@@ -2,7 +2,9 @@
 // A top-level window with an OpenGL context: the only place that creates either.
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -21,6 +23,10 @@ struct WindowConfig {
     bool highDpi = false;
 };
 
+// The swap intervals to ask for, best first: with vsync adaptive (-1: a late frame is shown
+// at once rather than a whole refresh later), then every refresh (1); without, none (0).
+std::vector<int> swapIntervalsFor(bool vsync);
+
 class GlWindow {
 public:
     // Creates the window and a double-buffered compatibility-profile context and makes it
@@ -34,9 +40,10 @@ public:
     GlWindow& operator=(const GlWindow&) = delete;
 
     void swapBuffers();
-    // Swaps without waiting for the display's refresh; false when the driver cannot say
-    // (swaps may then still wait).
-    bool disableVsync();
+    // Whether swaps wait for the display's refresh: asks the driver for each interval of
+    // swapIntervalsFor(vsync) in turn and returns the one it took, nullopt when it took none
+    // (swaps then go as the driver has them; some drivers cannot be asked at all).
+    std::optional<int> setVsync(bool vsync);
     void show();
     void raiseAndFocus();
     // Client-area rectangle in screen coordinates.

@@ -24,6 +24,8 @@ constexpr KeyRow namedKeys[] = {
     {SDLK_KP_1, vk::Numpad0 + 1}, {SDLK_KP_2, vk::Numpad0 + 2}, {SDLK_KP_3, vk::Numpad0 + 3},
     {SDLK_KP_4, vk::Numpad0 + 4}, {SDLK_KP_5, vk::Numpad0 + 5}, {SDLK_KP_6, vk::Numpad0 + 6},
     {SDLK_KP_7, vk::Numpad0 + 7}, {SDLK_KP_8, vk::Numpad0 + 8}, {SDLK_KP_9, vk::Numpad0 + 9},
+    {SDLK_KP_PLUS, vk::Add},     {SDLK_KP_MINUS, vk::Subtract}, {SDLK_EQUALS, vk::OemPlus},
+    {SDLK_MINUS, vk::OemMinus},
 };
 
 }  // namespace

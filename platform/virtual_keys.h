@@ -9,7 +9,8 @@ inline constexpr unsigned Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10, 
                           Menu = 0x12, Pause = 0x13, Escape = 0x1B, Space = 0x20, Prior = 0x21,
                           Next = 0x22, End = 0x23, Home = 0x24, Left = 0x25, Up = 0x26,
                           Right = 0x27, Down = 0x28, Insert = 0x2D, Delete = 0x2E,
-                          Numpad0 = 0x60, F1 = 0x70, F10 = 0x79, F12 = 0x7B;
+                          Numpad0 = 0x60, Add = 0x6B, Subtract = 0x6D, F1 = 0x70, F10 = 0x79,
+                          F12 = 0x7B, OemPlus = 0xBB, OemMinus = 0xBD;
 }
 
 namespace platform {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,8 @@ std::string csvOf(const std::vector<FrameRecord>& frames) {
     return csv;
 }
 
-void printReport(const std::vector<FrameRecord>& frames, const Settings& settings, LightingPath path) {
+void printReport(const std::vector<FrameRecord>& frames, const Settings& settings, LightingPath path,
+                 std::optional<int> swapInterval) {
     std::vector<double> ms;
     double nodes = 0, polygons = 0, passes = 0, blacks = 0, draws = 0, sent = 0, skipped = 0;
     for (const FrameRecord& f : frames) {
@@ -100,6 +102,9 @@ void printReport(const std::vector<FrameRecord>& frames, const Settings& setting
     std::printf("timedemo: %d x %d, %zu frames of 80 ms scene time (%.2f tour keys)\n", settings.width,
                 settings.height, s.frames, n * 0.04);
     std::printf("lighting path:           %s\n", lightingPathName(path));
+    // Asked for none whatever the settings; some drivers cannot be asked.
+    std::printf("vsync:                   off (%s)\n",
+                swapInterval ? "swap interval 0" : "swap interval 0 asked, the driver cannot be asked");
     std::printf("frames:                  %zu\n", s.frames);
     std::printf("seconds:                 %.3f\n", s.seconds);
     std::printf("average fps:             %.2f\n", s.averageFps);
@@ -179,7 +184,8 @@ int runTimedemoCommand(int argc, char** argv) {
     if (tool->scene().cameraPath.count() == 0)
         std::fprintf(stderr, "ppltool timedemo: %s/path.pth has no keys: the camera stands still\n",
                      runDirectory.c_str());
-    tool->window().disableVsync();
+    // Frames as fast as they come: never a wait for the display's refresh.
+    const std::optional<int> swapInterval = tool->window().setVsync(false);
 
     FrameClock clock = FrameClock::fixedStep(ToolFrameTime);
     std::vector<FrameRecord> frames(static_cast<size_t>(frameCount));
@@ -193,7 +199,7 @@ int runTimedemoCommand(int argc, char** argv) {
         previous = now;
     }
 
-    printReport(frames, tool->settings, tool->scene().lightingPath());
+    printReport(frames, tool->settings, tool->scene().lightingPath(), swapInterval);
     if (!csvFile.empty()) {
         const std::string csv = csvOf(frames);
         if (!replaceFileAtomically(

@@ -18,7 +18,7 @@ Settings settingsOf(const std::string& text) {
 const std::string defaultsDescription =
     "Width = 1024\nHeight = 768\nBpp = 32\nRefresh = 85\nStartupFullscreen = true\n"
     "MouseSensibility = 0.1\nInvertMouse = true\nDemoMode = true\nShowFPS = true\n"
-    "ShowInfo = false\nShowLights = false\nCoronas = true\nPlayMusic = true\nLighting = auto\n";
+    "ShowInfo = false\nShowLights = false\nCoronas = true\nPlayMusic = true\nBrightness = 1\nVSync = true\nLighting = auto\n";
 
 TEST(Settings, NoTextOrOnlyCommentsGiveTheDefaults) {
     TextTokenizer none;
@@ -121,6 +121,42 @@ INSTANTIATE_TEST_SUITE_P(
                     LightingCase{"Lighting = shiny", std::nullopt, true},
                     LightingCase{"Lighting = ; no value", std::nullopt, true},
                     LightingCase{"Lighting =", std::nullopt, false}));
+
+struct BrightnessCase {
+    const char* text;
+    float brightness;
+    bool warned;
+};
+
+class BrightnessSetting : public testing::TestWithParam<BrightnessCase> {};
+
+// 0.5 to 3.0; anything else is 1.0 with a warning naming the setting.
+TEST_P(BrightnessSetting, TakesHalfToThreeTimesAndWarnsOtherwise) {
+    TextTokenizer tokenizer;
+    tokenizer.loadText(GetParam().text);
+    std::vector<std::string> warnings;
+    const Settings s = readSettings(tokenizer, &warnings);
+    EXPECT_FLOAT_EQ(s.brightness, GetParam().brightness);
+    ASSERT_EQ(warnings.size(), GetParam().warned ? 1u : 0u);
+    if (GetParam().warned) {
+        EXPECT_EQ(warnings[0].rfind("Brightness = ", 0), 0u) << warnings[0];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrightnessSetting,
+                         testing::Values(BrightnessCase{"", 1.0f, false}, BrightnessCase{"Brightness = 0.5", 0.5f, false},
+                                         BrightnessCase{"Brightness = 3.0", 3.0f, false},
+                                         BrightnessCase{"Brightness = 1.75", 1.75f, false},
+                                         BrightnessCase{"Brightness = 0.4", 1.0f, true},
+                                         BrightnessCase{"Brightness = 3.01", 1.0f, true},
+                                         BrightnessCase{"Brightness = nan", 1.0f, true},
+                                         BrightnessCase{"Brightness = dark", 1.0f, true}));
+
+TEST(Settings, VSyncIsOnUnlessTurnedOff) {
+    EXPECT_TRUE(settingsOf("").vsync);
+    EXPECT_FALSE(settingsOf("VSync = False").vsync);
+    EXPECT_TRUE(settingsOf("vsync = 1").vsync);
+}
 
 struct SizeCase {
     const char* text;

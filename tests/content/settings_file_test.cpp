@@ -16,7 +16,7 @@ namespace {
 
 const std::vector<std::string> KeyNames = {"Width",    "Height",      "Bpp",       "Refresh",    "StartupFullscreen",
                                            "MouseSensibility", "InvertMouse", "DemoMode", "ShowFPS", "ShowInfo",
-                                           "ShowLights", "Coronas",   "PlayMusic", "Lighting"};
+                                           "ShowLights", "Coronas",   "PlayMusic", "Brightness", "VSync", "Lighting"};
 
 std::string settingsText() {
     const std::vector<uint8_t> bytes = makeSettingsFile();

@@ -152,7 +152,7 @@ TEST(DemoLoading, ALongLoadShowsItsProgressAndEscapeQuits) {
                                        std::filesystem::copy_options::overwrite_existing);
     });
     ASSERT_TRUE(demo.files().ok()) << demo.files().error();
-    const std::string window = demo.window();
+    const std::string window = demo.window(false);
     ASSERT_FALSE(window.empty()) << demo.seen();
     // Progress shows only for a load that takes more than a second.
     pollUntil([&] {

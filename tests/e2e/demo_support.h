@@ -239,11 +239,17 @@ public:
     std::string seen() { return "the demo " + process_->state() + "; its standard error:\n" + errors(); }
 
     // Waits for the demo's window to be shown and to take the input focus, as the demo does
-    // itself: the keys a test sends go to the focused window. Its id, or empty.
-    std::string window() {
+    // itself: the keys a test sends go to the focused window; and, unless loaded is false,
+    // for the scene to be loaded (the demo names its lighting path then), since keys sent
+    // during a long load mean something else. Its id, or empty.
+    std::string window(bool loaded = true) {
         std::string id;
         pollUntil([&] { return !(id = display_.waitForWindow("OpenGL", 100)).empty() || !process_->running(); });
         if (id.empty() || !waitForFocus(display_, id)) return {};
+        if (loaded && !pollUntil([&] {
+                return errors().find("ppldemo: lighting path ") != std::string::npos || !process_->running();
+            }))
+            return {};
         return id;
     }
 

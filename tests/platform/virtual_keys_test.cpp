@@ -24,6 +24,8 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{SDLK_RETURN, 0x0D}, KeyCase{SDLK_KP_ENTER, 0x0D}, KeyCase{SDLK_ESCAPE, 0x1B},
                     KeyCase{SDLK_SPACE, 0x20}, KeyCase{SDLK_INSERT, 0x2D}, KeyCase{SDLK_F1, 0x70},
                     KeyCase{SDLK_F10, 0x79}, KeyCase{SDLK_F12, 0x7B}, KeyCase{SDLK_KP_5, 0x65},
+                    KeyCase{SDLK_MINUS, 0xBD}, KeyCase{SDLK_EQUALS, 0xBB}, KeyCase{SDLK_KP_MINUS, 0x6D},
+                    KeyCase{SDLK_KP_PLUS, 0x6B},
                     // Keys the program has no code for are not delivered.
                     KeyCase{SDLK_CAPSLOCK, 0}, KeyCase{SDLK_F13, 0}, KeyCase{SDLK_AUDIOPLAY, 0},
                     KeyCase{SDLK_QUOTE, 0}));

@@ -135,6 +135,8 @@ TEST(Timedemo, NamesItsLightingPathAndRefusesOneTheDriverCannotDo) {
     const ToolRun run = timedemo("DISPLAY=" + display.name(), "--frames 2 --size 64x48 --lighting texture_env");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("\nlighting path:           texture_env\n"), std::string::npos) << run.output;
+    // Never a wait for the display, whatever demo.ini's VSync says.
+    EXPECT_NE(run.output.find("\nvsync:                   off (swap interval 0"), std::string::npos) << run.output;
     const ToolRun refused =
         timedemo("DISPLAY=" + display.name(), "--frames 2 --size 64x48 --lighting register_combiners");
     EXPECT_EQ(refused.status, 1) << refused.output;
