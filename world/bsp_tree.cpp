@@ -116,8 +116,11 @@ struct BuildPart {
             const int index = makeNode(chosen, work.parent, work.isFront);
 
             // Where the choice is bounded anyway, the polygons in the splitter's own plane follow
-            // it as a chain at once, the rest of its front after them: a huge floor with a little
-            // in front of it would otherwise lose one polygon per node, at the cost of a whole list.
+            // it as a chain at once, the rest of its front after them, when they are at least a
+            // third of that front: there the rule too would take them one by one, each at the
+            // cost of a whole list (a huge floor with less in front of it). A smaller crowd is
+            // left to the rule, which spreads it over the subtrees of the planes that cross it
+            // and keeps the tree shallow.
             std::vector<uint32_t> samePlane;
             PendingList back{{}, index, false}, front{{}, index, true};
             const Polygon& splitter = store[chosen];
@@ -153,7 +156,10 @@ struct BuildPart {
                 }
                 }
             }
-            for (const uint32_t id : samePlane) front.parent = makeNode(id, front.parent, true);
+            if (2 * samePlane.size() >= front.polygons.size())
+                for (const uint32_t id : samePlane) front.parent = makeNode(id, front.parent, true);
+            else
+                front.polygons.insert(front.polygons.end(), samePlane.begin(), samePlane.end());
             if (!front.polygons.empty()) pending.push_back(std::move(front));
             if (!back.polygons.empty()) pending.push_back(std::move(back));
         }

@@ -25,9 +25,10 @@ struct BspBuildOptions {
     unsigned threads = 0;
     // A list of more than exactChoiceUpTo polygons chooses its splitter among boundedCandidates of
     // them spread evenly over it (positions k * n / boundedCandidates), each scored by the rule
-    // against the whole list; shorter lists score every polygon. Levels made for the demo stay
-    // far below the limit; the bound keeps maps of hundreds of thousands of polygons in many
-    // planes to seconds. SIZE_MAX applies the rule to every list.
+    // against the whole list, and the polygons in the chosen one's plane, when they make up a
+    // third of its front or more, follow it in a chain at once. Shorter lists score every
+    // polygon. Levels made for the demo stay far below the limit; the bound keeps maps of
+    // hundreds of thousands of polygons in many planes to seconds. SIZE_MAX: the rule everywhere.
     size_t exactChoiceUpTo = 8192;
     size_t boundedCandidates = 256;
     // Called on the building thread with the share of the input placed in nodes so far, from 0
@@ -59,7 +60,8 @@ class BspTree {
 public:
     // Partitions the polygons (consumed). Each node's splitter is the polygon of its list with
     // the lowest score, 3 per polygon it would cut plus |polygons in front - the rest|, the
-    // first in list order among equal scores; coplanar polygons go to the front. Nodes are
+    // first in list order among equal scores (lists over options.exactChoiceUpTo aside);
+    // coplanar polygons go to the front. Nodes are
     // numbered in creation order: a node, then its back subtree, then its front subtree.
     // An empty list gives an empty tree. False when options.progress stopped the build.
     bool build(std::vector<Polygon> polygons, const BspBuildOptions& options = {});

@@ -257,6 +257,21 @@ TEST(BspInvariants, BoundedChoiceGivesAPartitionedTreeThatKeepsTheArea) {
     }
 }
 
+TEST(BspBuild, BoundedChoiceKeepsARoomsLevelAboutAsShallowAsTheRule) {
+    // The floors of many rooms share a plane; chained whole under a bounded choice, they would
+    // stack far deeper than the rule, which lets the walls spread them over the subtrees.
+    const std::vector<Polygon> polygons = generated_levels::roomsLevel(2000, 25);
+    BspTree exact, bounded;
+    exact.build(polygons, {1});
+    BspBuildOptions options;
+    options.threads = 1;
+    options.exactChoiceUpTo = 100;
+    options.boundedCandidates = 16;
+    bounded.build(polygons, options);
+    EXPECT_LE(bounded.buildStats().depth, exact.buildStats().depth * 3 / 2)
+        << "the rule's tree is " << exact.buildStats().depth << " deep";
+}
+
 TEST(BspBuild, ListsUpToTheLimitFollowTheRule) {
     const std::vector<Polygon> polygons = generated_levels::randomConvexSoup(300, 24);
     const reference_bsp::Tree expected = reference_bsp::build(polygons);
