@@ -190,11 +190,11 @@ bool Scene::readLevelAndBuildTree(const Steps& steps, const DemoMaterialTextures
                                                std::max(levelMax_.z, v.z));
             levelEmpty_ = false;
         }
-    // The build reports nothing while it runs: progress before and after it. A build that
-    // reports its share done calls steps.at(Steps::Tree, share) as it goes.
-    if (!steps.at(Steps::Tree)) return false;
-    tree_.build(std::move(polygons));
-    return steps.at(Steps::Tree, 1);
+    // The build tells its share done as it goes (on this thread), so a long one shows its
+    // progress and the window answers; a stop leaves the tree empty.
+    BspBuildOptions build;
+    build.progress = [&steps](double share) { return steps.at(Steps::Tree, share); };
+    return tree_.build(std::move(polygons), build);
 }
 
 void Scene::loadCameraPath() {

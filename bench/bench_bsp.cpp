@@ -1,6 +1,7 @@
 // Tree build time: the real build against the plain reference build (every candidate against
 // every polygon, one thread), on generated levels of rooms, pillars and stairs and on the
-// largest real level. The real build runs once on one thread, so that its ratio to the
+// largest real level; and the real build alone on two very large maps, 200,000 floor tiles in
+// one plane and 200,000 small random triangles (far beyond what the reference can build). The real build runs once on one thread, so that its ratio to the
 // reference is the algorithm's alone, and once on N threads, reported as a figure of its own.
 // Prints a summary with both speed-ups and the build's growth exponent.
 //
@@ -35,6 +36,18 @@ const std::vector<Polygon>& generatedLevel(int polygons) {
     static std::map<int, std::vector<Polygon>> cache;
     auto found = cache.find(polygons);
     if (found == cache.end()) found = cache.emplace(polygons, generated_levels::roomsLevel(polygons, 2024)).first;
+    return found->second;
+}
+
+constexpr int largeMapSize = 200000;
+
+const std::vector<Polygon>& largeMap(const std::string& kind) {
+    static std::map<std::string, std::vector<Polygon>> cache;
+    auto found = cache.find(kind);
+    if (found == cache.end())
+        found = cache.emplace(kind, kind == "grid" ? generated_levels::quadGrid(largeMapSize)
+                                                   : generated_levels::randomTriangles(largeMapSize, 2024))
+                    .first;
     return found->second;
 }
 
@@ -109,6 +122,16 @@ void registerAll() {
     benchmark::RegisterBenchmark("reference/real/Cubicle", [](benchmark::State& s) {
         timeBuilds(s, realPolygons, referenceBuild);
     })->Unit(benchmark::kMillisecond);
+    for (const std::string kind : {"grid", "triangles"}) {
+        const std::string level = "large/" + kind;
+        benchmark::RegisterBenchmark(("fast1/" + level).c_str(), [kind](benchmark::State& s) {
+            timeBuilds(s, largeMap(kind), fastBuildOneThread);
+        })->Unit(benchmark::kMillisecond)->Iterations(1);
+        if (threadedRuns())
+            benchmark::RegisterBenchmark(("fastN/" + level).c_str(), [kind](benchmark::State& s) {
+                timeBuilds(s, largeMap(kind), fastBuildThreaded);
+            })->Unit(benchmark::kMillisecond)->Iterations(1);
+    }
 }
 
 void printSummary(const bench_support::BestRunReporter& measured) {
@@ -133,6 +156,8 @@ void printSummary(const bench_support::BestRunReporter& measured) {
     };
     for (const int size : levelSizes) row(std::to_string(size), "rooms/" + std::to_string(size));
     row("Cubicle", "real/Cubicle");
+    row("grid 200k", "large/grid");
+    row("tris 200k", "large/triangles");
     const double t2 = cell("fast1/", "rooms/2000"), t10 = cell("fast1/", "rooms/10000");
     if (t2 > 0 && t10 > 0)
         std::printf("growth exponent of the fast build (one thread), 2000 to 10000 polygons: %.2f\n",

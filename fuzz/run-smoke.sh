@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of every reader of outside files (images, level, settings, camera path)
 # with clang (ASan + UBSan) and runs each for a short, bounded time from seed files: the
-# third-party test files in tests/data, and our own settings file and camera path in
-# fuzz/seeds. Exits non-zero when a target finds a crash, a leak, undefined behaviour or a
-# timeout; skips when clang is missing.
+# third-party test files in tests/data, and our own settings file, camera path and a small
+# level in fuzz/seeds. Exits non-zero when a target finds a crash, a leak, undefined behaviour
+# or a timeout; skips when clang is missing.
 # PPL_FUZZ_SECONDS (default 20) sets each run's length.
 set -euo pipefail
 
@@ -26,6 +26,11 @@ targets=()
 for reader in "${readers[@]}"; do targets+=("fuzz_$reader"); done
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >"$build/build.log" 2>&1 ||
     { tail -50 "$build/build.log"; exit 1; }
+# The level's fuzzer reads and builds levels only: it must load no GL and no SDL.
+if ldd "$build/fuzz/fuzz_level" | grep -E 'libGL|libSDL2'; then
+    echo "fuzz_level links GL or SDL" >&2
+    exit 1
+fi
 
 # Seeds: the test files of each format (JPEG files end in .jpg or .jpeg).
 seed_dir() {
@@ -34,9 +39,16 @@ seed_dir() {
     png) echo "$testdata/images/png/pngsuite $testdata/images/png/extra" ;;
     bmp) echo "$testdata/images/bmp $testdata/images/bmp/bmpsuite-g $testdata/images/bmp/bmpsuite-b $testdata/images/bmp/bmpsuite-q" ;;
     tga) echo "$testdata/images/tga $testdata/images/tga/pillow-200x32" ;;
-    level) echo "$testdata/t3d" ;;
+    level) echo "$testdata/t3d $root/fuzz/seeds/level" ;;
     settings | camera_path) echo "$root/fuzz/seeds/$1" ;;
     *) echo "$testdata/images/$1" ;;
+    esac
+}
+
+# Flags of a target's own: short inputs for the level (a tree build each; see fuzz_level.cpp).
+reader_flags() {
+    case $1 in
+    level) echo "-max_len=4096" ;;
     esac
 }
 
@@ -51,7 +63,7 @@ for reader in "${readers[@]}"; do
     set +e
     ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         "$build/fuzz/fuzz_$reader" "$corpus" "${seeds[@]}" -max_total_time="$seconds" -timeout=30 \
-        -rss_limit_mb=2560 -print_final_stats=1 -artifact_prefix="$artifacts" >"$log" 2>&1
+        -rss_limit_mb=2560 -print_final_stats=1 -artifact_prefix="$artifacts" $(reader_flags "$reader") >"$log" 2>&1
     status=$?
     set -e
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)

@@ -187,7 +187,7 @@ private:
     bool dataEnded_ = false;
 };
 
-bool readPicture(GifStream& in, GifPicture& picture) {
+bool readPicture(GifStream& in, GifPicture& picture, uint64_t maxPictureBytes) {
     picture.left = in.word();
     picture.top = in.word();
     picture.width = in.word();
@@ -203,7 +203,9 @@ bool readPicture(GifStream& in, GifPicture& picture) {
     }
     // Sizes come from the file: check them before the rows are allocated.
     const size_t texels = size_t(picture.width) * size_t(picture.height);
-    if (texels > 0 && checkedImageBytes(uint32_t(picture.width), uint32_t(picture.height), 1) == 0) return false;
+    if (texels > 0 && (checkedImageBytes(uint32_t(picture.width), uint32_t(picture.height), 1) == 0 ||
+                       texels > maxPictureBytes))
+        return false;
     const int minimumCodeSize = in.byte();
     // A file cut off before the image data has no picture to show.
     if (in.ended() || minimumCodeSize > 11) return false;
@@ -236,7 +238,7 @@ void skipExtension(GifStream& in) {
 
 }  // namespace
 
-bool readGifFile(const uint8_t* data, size_t size, Gif& gif) {
+bool readGifFile(const uint8_t* data, size_t size, Gif& gif, uint64_t maxPictureBytes) {
     GifStream in(data, size);
     in.bytes(reinterpret_cast<uint8_t*>(gif.header), sizeof gif.header);
     if (std::memcmp(gif.header, "GIF", 3) != 0) return false;
@@ -255,7 +257,7 @@ bool readGifFile(const uint8_t* data, size_t size, Gif& gif) {
 
     for (;;) {
         const int32_t intro = in.byte();
-        if (intro == GifImageIntro) return readPicture(in, gif.picture);
+        if (intro == GifImageIntro) return readPicture(in, gif.picture, maxPictureBytes);
         // The trailer, the end of the file or a stray byte before any image.
         if (intro != GifExtensionIntro) return false;
         skipExtension(in);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "image/gif_memory.h"
+#include "image/image.h"
 
 // Entries hold red in bits 8 to 15, green in 16 to 23 and blue in 24 to 31.
 struct GifPalette {
@@ -39,5 +40,6 @@ struct Gif {
 // everything after it (animation frames, more extensions) is left unread, so the work and
 // memory follow the first image alone. False when the bytes do not start with "GIF", when
 // the file has no image or ends before an image's data begins, or when the image's size
-// is beyond the image limits or its LZW minimum code size above 11.
-bool readGifFile(const uint8_t* data, size_t size, Gif& gif);
+// is beyond the image limits (or its indices take more than maxPictureBytes) or its LZW
+// minimum code size above 11.
+bool readGifFile(const uint8_t* data, size_t size, Gif& gif, uint64_t maxPictureBytes = MaxDecodedBytes);

@@ -22,15 +22,15 @@ struct RgbTable {
 
 }  // namespace
 
-int decodeGif(const uint8_t* data, size_t size, Image& image) {
+int decodeGifWithin(const uint8_t* data, size_t size, Image& image, uint64_t maxDecodedBytes) {
     image.clear();
     Gif gif;
-    if (!readGifFile(data, size, gif)) return ImageUnsupported;
+    if (!readGifFile(data, size, gif, maxDecodedBytes)) return ImageUnsupported;
     const GifScreen& screen = gif.screen;
     const GifPicture& picture = gif.picture;
     const GifPalette* palette = picture.has_cmap ? &picture.cmap : screen.has_cmap ? &screen.cmap : nullptr;
     const uint64_t bytes = checkedImageBytes(uint32_t(screen.width), uint32_t(screen.height), 3);
-    if (!palette || bytes == 0) return ImageUnsupported;
+    if (!palette || bytes == 0 || bytes > maxDecodedBytes) return ImageUnsupported;
 
     if (!image.pixels.allocate(size_t(bytes))) return ImageUnsupported;
     uint8_t* pixels = image.pixels.data();
@@ -51,6 +51,10 @@ int decodeGif(const uint8_t* data, size_t size, Image& image) {
     }
     image.describeSingleLevel(uint32_t(screen.width), uint32_t(screen.height), 3);
     return ImageOk;
+}
+
+int decodeGif(const uint8_t* data, size_t size, Image& image) {
+    return decodeGifWithin(data, size, image, MaxDecodedBytes);
 }
 
 int readGif(const char* path, Image& image) { return readFileWith(path, image, decodeGif); }

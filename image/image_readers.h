@@ -16,6 +16,10 @@ int decodePcx(const uint8_t* data, size_t size, Image& image);
 int decodePng(const uint8_t* data, size_t size, Image& image);
 int decodeJpeg(const uint8_t* data, size_t size, Image& image);
 int decodeGif(const uint8_t* data, size_t size, Image& image);
+// decodeGif under a lower limit than MaxDecodedBytes on what it decodes (the picture's palette
+// indices, the image's texels), for a caller that must be quick on any input: a few bytes of
+// GIF may declare a canvas of hundreds of megabytes that the usual limit lets through.
+int decodeGifWithin(const uint8_t* data, size_t size, Image& image, uint64_t maxDecodedBytes);
 
 int readDds(const char* path, Image& image);
 int readTga(const char* path, Image& image);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,19 +18,33 @@
 namespace {
 
 void printUsage(FILE* out) {
+    const BspBuildOptions defaults;
     std::fprintf(out,
-                 "usage: ppltool level stats FILE\n"
-                 "       ppltool level dump FILE\n"
+                 "usage: ppltool level stats [--exact] FILE\n"
+                 "       ppltool level dump [--exact] FILE\n"
                  "\n"
                  "stats  polygons read and skipped (and why), materials used, names that fell\n"
                  "       back to the first material, bounding box, BSP nodes, pieces made by\n"
-                 "       splits, tree depth and build time\n"
+                 "       splits, tree depth, build time and the nodes of bounded choice\n"
                  "dump   the built tree as JSON on standard output: {\"polygons\": [...],\n"
                  "       \"nodes\": [{\"polygon\", \"front\", \"back\"}, ...], \"root\"}, -1 for none\n"
                  "\n"
                  "The material table is the demo's, with the texture indices every file gets when all\n"
                  "load; the floors and the metal carry the specular flag, which the lighting paths\n"
-                 "with a specular program honour.\n");
+                 "with a specular program honour.\n"
+                 "\n"
+                 "Each node's splitter is the polygon of its list that cuts the fewest others and\n"
+                 "balances the rest best (3 per cut + |in front - the rest|). A list of more than\n"
+                 "%zu polygons, as only very large maps have, chooses among %zu of them spread evenly\n"
+                 "over it, each scored against the whole list, as the demo does. --exact scores every\n"
+                 "polygon of every list, which can take minutes on maps of 100,000 polygons or more.\n",
+                 defaults.exactChoiceUpTo, defaults.boundedCandidates);
+}
+
+BspBuildOptions buildOptions(bool exact) {
+    BspBuildOptions options;
+    if (exact) options.exactChoiceUpTo = SIZE_MAX;
+    return options;
 }
 
 struct Level {
@@ -49,7 +64,7 @@ bool readFile(const char* file, Level& level) {
     return true;
 }
 
-void printStats(const char* file, Level& level) {
+void printStats(const char* file, Level& level, const BspBuildOptions& options) {
     const LevelReadReport& r = level.report;
     std::printf("level: %s\n", file);
     std::printf("polygons read: %d\n", r.polygonsRead);
@@ -80,12 +95,14 @@ void printStats(const char* file, Level& level) {
 
     BspTree tree;
     const auto start = std::chrono::steady_clock::now();
-    tree.build(std::move(level.polygons));
+    tree.build(std::move(level.polygons), options);
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     std::printf("BSP nodes: %d\n", tree.nodeCount());
     std::printf("pieces made by splits: %d\n", tree.buildStats().piecesMade);
     std::printf("tree depth: %d\n", tree.buildStats().depth);
     std::printf("build time: %.3f ms\n", took.count());
+    std::printf("splitters chosen among %zu candidates (lists over %zu polygons): %d\n", options.boundedCandidates,
+                options.exactChoiceUpTo, tree.buildStats().boundedChoices);
 }
 
 // Shortest text that reads back to the same float; JSON has no infinities or NaN.
@@ -106,9 +123,9 @@ void putVector(const Vec3& v) {
     std::fputc(']', stdout);
 }
 
-void printDump(Level& level) {
+void printDump(Level& level, const BspBuildOptions& options) {
     BspTree tree;
-    tree.build(std::move(level.polygons));
+    tree.build(std::move(level.polygons), options);
     std::fputs("{\"polygons\": [", stdout);
     for (size_t i = 0; i < tree.polygons().size(); ++i) {
         const Polygon& p = tree.polygons()[i];
@@ -149,13 +166,16 @@ void printDump(Level& level) {
 }  // namespace
 
 int runLevelCommand(int argc, char** argv) {
+    bool exact = false;
     std::vector<const char*> words;
     for (int i = 0; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             printUsage(stdout);
             return 0;
         }
-        if (argv[i][0] == '-' && argv[i][1] != 0) {
+        if (!std::strcmp(argv[i], "--exact"))
+            exact = true;
+        else if (argv[i][0] == '-' && argv[i][1] != 0) {
             std::fprintf(stderr, "ppltool level: unknown option %s\n", argv[i]);
             printUsage(stderr);
             return 2;
@@ -170,9 +190,9 @@ int runLevelCommand(int argc, char** argv) {
     Level level;
     if (!readFile(words[1], level)) return 1;
     if (!std::strcmp(words[0], "stats"))
-        printStats(words[1], level);
+        printStats(words[1], level, buildOptions(exact));
     else
-        printDump(level);
+        printDump(level, buildOptions(exact));
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "ppltool level: cannot write the output\n");
         return 1;

@@ -107,10 +107,11 @@ struct BspSplitterChooser::Scoring {
     alignas(64) std::atomic<size_t> nextGroup{0};
 
     void share() {
+        std::vector<uint32_t> queue;  // the hierarchy nodes one candidate visits
         for (;;) {
             const size_t g = nextGroup.fetch_add(1, std::memory_order_relaxed);
             if (g >= chooser.groups_.size()) return;
-            scoreGroup(chooser.groups_[g]);
+            scoreGroup(chooser.groups_[g], queue);
         }
     }
 
@@ -126,7 +127,7 @@ struct BspSplitterChooser::Scoring {
         return test.classify(test.nearest(s.box), test.farthest(s.box), corners, s.vertexCount);
     }
 
-    void scoreGroup(const Group& group) {
+    void scoreGroup(const Group& group, std::vector<uint32_t>& queue) {
         const BspSplitterChooser& c = chooser;
         const uint32_t* members = &c.members_[group.begin];
         const size_t n = list.size();
@@ -162,12 +163,13 @@ struct BspSplitterChooser::Scoring {
         const double* farZ = c.box_[(1 - test.nearIndex[2]) * 3 + 2].data();
         const double nx = test.nx, ny = test.ny, nz = test.nz, d = test.d;
 
-        // Median splits keep the hierarchy's depth near log2(n), far below the stack's room.
-        uint32_t stack[128];
-        int top = 0;
-        if (!c.nodes_.empty()) stack[top++] = 0;
-        while (top > 0) {
-            const BoxNode& node = c.nodes_[stack[--top]];
+        // Breadth first: the large nodes that lie wholly on one side come first, so that the
+        // balance, and the bound with it, is soon known to within the few polygons still open;
+        // a candidate far off the middle of the list is given up long before its leaves.
+        queue.clear();
+        if (!c.nodes_.empty()) queue.push_back(0);
+        for (size_t head = 0; head < queue.size(); ++head) {
+            const BoxNode& node = c.nodes_[queue[head]];
             if (test.boxes && test.nearest(node.box) >= test.frontFrom) {
                 balance += node.count;
             } else if (test.boxes && test.farthest(node.box) < test.backishBelow) {
@@ -182,8 +184,8 @@ struct BspSplitterChooser::Scoring {
                     balance += balanceOf[k];
                 }
             } else {
-                stack[top++] = node.right;
-                stack[top++] = node.left;
+                queue.push_back(node.left);
+                queue.push_back(node.right);
                 continue;
             }
             done += node.count;
@@ -205,7 +207,8 @@ struct BspSplitterChooser::Scoring {
     }
 };
 
-BspSplitterChooser::BspSplitterChooser(unsigned threads) : threads_(std::max(1u, threads)) {}
+BspSplitterChooser::BspSplitterChooser(unsigned threads, size_t exactUpTo, size_t bounded)
+    : threads_(std::max(1u, threads)), exactUpTo_(exactUpTo), bounded_(std::max<size_t>(1, bounded)) {}
 
 BspSplitterChooser::~BspSplitterChooser() = default;
 
@@ -358,6 +361,10 @@ void BspSplitterChooser::arrange(const std::vector<uint32_t>& list, bool split) 
 
 void BspSplitterChooser::groupByPlane(const std::vector<uint32_t>& list) {
     // Groups in order of their first member, members in list order: two passes, no sorting.
+    const size_t n = list.size();
+    const size_t candidates = boundsChoice(n) ? bounded_ : n;
+    // Candidate k's position; spread evenly, and every position when all are candidates.
+    const auto positionOf = [&](size_t k) { return uint32_t(candidates == n ? k : k * n / candidates); };
     groupOfPlane_.resize(planeIds_.size());
     planeSeen_.resize(planeIds_.size(), 0);
     if (++listStamp_ == 0) {
@@ -365,16 +372,16 @@ void BspSplitterChooser::groupByPlane(const std::vector<uint32_t>& list) {
         listStamp_ = 1;
     }
     groups_.clear();
-    groupOfPosition_.resize(list.size());
-    for (size_t j = 0; j < list.size(); ++j) {
-        const uint32_t plane = shapes_[list[j]].planeId;
+    groupOfCandidate_.resize(candidates);
+    for (size_t k = 0; k < candidates; ++k) {
+        const uint32_t plane = shapes_[list[positionOf(k)]].planeId;
         if (planeSeen_[plane] != listStamp_) {
             planeSeen_[plane] = listStamp_;
             groupOfPlane_[plane] = uint32_t(groups_.size());
             groups_.push_back({0, 0});
         }
-        groupOfPosition_[j] = groupOfPlane_[plane];
-        ++groups_[groupOfPosition_[j]].count;
+        groupOfCandidate_[k] = groupOfPlane_[plane];
+        ++groups_[groupOfCandidate_[k]].count;
     }
     uint32_t begin = 0;
     for (Group& g : groups_) {
@@ -382,11 +389,17 @@ void BspSplitterChooser::groupByPlane(const std::vector<uint32_t>& list) {
         begin += g.count;
         g.count = 0;
     }
-    members_.resize(list.size());
-    for (size_t j = 0; j < list.size(); ++j) {
-        Group& g = groups_[groupOfPosition_[j]];
-        members_[g.begin + g.count++] = uint32_t(j);
+    members_.resize(candidates);
+    for (size_t k = 0; k < candidates; ++k) {
+        Group& g = groups_[groupOfCandidate_[k]];
+        members_[g.begin + g.count++] = positionOf(k);
     }
+}
+
+bool BspSplitterChooser::sharesOnePlane(const std::vector<uint32_t>& list) const {
+    if (list.empty()) return true;
+    const uint32_t plane = shapes_[list[0]].planeId;
+    return std::all_of(list.begin(), list.end(), [&](uint32_t id) { return shapes_[id].planeId == plane; });
 }
 
 size_t BspSplitterChooser::choose(const std::vector<uint32_t>& list) {

@@ -4,13 +4,19 @@
 // -1 per Back or Coplanar into a balance; score = 3 * spanning + |balance|; the lowest score
 // wins, the first in list order among equal scores.
 //
+// Lists longer than exactUpTo are the exception: there the candidates are only `bounded` of the
+// list's polygons, at positions k * n / bounded, each still scored against the whole list. On
+// huge lists of polygons in many planes the full rule costs about n^1.6 per node, and a choice
+// among a few hundred candidates makes little difference to the tree.
+//
 // The choice is exactly that rule's, made faster:
 // - corners and planes are kept packed in double precision, the precision of the side test,
 //   with each polygon's bounding box;
 // - a box clear of the plane's thickness settles a polygon without its corners: by a margin far
 //   above rounding error for a tilted plane, exactly for an axis-aligned one (whose distances
 //   are monotonic in one coordinate, so a box's extremes are corner distances);
-// - a bounding-box hierarchy over the list settles whole groups of polygons at once;
+// - a bounding-box hierarchy over the list settles whole groups of polygons at once; it is
+//   walked breadth first, so that the balance is soon known to within the polygons still open;
 // - candidates with bit-identical planes share one pass, since they classify every polygon alike;
 // - a candidate stops as soon as its lower bound, 3 * spans so far + max(0, |balance so far| -
 //   polygons left), can no longer beat the best score found;
@@ -28,13 +34,19 @@ class BspWorkerPool;
 
 class BspSplitterChooser {
 public:
-    explicit BspSplitterChooser(unsigned threads);
+    // bounded >= 1; exactUpTo = SIZE_MAX scores every candidate of any list.
+    BspSplitterChooser(unsigned threads, size_t exactUpTo, size_t bounded);
     ~BspSplitterChooser();
 
     // Registers the next polygon; polygons are identified by the order they were added in.
     void add(const Polygon& polygon);
     // Position in list (of polygon ids) of the chosen splitter.
     size_t choose(const std::vector<uint32_t>& list);
+    // Whether choose scores only some of a list of this length.
+    bool boundsChoice(size_t listSize) const { return listSize > exactUpTo_ && listSize > bounded_; }
+    bool samePlane(uint32_t a, uint32_t b) const { return shapes_[a].planeId == shapes_[b].planeId; }
+    // Whether every polygon of the list has bit for bit the same plane as the first.
+    bool sharesOnePlane(const std::vector<uint32_t>& list) const;
     // Where polygon id lies against the plane of polygon splitter, when its bounding box
     // settles it (the answer Polygon::split would give); Spanning when the corners must decide.
     PolygonSide sideByBox(uint32_t id, uint32_t splitter) const;
@@ -64,6 +76,7 @@ private:
     void groupByPlane(const std::vector<uint32_t>& list);
 
     unsigned threads_;
+    size_t exactUpTo_, bounded_;
     std::unique_ptr<BspWorkerPool> pool_;  // made on the first list large enough to share
     std::vector<Shape> shapes_;
     std::vector<double> vertices_;  // x, y, z per corner, in the order the polygons were added
@@ -79,9 +92,9 @@ private:
     double magnitude_ = 0;         // largest absolute coordinate of the list's boxes
     std::vector<uint32_t> order_;    // scratch: positions in hierarchy order
     std::vector<double> centres_;    // scratch: box centres (doubled) per position
-    std::vector<uint32_t> members_;  // list positions, grouped
+    std::vector<uint32_t> members_;  // candidates' list positions, grouped
     std::vector<Group> groups_;
     std::vector<uint32_t> groupOfPlane_, planeSeen_;  // per plane id, for the list at hand
-    std::vector<uint32_t> groupOfPosition_;
+    std::vector<uint32_t> groupOfCandidate_;
     uint32_t listStamp_ = 0;
 };

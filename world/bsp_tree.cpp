@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "world/bsp_build_progress.h"
 #include "world/bsp_splitter.h"
 #include "world/bsp_worker_pool.h"
 
@@ -29,19 +30,31 @@ constexpr int jobLink(size_t job) { return -2 - int(job); }
 constexpr bool isJobLink(int link) { return link <= -2; }
 constexpr size_t jobOf(int link) { return size_t(-2 - link); }
 
-// One thread's share of a build: a store of polygons, the chooser that knows them, and the
-// nodes made so far. Lists shorter than deferBelow are not partitioned here but handed out as
-// jobs, each built later by a part of its own.
+// What every part of one build shares.
+struct BuildSettings {
+    size_t exactUpTo, bounded;
+    BspBuildProgress& progress;
+};
+
+// One thread's share of a build: a store of polygons and their weights, the chooser that knows
+// them, and the nodes made so far. Lists shorter than deferBelow are not partitioned here but
+// handed out as jobs, each built later by a part of its own.
 struct BuildPart {
-    std::deque<Polygon> store;  // by id; a deque keeps references stable as pieces are added
+    std::deque<Polygon> store;     // by id; a deque keeps references stable as pieces are added
+    std::vector<uint64_t> weight;  // by id: the share of the input it stands for
     BspSplitterChooser chooser;
+    const BuildSettings& settings;
     std::vector<BspNode> nodes;  // polygon = store id; children: local nodes or job links
     int piecesMade = 0;
+    int boundedChoices = 0;
     std::vector<PendingList> deferred;
 
-    BuildPart(std::vector<Polygon> polygons, unsigned threads)
+    BuildPart(std::vector<Polygon> polygons, std::vector<uint64_t> weights, unsigned threads,
+              const BuildSettings& shared)
         : store(std::make_move_iterator(polygons.begin()), std::make_move_iterator(polygons.end())),
-          chooser(threads) {
+          weight(std::move(weights)),
+          chooser(threads, shared.exactUpTo, shared.bounded),
+          settings(shared) {
         for (const Polygon& p : store) chooser.add(p);
     }
 
@@ -50,12 +63,36 @@ struct BuildPart {
         (isFront ? nodes[size_t(parent)].front : nodes[size_t(parent)].back) = child;
     }
 
+    int makeNode(uint32_t polygon, int parent, bool isFront) {
+        const int index = int(nodes.size());
+        nodes.push_back({int(polygon), -1, -1});
+        link(parent, isFront, index);
+        settings.progress.place(weight[polygon]);
+        return index;
+    }
+
+    // A list in one plane, every corner within its thickness: each candidate then finds all the
+    // others coplanar and scores the same, so the first becomes the node, the last takes its
+    // place and the rest go to its front, again and again. The chain is made at once, without
+    // the list's quadratic cost of scoring and partitioning at every link.
+    bool isCoplanarCrowd(const std::vector<uint32_t>& list) const {
+        if (list.size() < 2 || !chooser.sharesOnePlane(list)) return false;
+        const Polygon& first = store[list[0]];
+        return std::all_of(list.begin(), list.end(),
+                           [&](uint32_t id) { return first.classify(store[id]) == PolygonSide::Coplanar; });
+    }
+
+    void makeChain(const std::vector<uint32_t>& list, int parent, bool isFront) {
+        int at = makeNode(list[0], parent, isFront);
+        for (size_t k = list.size() - 1; k > 0 && !settings.progress.stopped(); --k) at = makeNode(list[k], at, true);
+    }
+
     void partitionAll(size_t deferBelow) {
         std::vector<PendingList> pending;
         pending.push_back({std::vector<uint32_t>(store.size()), -1, false});
         std::iota(pending.back().polygons.begin(), pending.back().polygons.end(), 0u);
         std::optional<Polygon> backPiece, frontPiece;
-        while (!pending.empty()) {
+        while (!pending.empty() && !settings.progress.stopped()) {
             PendingList work = std::move(pending.back());
             pending.pop_back();
             if (work.polygons.size() < deferBelow && work.parent >= 0) {
@@ -64,17 +101,27 @@ struct BuildPart {
                 continue;
             }
             std::vector<uint32_t>& list = work.polygons;
+            if (isCoplanarCrowd(list)) {
+                makeChain(list, work.parent, work.isFront);
+                continue;
+            }
 
             // The chosen polygon leaves the list; the last entry takes its place.
+            const bool bounded = chooser.boundsChoice(list.size());
+            boundedChoices += bounded;
             const size_t chosenAt = chooser.choose(list);
             const uint32_t chosen = list[chosenAt];
             list[chosenAt] = list.back();
             list.pop_back();
+            const int index = makeNode(chosen, work.parent, work.isFront);
 
-            const int index = int(nodes.size());
-            nodes.push_back({int(chosen), -1, -1});
-            link(work.parent, work.isFront, index);
-
+            // Where the choice is bounded anyway, the polygons in the splitter's own plane follow
+            // it as a chain at once, the rest of its front after them, when they are at least a
+            // third of that front: there the rule too would take them one by one, each at the
+            // cost of a whole list (a huge floor with less in front of it). A smaller crowd is
+            // left to the rule, which spreads it over the subtrees of the planes that cross it
+            // and keeps the tree shallow.
+            std::vector<uint32_t> samePlane;
             PendingList back{{}, index, false}, front{{}, index, true};
             const Polygon& splitter = store[chosen];
             for (const uint32_t id : list) {
@@ -84,66 +131,94 @@ struct BuildPart {
                 case PolygonSide::Back:
                     back.polygons.push_back(id);
                     break;
-                case PolygonSide::Front:
                 case PolygonSide::Coplanar:
+                    if (bounded && chooser.samePlane(id, chosen)) {
+                        samePlane.push_back(id);
+                        break;
+                    }
+                    [[fallthrough]];
+                case PolygonSide::Front:
                     front.polygons.push_back(id);
                     break;
-                case PolygonSide::Spanning:
-                    for (std::optional<Polygon>* piece : {&backPiece, &frontPiece}) {
-                        chooser.add(**piece);
-                        store.push_back(std::move(**piece));
-                        (piece == &backPiece ? back : front).polygons.push_back(uint32_t(store.size() - 1));
+                case PolygonSide::Spanning: {
+                    uint64_t shares[2];
+                    BspBuildProgress::shareWeight(weight[id], shares[0], shares[1]);
+                    for (int k = 0; k < 2; ++k) {
+                        Polygon& piece = *(k == 0 ? backPiece : frontPiece);
+                        chooser.add(piece);
+                        store.push_back(std::move(piece));
+                        weight.push_back(shares[k]);
+                        (k == 0 ? back : front).polygons.push_back(uint32_t(store.size() - 1));
                     }
                     store[id] = Polygon();  // the pieces replace it
                     piecesMade += 2;
                     break;
                 }
+                }
             }
+            if (2 * samePlane.size() >= front.polygons.size())
+                for (const uint32_t id : samePlane) front.parent = makeNode(id, front.parent, true);
+            else
+                front.polygons.insert(front.polygons.end(), samePlane.begin(), samePlane.end());
             if (!front.polygons.empty()) pending.push_back(std::move(front));
             if (!back.polygons.empty()) pending.push_back(std::move(back));
         }
     }
 
-    // The polygons of a deferred list, in list order, for a part of their own.
-    std::vector<Polygon> takeDeferred(size_t job) {
-        std::vector<Polygon> polygons;
-        polygons.reserve(deferred[job].polygons.size());
-        for (const uint32_t id : deferred[job].polygons) polygons.push_back(std::move(store[id]));
-        return polygons;
+    // The polygons of a deferred list and their weights, in list order, for a part of their own.
+    std::pair<std::vector<Polygon>, std::vector<uint64_t>> takeDeferred(size_t job) {
+        std::pair<std::vector<Polygon>, std::vector<uint64_t>> taken;
+        taken.first.reserve(deferred[job].polygons.size());
+        taken.second.reserve(deferred[job].polygons.size());
+        for (const uint32_t id : deferred[job].polygons) {
+            taken.first.push_back(std::move(store[id]));
+            taken.second.push_back(weight[id]);
+        }
+        return taken;
     }
 };
 
 }  // namespace
 
-void BspTree::build(std::vector<Polygon> input, const BspBuildOptions& options) {
+bool BspTree::build(std::vector<Polygon> input, const BspBuildOptions& options) {
     destroy();
-    if (input.empty()) return;
+    BspBuildProgress progress(options.progress, input.size());
+    if (!progress.report() || input.empty()) return !progress.stopped();
     const unsigned threads = threadCount(options);
+    const BuildSettings settings{options.exactChoiceUpTo, options.boundedCandidates, progress};
     // With several threads, the top of the tree is built here (its large lists scored in
     // parallel) and the many small subtrees below it as independent jobs.
     const size_t deferBelow = threads > 1 ? std::max<size_t>(128, input.size() / (8 * size_t(threads))) : 0;
-    BuildPart top(std::move(input), threads);
+    std::vector<uint64_t> weights(input.size(), BspBuildProgress::PolygonWeight);
+    BuildPart top(std::move(input), std::move(weights), threads, settings);
     top.partitionAll(deferBelow);
 
     std::vector<std::unique_ptr<BuildPart>> jobs(top.deferred.size());
-    if (!jobs.empty()) {
+    if (!jobs.empty() && !progress.stopped()) {
         std::vector<size_t> largestFirst(jobs.size());
         std::iota(largestFirst.begin(), largestFirst.end(), size_t(0));
         std::stable_sort(largestFirst.begin(), largestFirst.end(), [&](size_t a, size_t b) {
             return top.deferred[a].polygons.size() > top.deferred[b].polygons.size();
         });
-        std::vector<std::vector<Polygon>> inputs(jobs.size());
+        std::vector<std::pair<std::vector<Polygon>, std::vector<uint64_t>>> inputs(jobs.size());
         for (size_t j = 0; j < jobs.size(); ++j) inputs[j] = top.takeDeferred(j);
         std::atomic<size_t> next{0};
+        const std::thread::id builder = std::this_thread::get_id();
         BspWorkerPool pool(threads);
         pool.run([&] {
             for (size_t k; (k = next.fetch_add(1)) < jobs.size();) {
                 const size_t j = largestFirst[k];
-                jobs[j] = std::make_unique<BuildPart>(std::move(inputs[j]), 1u);
-                jobs[j]->partitionAll(0);
+                if (!progress.stopped()) {
+                    jobs[j] = std::make_unique<BuildPart>(std::move(inputs[j].first), std::move(inputs[j].second), 1u,
+                                                          settings);
+                    jobs[j]->partitionAll(0);
+                }
+                progress.jobDone();
             }
+            if (std::this_thread::get_id() == builder) progress.awaitJobs(jobs.size());
         });
     }
+    if (progress.stopped()) return false;
 
     // Number the nodes as the build order defines them: a node, its back subtree, then its
     // front subtree; and move each node's polygon into place.
@@ -178,7 +253,14 @@ void BspTree::build(std::vector<Polygon> input, const BspBuildOptions& options) 
         }
     }
     stats_.piecesMade = top.piecesMade;
-    for (const std::unique_ptr<BuildPart>& job : jobs) stats_.piecesMade += job->piecesMade;
+    stats_.boundedChoices = top.boundedChoices;
+    for (const std::unique_ptr<BuildPart>& job : jobs) {
+        stats_.piecesMade += job->piecesMade;
+        stats_.boundedChoices += job->boundedChoices;
+    }
+    if (progress.report()) return true;
+    destroy();
+    return false;
 }
 
 void BspTree::destroy() {

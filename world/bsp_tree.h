@@ -5,7 +5,9 @@
 // Nodes and polygons live in flat arrays and every walk keeps its own stack, so neither
 // building nor walking recurses: a degenerate, list-like tree of any depth is fine.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "world/polygon.h"
@@ -20,11 +22,24 @@ struct BspBuildOptions {
     // Threads for the build: they score the candidates of large lists together and build small
     // subtrees side by side. 0 = one per hardware thread. The tree is the same for any count.
     unsigned threads = 0;
+    // A list of more than exactChoiceUpTo polygons chooses its splitter among boundedCandidates of
+    // them spread evenly over it (positions k * n / boundedCandidates), each scored by the rule
+    // against the whole list, and the polygons in the chosen one's plane, when they make up a
+    // third of its front or more, follow it in a chain at once. Shorter lists score every
+    // polygon. Levels made for the demo stay far below the limit; the bound keeps maps of
+    // hundreds of thousands of polygons in many planes to seconds. SIZE_MAX: the rule everywhere.
+    size_t exactChoiceUpTo = 8192;
+    size_t boundedCandidates = 256;
+    // Called on the building thread with the share of the input placed in nodes so far, from 0
+    // (at the start) to 1 (when done, the last call), never falling, about every 10 ms between.
+    // Returning false stops the build at once and leaves the tree empty.
+    std::function<bool(double placed)> progress = nullptr;
 };
 
 struct BspBuildStats {
-    int piecesMade = 0;  // polygons created by cuts, two per cut polygon
-    int depth = 0;       // nodes on the longest path from the root
+    int piecesMade = 0;      // polygons created by cuts, two per cut polygon
+    int depth = 0;           // nodes on the longest path from the root
+    int boundedChoices = 0;  // nodes whose splitter was chosen among boundedCandidates
 };
 
 enum class BspChild : uint8_t { None, Front, Back };
@@ -44,10 +59,11 @@ class BspTree {
 public:
     // Partitions the polygons (consumed). Each node's splitter is the polygon of its list with
     // the lowest score, 3 per polygon it would cut plus |polygons in front - the rest|, the
-    // first in list order among equal scores; coplanar polygons go to the front. Nodes are
+    // first in list order among equal scores (lists over options.exactChoiceUpTo aside);
+    // coplanar polygons go to the front. Nodes are
     // numbered in creation order: a node, then its back subtree, then its front subtree.
-    // An empty list gives an empty tree.
-    void build(std::vector<Polygon> polygons, const BspBuildOptions& options = {});
+    // An empty list gives an empty tree. False when options.progress stopped the build.
+    bool build(std::vector<Polygon> polygons, const BspBuildOptions& options = {});
     void destroy();
 
     bool empty() const { return root_ < 0; }

@@ -202,13 +202,23 @@ TEST_F(SceneOnMesa, ProgressRisesStepByStepAndFalseStopsTheLoad) {
     EXPECT_EQ(std::string(seen.back().step), "done");
     EXPECT_EQ(seen.back().done, 1.0);
 
-    for (size_t stopAt = 0; stopAt < seen.size(); ++stopAt) {
-        size_t calls = 0;
-        options.progress = [&](const LoadProgress&) { return calls++ < stopAt; };
-        const SceneLoad stopped = Scene::load(options);
-        EXPECT_TRUE(stopped.cancelled) << "stopped at call " << stopAt << ", " << seen[stopAt].step;
-        EXPECT_FALSE(stopped.scene);
-        EXPECT_EQ(calls, stopAt + 1) << "no call after the stop";
+    // Stopped at each step's first call (long steps report as time goes, so how many calls
+    // a load makes depends on the machine; its steps do not).
+    std::vector<std::string> steps;
+    for (const LoadProgress& progress : seen)
+        if (steps.empty() || steps.back() != progress.step) steps.push_back(progress.step);
+    for (const std::string& stopAt : steps) {
+        size_t callsAfterTheStop = 0;
+        bool stopped = false;
+        options.progress = [&](const LoadProgress& progress) {
+            if (stopped) ++callsAfterTheStop;
+            stopped = stopped || progress.step == stopAt;
+            return !stopped;
+        };
+        const SceneLoad load = Scene::load(options);
+        EXPECT_TRUE(load.cancelled) << "stopped at " << stopAt;
+        EXPECT_FALSE(load.scene);
+        EXPECT_EQ(callsAfterTheStop, 0u) << "no call after the stop at " << stopAt;
     }
 }
 

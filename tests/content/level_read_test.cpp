@@ -13,6 +13,9 @@
 #include "content/light_layout.h"
 #include "content/tour.h"
 #include "tests/content/level_checks.h"
+#include "tests/support/reference_bsp.h"
+#include "tests/world/bsp_test_helpers.h"
+#include "world/bsp_tree.h"
 #include "world/demo_materials.h"
 #include "world/level_reader.h"
 
@@ -129,6 +132,20 @@ TEST(LevelRead, TheTourKeepsFiftyUnitsFromEveryPolygon) {
         closest = std::min(closest, nearestDistance(all, {at.x, at.y, at.z}));
     }
     EXPECT_GE(closest, 50.0);
+}
+
+TEST(LevelRead, BuildsTheTreeOfThePlainRule) {
+    // The demo's own level lies far below the size where the splitter choice is bounded: its
+    // tree is the rule's, bit for bit, on one thread and on several.
+    const std::vector<Polygon>& polygons = readShippedLevel().polygons;
+    ASSERT_LT(polygons.size(), BspBuildOptions().exactChoiceUpTo);
+    const reference_bsp::Tree expected = reference_bsp::build(polygons);
+    for (const unsigned threads : {1u, 4u}) {
+        BspTree tree;
+        tree.build(polygons, {threads});
+        EXPECT_EQ(tree.buildStats().boundedChoices, 0);
+        EXPECT_TRUE(bsp_test::sameTree(tree, expected)) << threads << " threads";
+    }
 }
 
 }  // namespace

@@ -242,6 +242,23 @@ TEST(GifReader, DimensionsAndCodeSizeAreCheckedBeforeAnythingIsAllocated) {
     decode(makeGif(2, 2, blackWhite, {block}), ImageUnsupported);
 }
 
+TEST(GifReader, ALowerLimitRefusesWhatItWouldDecodeBeyondIt) {
+    // 64 x 64 texels: 12,288 bytes of RGB.
+    Picture p;
+    p.width = p.height = 64;
+    p.indices.assign(64 * 64, 1);
+    const std::vector<uint8_t> file = makeGif(64, 64, blackWhite, {pictureBlock(p)});
+    Image image;
+    EXPECT_EQ(decodeGifWithin(file.data(), file.size(), image, 64 * 64 * 3), ImageOk);
+    EXPECT_EQ(texel(image, 63, 63), (std::vector<int>{255, 255, 255}));
+    EXPECT_EQ(decodeGifWithin(file.data(), file.size(), image, 64 * 64 * 3 - 1), ImageUnsupported);
+    EXPECT_TRUE(image.pixels.empty());
+    // The picture's own indices count too, even where the screen cuts it: 4,096 bytes here.
+    const std::vector<uint8_t> small = makeGif(2, 2, blackWhite, {pictureBlock(p)});
+    EXPECT_EQ(decodeGifWithin(small.data(), small.size(), image, 64 * 64), ImageOk);
+    EXPECT_EQ(decodeGifWithin(small.data(), small.size(), image, 64 * 64 - 1), ImageUnsupported);
+}
+
 TEST(GifReader, ADefectiveCodeLeavesTheRestOfItsRowAtZero) {
     // m = 2, 3-bit codes: clear, 7 (not defined yet: the first row stops), then literals.
     const std::vector<int> codes = {4, 7, 1, 1, 4, 5};

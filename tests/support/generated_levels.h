@@ -1,8 +1,10 @@
 #pragma once
 // Polygon sets made in code for the tree tests and the benchmark: random convex polygons, and
 // levels built like real ones (a grid of rooms joined by doorways, pillars, staircases), with
-// the many coplanar, axis-aligned faces such levels have.
+// the many coplanar, axis-aligned faces such levels have; and two kinds of very large map that
+// stress the build in other ways (one plane holding every polygon, a cloud of small triangles).
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -63,6 +65,37 @@ inline std::vector<Polygon> randomConvexSoup(int count, uint32_t seed, float ext
             ring.push_back(centre + u * (ru * std::cos(a)) + v * (rv * std::sin(a)));
         }
         addFace(out, std::move(ring), normal);
+    }
+    return out;
+}
+
+// count square tiles of 64 units in one floor, rows of ceil(sqrt(count)), facing up.
+inline std::vector<Polygon> quadGrid(int count) {
+    const int row = std::max(1, int(std::ceil(std::sqrt(double(count)))));
+    std::vector<Polygon> out;
+    for (int i = 0; i < count; ++i) {
+        const float x = float(i % row) * 64, z = float(i / row) * 64;
+        addRect(out, {x, 0, z}, {x + 64, 0, z + 64}, Vec3(0, 1, 0));
+    }
+    return out;
+}
+
+// count triangles, each with corners anywhere in a 64-unit cube around a random centre; the
+// centres fill a cube grown with the count, so that the crowding stays the same at any size.
+inline std::vector<Polygon> randomTriangles(int count, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> unit(0, 1);
+    const float extent = 64 * std::cbrt(float(count));
+    std::vector<Polygon> out;
+    while (int(out.size()) < count) {
+        const Vec3 centre(unit(rng) * extent, unit(rng) * extent, unit(rng) * extent);
+        std::vector<Vec3> corners;
+        for (int k = 0; k < 3; ++k)
+            corners.push_back(centre + Vec3(unit(rng) - 0.5f, unit(rng) - 0.5f, unit(rng) - 0.5f) * 64);
+        Polygon p;
+        p.vertices = std::move(corners);
+        p.computePlane();
+        if (p.hasUsablePlane()) out.push_back(std::move(p));
     }
     return out;
 }

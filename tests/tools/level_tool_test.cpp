@@ -196,6 +196,32 @@ TEST(LevelTool, EmptyLevel) {
     EXPECT_NE(out.find("bounding box: none\nBSP nodes: 0\n"), std::string::npos);
 }
 
+TEST(LevelTool, LargeListsChooseAmongFewUnlessExact) {
+    // 9,000 floor tiles on three storeys (the reader takes signed numbers only): the first list
+    // is over the limit, the storeys below it.
+    std::string text = "Begin Map\n";
+    for (int i = 0; i < 9000; ++i) {
+        const int x = (i % 100) * 64, y = (i / 100 % 30) * 64, z = (i / 3000) * 256;
+        char polygon[200];
+        std::snprintf(polygon, sizeof polygon,
+                      "Begin Polygon\nVertex %+d,%+d,%+d\nVertex %+d,%+d,%+d\nVertex %+d,%+d,%+d\nVertex %+d,%+d,%+d\nEnd Polygon\n",
+                      x, y, z, x + 64, y, z, x + 64, y + 64, z, x, y + 64, z);
+        text += polygon;
+    }
+    const std::string file = writeLevel(text + "End Map\n");
+    std::string help, bounded, exact;
+    ASSERT_EQ(ppltool("level --help", &help), 0);
+    EXPECT_NE(help.find("A list of more than\n8192 polygons"), std::string::npos) << help;
+    ASSERT_EQ(ppltool("level stats " + file, &bounded), 0);
+    EXPECT_NE(bounded.find("\nsplitters chosen among 256 candidates (lists over 8192 polygons): 1\n"), std::string::npos)
+        << bounded;
+    ASSERT_EQ(ppltool("level stats --exact " + file, &exact), 0);
+    EXPECT_NE(exact.find("\nsplitters chosen among 256 candidates (lists over 18446744073709551615 polygons): 0\n"),
+              std::string::npos)
+        << exact;
+    EXPECT_NE(exact.find("\nBSP nodes: 9000\n"), std::string::npos) << exact;
+}
+
 struct BadCall {
     const char* arguments;
     int status;

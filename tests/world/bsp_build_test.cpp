@@ -133,6 +133,38 @@ INSTANTIATE_TEST_SUITE_P(Cases, BspSameAsReference,
                                          SoupCase{300, 4, 1}, SoupCase{300, 4, 3}, SoupCase{500, 5, 2},
                                          SoupCase{800, 6, 8}, SoupCase{1200, 7, 2}));
 
+// One plane holding a whole list is built as a chain at once; it must be the chain the rule
+// makes, and a crowd that only looks like one (a corner lifted off the shared plane, a polygon
+// of another plane among them) must go the long way.
+struct CrowdCase {
+    const char* name;
+    std::vector<Polygon> polygons;
+};
+
+std::vector<CrowdCase> crowdCases() {
+    std::vector<CrowdCase> cases;
+    cases.push_back({"tiles", generated_levels::quadGrid(300)});
+    std::vector<Polygon> lifted = generated_levels::quadGrid(300);
+    // The plane goes through corners 3, 0 and 1, so lifting corner 2 keeps its bits.
+    lifted[150].vertices[2].y += 1;
+    cases.push_back({"lifted corner", lifted});
+    std::vector<Polygon> withWall = generated_levels::quadGrid(300);
+    withWall.push_back(polygonOf({{100, 1, 100}, {100, 30, 100}, {100, 30, 500}, {100, 1, 500}}));
+    cases.push_back({"wall on the tiles", withWall});
+    std::vector<Polygon> ceiling = generated_levels::quadGrid(200);
+    for (int i = 0; i < 100; ++i) ceiling.push_back(floorSquare(50, float(i) * 10, 0, float(i) * 10 + 8, 8));
+    cases.push_back({"floor and ceiling", ceiling});
+    return cases;
+}
+
+TEST(BspSameAsPlainBuild, OnePlaneCrowds) {
+    for (const CrowdCase& c : crowdCases())
+        for (const unsigned threads : {1u, 3u}) {
+            SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
+            expectSameAsReference(c.polygons, threads);
+        }
+}
+
 TEST(BspSameAsPlainBuild, CoplanarCrowds) {
     // Many polygons in few planes, some of them nearly coplanar within the epsilon.
     std::vector<Polygon> polygons;
@@ -180,6 +212,88 @@ TEST(BspInvariants, RandomSoupsArePartitionedAndKeepTheirArea) {
         expectPartitioned(tree);
         EXPECT_NEAR(bsp_test::totalArea(tree.polygons()), before, before * 1e-4) << "seed " << seed;
     }
+}
+
+// Above exactChoiceUpTo a list chooses among a few candidates: the tree differs from the
+// rule's but must be as sound, and the same for any thread count.
+struct BoundedCase {
+    const char* name;
+    std::vector<Polygon> polygons;
+    double areaTolerance;
+};
+
+std::vector<Polygon> storeys() {
+    std::vector<Polygon> polygons;
+    for (const float y : {0.0f, 50.0f, 100.0f})
+        for (int i = 0; i < 200; ++i)
+            polygons.push_back(floorSquare(y, float(i % 20) * 10, float(i / 20) * 10, float(i % 20) * 10 + 10,
+                                           float(i / 20) * 10 + 10));
+    return polygons;
+}
+
+TEST(BspInvariants, BoundedChoiceGivesAPartitionedTreeThatKeepsTheArea) {
+    // The storeys: a bounded choice puts a whole floor in a chain at once.
+    const BoundedCase cases[] = {{"soup", generated_levels::randomConvexSoup(600, 21), 1e-4},
+                                 {"triangles", generated_levels::randomTriangles(1500, 22), 1e-4},
+                                 {"rooms", generated_levels::roomsLevel(2000, 23), 1e-5},
+                                 {"storeys", storeys(), 1e-6}};
+    for (const BoundedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double before = bsp_test::totalArea(c.polygons);
+        BspBuildOptions options;
+        options.threads = 1;
+        options.exactChoiceUpTo = 100;
+        options.boundedCandidates = 16;
+        BspTree tree;
+        ASSERT_TRUE(tree.build(c.polygons, options));
+        EXPECT_GT(tree.buildStats().boundedChoices, 0);
+        expectPartitioned(tree);
+        EXPECT_NEAR(bsp_test::totalArea(tree.polygons()), before, before * c.areaTolerance);
+        options.threads = 4;
+        BspTree threaded;
+        threaded.build(c.polygons, options);
+        EXPECT_TRUE(bsp_test::sameTrees(threaded, tree));
+        EXPECT_EQ(threaded.buildStats().boundedChoices, tree.buildStats().boundedChoices);
+    }
+}
+
+TEST(BspBuild, BoundedChoiceKeepsARoomsLevelAboutAsShallowAsTheRule) {
+    // The floors of many rooms share a plane; chained whole under a bounded choice, they would
+    // stack far deeper than the rule, which lets the walls spread them over the subtrees.
+    const std::vector<Polygon> polygons = generated_levels::roomsLevel(2000, 25);
+    BspTree exact, bounded;
+    exact.build(polygons, {1});
+    BspBuildOptions options;
+    options.threads = 1;
+    options.exactChoiceUpTo = 100;
+    options.boundedCandidates = 16;
+    bounded.build(polygons, options);
+    EXPECT_LE(bounded.buildStats().depth, exact.buildStats().depth * 3 / 2)
+        << "the rule's tree is " << exact.buildStats().depth << " deep";
+}
+
+TEST(BspBuild, ListsUpToTheLimitFollowTheRule) {
+    const std::vector<Polygon> polygons = generated_levels::randomConvexSoup(300, 24);
+    const reference_bsp::Tree expected = reference_bsp::build(polygons);
+    BspBuildOptions options;
+    options.threads = 1;
+    options.exactChoiceUpTo = 300;
+    options.boundedCandidates = 8;
+    BspTree atLimit;
+    atLimit.build(polygons, options);
+    EXPECT_EQ(atLimit.buildStats().boundedChoices, 0);
+    EXPECT_TRUE(bsp_test::sameTree(atLimit, expected));
+    // One polygon over: the root is chosen among 8.
+    options.exactChoiceUpTo = 299;
+    BspTree over;
+    over.build(polygons, options);
+    EXPECT_GE(over.buildStats().boundedChoices, 1);
+    // As many candidates as polygons is the rule again.
+    options.boundedCandidates = 300;
+    BspTree allCandidates;
+    allCandidates.build(polygons, options);
+    EXPECT_EQ(allCandidates.buildStats().boundedChoices, 0);
+    EXPECT_TRUE(bsp_test::sameTree(allCandidates, expected));
 }
 
 TEST(BspInvariants, RoomsLevelIsPartitionedAndKeepsItsArea) {

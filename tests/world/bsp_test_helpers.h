@@ -55,6 +55,20 @@ inline ::testing::AssertionResult sameTree(const BspTree& tree, const reference_
     return ::testing::AssertionSuccess();
 }
 
+// Two trees alike in shape, numbering and polygons, bit for bit.
+inline ::testing::AssertionResult sameTrees(const BspTree& tree, const BspTree& expected) {
+    if (tree.root() != expected.root()) return ::testing::AssertionFailure() << "roots differ";
+    if (tree.nodeCount() != expected.nodeCount())
+        return ::testing::AssertionFailure() << tree.nodeCount() << " nodes, expected " << expected.nodeCount();
+    for (int i = 0; i < tree.nodeCount(); ++i) {
+        if (tree.node(i).front != expected.node(i).front || tree.node(i).back != expected.node(i).back)
+            return ::testing::AssertionFailure() << "node " << i << " has other children";
+        const ::testing::AssertionResult same = samePolygon(tree.polygonOf(i), expected.polygonOf(i));
+        if (!same) return ::testing::AssertionFailure() << "node " << i << ": " << same.message();
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // Vector area of a polygon, half the sum of the fan's cross products (any planar polygon).
 inline double area(const Polygon& p) {
     double ax = 0, ay = 0, az = 0;
