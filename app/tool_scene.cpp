@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "app/lights.h"
+#include "app/overlay.h"
 #include "app/scene.h"
 #include "app/scene_frame.h"
 #include "gfx/gl/gl_core.h"
+#include "gfx/renderer.h"
 #include "platform/gl_window.h"
 #include "base/text_tokenizer.h"
 
@@ -71,6 +73,8 @@ std::unique_ptr<ToolScene> ToolScene::open(const ToolSceneOptions& options, std:
     }
     tool->scene_ = std::move(load.scene);
     tool->frame_ = std::make_unique<SceneFrame>(*tool->scene_);
+    tool->startLights_ = tool->scene_->lights();
+    tool->startAnimation_ = tool->scene_->lightAnimation();
     tool->view.camera = tool->view.startPose = tool->scene_->startPose();
     return tool;
 }
@@ -94,6 +98,21 @@ void ToolScene::renderStill(double sceneTime) {
         previous = t;
     }
     frame_->render(settings, view, {float(sceneTime - previous), sceneTime});
+}
+
+void ToolScene::restartLights() {
+    scene_->lights() = startLights_;
+    scene_->lightAnimation() = startAnimation_;
+}
+
+void ToolScene::drawLabel(const std::string& text) {
+    // The overlay's font, large enough to read on a small picture.
+    Renderer& renderer = scene_->renderer();
+    renderer.requestTextures(scene_->textures().font);
+    renderer.requestModes(Replace);
+    renderer.requestBlend(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    renderer.apply();
+    drawOverlayText(text, 0.02f, 0.02f, 0.06f, 0.08f);
 }
 
 void ToolScene::present() { window_->swapBuffers(); }

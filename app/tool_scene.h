@@ -6,9 +6,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/camera_motion.h"
 #include "app/frame_clock.h"
+#include "app/lights.h"
 #include "app/screenshot.h"
 #include "app/settings.h"
 #include "render/frame_counters.h"
@@ -58,6 +60,11 @@ public:
     // animation (whose flicker moves on once a frame) runs at ToolFrameTime steps from 0,
     // then the frame is drawn at sceneTime. Coronas are as seen from there since the start.
     void renderStill(double sceneTime);
+    // The lights and their animation back as the scene loaded them, so that renderStill of
+    // another pose gives the picture a tool of its own would.
+    void restartLights();
+    // Text over the back buffer, in the top-left corner.
+    void drawLabel(const std::string& text);
     void present();
     RgbPicture readBackBuffer() const;
 
@@ -66,4 +73,6 @@ private:
     std::unique_ptr<platform::GlWindow> window_;
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<SceneFrame> frame_;
+    std::vector<Light> startLights_;
+    LightAnimation startAnimation_;
 };

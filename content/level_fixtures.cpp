@@ -44,12 +44,12 @@ LevelBrush buildFixtures(const LevelPlan& plan) {
                 addBox(brush.faces, snapped(x - size.housingHalf, bottom, z - size.housingHalf),
                        snapped(x + size.housingHalf, top, z + size.housingHalf), glow, true, true, baseY);
                 addBox(brush.faces, snapped(x - size.rodHalf, top, z - size.rodHalf),
-                       snapped(x + size.rodHalf, plan.hall.ceilingY, z + size.rodHalf), rod, false, false, baseY);
+                       snapped(x + size.rodHalf, fixture.ceilingY, z + size.rodHalf), rod, false, false, baseY);
                 break;
             }
             case FixtureKind::CeilingMount:
                 addBox(brush.faces, snapped(x - size.housingHalf, bottom, z - size.housingHalf),
-                       snapped(x + size.housingHalf, plan.hall.doorTop, z + size.housingHalf), glow, false, true,
+                       snapped(x + size.housingHalf, fixture.ceilingY, z + size.housingHalf), glow, false, true,
                        baseY);
                 break;
             case FixtureKind::Yoke: {
@@ -59,7 +59,7 @@ LevelBrush buildFixtures(const LevelPlan& plan) {
                 for (double side : {-1.0, 1.0}) {
                     const double rodX = x + side * size.yokeRodOffset;
                     addBox(brush.faces, snapped(rodX - size.rodHalf, top, z - size.rodHalf),
-                           snapped(rodX + size.rodHalf, plan.hall.doorTop, z + size.rodHalf), rod, false, false,
+                           snapped(rodX + size.rodHalf, fixture.ceilingY, z + size.rodHalf), rod, false, false,
                            baseY);
                 }
                 break;

@@ -14,6 +14,14 @@ int doorCentreIndex(const HallPlan& hall, const WingPlan& wing);
 // Texel s of the hall wall's pattern at a wall corner.
 double hallWallS(const HallPlan& hall, int index);
 
+// An alcove's corners in plan (y 0): front are the wall corners of its opening, back the same
+// moved straight out onto the back wall, both by increasing corner index.
+struct AlcoveCorners {
+    std::vector<int> indices;  // the front corners' wall corner indices
+    std::vector<DVec3> front, back;
+};
+AlcoveCorners alcoveCorners(const HallPlan& hall, const HallAlcove& alcove);
+
 LevelBrush buildHall(const HallPlan& hall, const std::vector<WingPlan>& wings);
 LevelBrush buildWing(const HallPlan& hall, const WingPlan& wing);
 LevelBrush buildScreen(const HallPlan& hall, const WingPlan& wing);

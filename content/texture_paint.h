@@ -3,6 +3,7 @@
 // evaluates a recipe per texel into a colour map and a height map from the same numbers.
 
 #include <cstdint>
+#include <vector>
 
 #include "content/texture_image.h"
 
@@ -41,11 +42,32 @@ struct MaterialTextures {
     GreyImage height;
 };
 
+// The mean channel value every colour map is painted to: the lit world draws 2 x texture x
+// light, so at this mean a surface shows its lights at their own brightness on average.
+inline constexpr double NeutralMean = 128.0 / 255.0;
+
+// The gain that brings the colours' mean channel value to NeutralMean, counting the channels
+// that the gain pushes past 1 as 1. Uniform, so hues and contrasts stay as painted.
+inline double neutralGain(const std::vector<Colour>& colours) {
+    double gain = 1;
+    // A few rounds settle it: clipping only takes a little off each time.
+    for (int round = 0; round < 4; ++round) {
+        double sum = 0;
+        for (const Colour& c : colours) sum += clamp01(c.r * gain) + clamp01(c.g * gain) + clamp01(c.b * gain);
+        const double mean = sum / (3.0 * static_cast<double>(colours.size()));
+        if (!(mean > 0)) return 1;
+        gain *= NeutralMean / mean;
+    }
+    return gain;
+}
+
 // Evaluates the recipe at 2 x 2 points per texel and averages them, which smooths the hard
-// edges (mortar, seams, rims) without blurring the pattern.
+// edges (mortar, seams, rims) without blurring the pattern; then brings the colour map to the
+// neutral mean. Recipes paint their palette's proportions, the painter its brightness.
 template <class Recipe>
 MaterialTextures paintMaterial(int width, int height, Recipe recipe) {
     MaterialTextures out{RgbaImage(width, height), GreyImage(width, height)};
+    std::vector<Colour> colours(static_cast<size_t>(width) * static_cast<size_t>(height));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             Colour colour;
@@ -57,12 +79,18 @@ MaterialTextures paintMaterial(int width, int height, Recipe recipe) {
                     colour = colour + s.colour * 0.25;
                     h += s.height * 0.25;
                 }
-            uint8_t* texel = out.colour.at(x, y);
-            texel[0] = toByte(colour.r);
-            texel[1] = toByte(colour.g);
-            texel[2] = toByte(colour.b);
-            texel[3] = 255;
+            colours[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = colour;
             out.height.at(x, y) = toByte(h);
+        }
+    const double gain = neutralGain(colours);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const Colour colour = colours[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+            uint8_t* texel = out.colour.at(x, y);
+            texel[0] = toByte(colour.r * gain);
+            texel[1] = toByte(colour.g * gain);
+            texel[2] = toByte(colour.b * gain);
+            texel[3] = 255;
         }
     return out;
 }

@@ -17,40 +17,66 @@ void appendLittleEndian(std::vector<uint8_t>& out, uint32_t word) {
 }  // namespace
 
 std::vector<TourStop> tourStops() {
-    // Half the loop: round the hall's east side, out along the north wing's east lane while
-    // looking at the pane, across in front of it, and back along the west lane while the
-    // view turns over the lit east wall towards the hall. The other half is the same turned
-    // half round the hall's axis: the west side and the south wing.
+    // Each stop looks at a point on the surfaces it shows. The stops were chosen view by view
+    // for what the fixed lights reach at the stop's own time in the tour (key k at 2k seconds)
+    // and at other times, on both lighting paths, turning at most 75 degrees a key and looking
+    // mostly where the camera goes. The stretch between each antechamber and its corridor's
+    // floor lamps lies beyond every light, so the tour crosses it looking at lit rooms.
     //
-    // Stops lie at most about 220 apart: playback's speed at a stop is the distance between
-    // its neighbours per key, so close stops keep it calm. The lanes keep 150 from the
-    // corridor's axis, clear of the walls and of the low lamps' yokes.
-    constexpr double hallRadius = 470;
-    const DVec3 pillar{440, 200, 440};       // the north-east pillar, lit by the white ring
-    const DVec3 sideLamps{248, 40, 1440};    // the east wall by the floor lamps
-    const DVec3 pane{0, 250, 2000};          // under the last ceiling lamp
-    const DVec3 hallFloor{0, -100, 0};       // in the wandering light's reach
-    std::vector<TourStop> half;
-    for (int degrees = -60; degrees <= 60; degrees += 20) {
-        const double angle = degrees * std::numbers::pi / 180;
-        const DVec3 at{hallRadius * std::cos(angle), 125 + 10 * std::cos(3 * angle), hallRadius * std::sin(angle)};
-        half.push_back({at, degrees < 60 ? pillar : sideLamps});
-    }
-    const std::vector<TourStop> wing = {
-        {{150, 115, 600}, sideLamps},           {{150, 110, 800}, pane},
-        {{150, 115, 1000}, pane},               {{150, 120, 1200}, pane},
-        {{150, 130, 1400}, pane},               {{120, 140, 1620}, pane},
-        {{0, 150, 1720}, pane},                 {{-120, 140, 1620}, pane},
-        {{-150, 130, 1450}, {248, 40, 1600}},   {{-150, 120, 1250}, {248, 40, 1250}},
-        {{-150, 110, 1050}, hallFloor},         {{-150, 110, 850}, hallFloor},
-        {{-150, 115, 620}, hallFloor},
+    // Stops lie at most about 225 apart: playback's speed at a stop is the distance between
+    // its neighbours per key, so close stops keep it calm. The corridor's lanes keep 105 from
+    // its axis, clear of the walls and of the low lamps' yokes.
+    return {
+        // The hall's east side from the south door round to the north one, looking across
+        // the sunk floor at the lanterns, the hearth and the pillars.
+        {{88, 150, -328}, {265, -100, 334}},
+        {{228, 150, -252}, {-257, -100, 233}},
+        {{318, 150, -120}, {-277, -100, 223}},
+        {{338, 150, 38}, {-147, -100, 523}},
+        {{283, 150, 188}, {-307, -98, 528}},
+        {{166, 150, 297}, {-269, -33, 548}},
+        // The north antechamber, its lamps and the corridor's lit floor ahead.
+        {{166, 144, 452}, {-178, 24, 1047}},
+        {{123, 140, 608}, {-178, 65, 908}},
+        // Out along the corridor's east lane, then down at the floor and walls by the floor
+        // lamps.
+        {{102, 127, 826}, {-178, 28, 1310}},
+        {{102, 117, 1051}, {-178, -87, 1536}},
+        {{105, 111, 1277}, {-178, 4, 1352}},
+        {{104, 114, 1502}, {-178, -3, 1340}},
+        // Across the end, turning back.
+        {{55, 146, 1714}, {-119, -100, 1062}},
+        {{-93, 140, 1662}, {77, -100, 1026}},
+        // Back along the west lane, rising over the stretch no lamp reaches, facing the lit
+        // antechamber and the hall beyond it.
+        {{-105, 118, 1439}, {50, -100, 857}},
+        {{-103, 168, 1223}, {178, 25, 942}},
+        {{-100, 253, 1015}, {586, 13, -173}},
+        {{-109, 267, 798}, {317, 160, 372}},
+        {{-137, 222, 610}, {598, 38, -125}},
+        {{-173, 182, 458}, {227, -110, -234}},
+        // The same round the hall's west side and through the south wing.
+        {{-88, 150, 328}, {89, -100, -334}},
+        {{-228, 150, 252}, {115, -100, -343}},
+        {{-318, 150, 120}, {-141, -100, -542}},
+        {{-338, 150, -38}, {147, -100, -523}},
+        {{-283, 150, -188}, {307, -98, -528}},
+        {{-166, 150, -297}, {178, -82, -1577}},
+        {{-166, 144, -452}, {178, 24, -1047}},
+        {{-123, 140, -608}, {178, 65, -909}},
+        {{-102, 127, -826}, {178, 28, -1310}},
+        {{-102, 117, -1051}, {178, 18, -1536}},
+        {{-105, 111, -1277}, {178, 59, -1353}},
+        {{-104, 114, -1502}, {178, 57, -1339}},
+        {{-55, 146, -1714}, {178, -14, -846}},
+        {{93, 140, -1662}, {-77, -100, -1026}},
+        {{105, 118, -1439}, {-50, -100, -857}},
+        {{103, 168, -1223}, {-178, 25, -942}},
+        {{100, 253, -1015}, {3, 187, -654}},
+        {{109, 267, -798}, {438, 41, 426}},
+        {{137, 222, -610}, {419, 28, 444}},
+        {{173, 182, -458}, {173, -1, 586}},
     };
-    half.insert(half.end(), wing.begin(), wing.end());
-
-    std::vector<TourStop> stops = half;
-    auto turned = [](const DVec3& p) { return DVec3{-p.x, p.y, -p.z}; };
-    for (const TourStop& stop : half) stops.push_back({turned(stop.position), turned(stop.lookAt)});
-    return stops;
 }
 
 std::vector<TourKey> tourKeys(const std::vector<TourStop>& stops) {

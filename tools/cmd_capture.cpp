@@ -1,6 +1,7 @@
 // ppltool capture: one frame of the demo's scene, from a camera key or a pose at a scene
-// time, rendered in a hidden window and written as PNG.
+// time, rendered in a hidden window and written as PNG; or a contact sheet of the whole tour.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -18,6 +19,8 @@ void printHelp(FILE* out) {
     std::fprintf(out,
                  "usage: ppltool capture [--run-dir DIR] [--level FILE] [--key K | --pose x,y,z,pitch,yaw,roll]\n"
                  "                       [--time SECONDS] [--size WxH] [--lighting PATH] OUT.png\n"
+                 "       ppltool capture [--run-dir DIR] [--level FILE] [--size WxH] [--lighting PATH]\n"
+                 "                       --sheet OUT.png\n"
                  "\n"
                  "Draws one frame of the demo's scene, with the demo's own scene and frame code, in a\n"
                  "hidden window (SDL's offscreen driver when no display can be opened) and writes it\n"
@@ -40,7 +43,11 @@ void printHelp(FILE* out) {
                  "                   time 0: the animation, whose flicker moves on once a frame, runs\n"
                  "                   at fixed steps of 80 ms from 0 to SECONDS; coronas fade in over\n"
                  "                   the first 0.2 s, so --time 0 shows none\n"
-                 "  --size WxH       picture size in pixels (default demo.ini's Width x Height)\n"
+                 "  --size WxH       picture size in pixels (default demo.ini's Width x Height; with\n"
+                 "                   --sheet, each key's tile, default 320x240)\n"
+                 "  --sheet OUT.png  every key of path.pth at its tour time (key K at 2K seconds, as\n"
+                 "                   the demo plays it), each as a capture of its own would show it,\n"
+                 "                   tiled eight to a row with its number in the top-left corner\n"
                  "%s"
                  "\n"
                  "demo.ini's ShowLights and Coronas apply; the frame-rate counter and the extension\n"
@@ -63,11 +70,17 @@ struct CaptureRequest {
     long key = -1;  // -1: key 0 when there is a path
     bool hasPose = false;
     double pose[6] = {};
+    bool hasTime = false;
     double seconds = 0;
     int width = 0, height = 0;
     std::optional<LightingRequest> lighting;
     std::string output;
+    bool sheet = false;  // output is a contact sheet of every key
 };
+
+// Playback runs half a key per second.
+constexpr double SecondsPerTourKey = 2;
+constexpr int SheetColumns = 8;
 
 // 0 when the request is complete, else the exit status.
 int parse(int argc, char** argv, CaptureRequest& request, bool& help) {
@@ -79,7 +92,7 @@ int parse(int argc, char** argv, CaptureRequest& request, bool& help) {
         }
         const bool takesValue = option == "--run-dir" || option == "--level" || option == "--key" ||
                                 option == "--pose" || option == "--time" || option == "--size" ||
-                                option == "--lighting";
+                                option == "--lighting" || option == "--sheet";
         if (!takesValue) {
             if (!option.empty() && option[0] == '-') return usageError("unknown option '" + option + "'");
             if (!request.output.empty()) return usageError("one output file only");
@@ -88,7 +101,11 @@ int parse(int argc, char** argv, CaptureRequest& request, bool& help) {
         }
         if (i + 1 >= argc || !argv[i + 1][0]) return usageError(option + " needs a value");
         const char* value = argv[++i];
-        if (option == "--run-dir") {
+        if (option == "--sheet") {
+            if (!request.output.empty()) return usageError("one output file only");
+            request.output = value;
+            request.sheet = true;
+        } else if (option == "--run-dir") {
             request.runDirectory = value;
         } else if (option == "--level") {
             request.levelFile = value;
@@ -103,6 +120,7 @@ int parse(int argc, char** argv, CaptureRequest& request, bool& help) {
             if (!parseNumbers(value, 1, &seconds) || seconds < 0 || seconds > 86400)
                 return usageError("--time takes seconds from 0 to 86400");
             request.seconds = seconds;
+            request.hasTime = true;
         } else if (option == "--lighting") {
             if (!parseLighting(value, request.lighting))
                 return usageError(std::string("--lighting takes ") + lightingPathChoices());
@@ -111,8 +129,40 @@ int parse(int argc, char** argv, CaptureRequest& request, bool& help) {
         }
     }
     if (request.hasPose && request.key >= 0) return usageError("--key and --pose both given");
+    if (request.sheet && (request.hasPose || request.key >= 0 || request.hasTime))
+        return usageError("--sheet shows every key at its own time: no --key, --pose or --time");
     if (request.output.empty()) return usageError("no output file given");
     return 0;
+}
+
+// Every key of the path, each drawn from the scene as loaded, into one picture.
+bool drawSheet(ToolScene& tool, RgbPicture& sheet, std::string& error) {
+    const CameraPath& path = tool.scene().cameraPath;
+    if (path.count() == 0) {
+        error = "the path has no keys";
+        return false;
+    }
+    const int tileWidth = tool.settings.width, tileHeight = tool.settings.height;
+    const int columns = std::min(path.count(), SheetColumns);
+    const int rows = (path.count() + columns - 1) / columns;
+    sheet.width = columns * tileWidth;
+    sheet.height = rows * tileHeight;
+    sheet.rgb.assign(size_t(sheet.width) * size_t(sheet.height) * 3, 0);
+    for (int k = 0; k < path.count(); ++k) {
+        const PathKey& key = path.key(k);
+        tool.restartLights();
+        tool.view.camera = {{key.x, key.y, key.z}, key.pitch, key.yaw, key.roll};
+        tool.renderStill(k * SecondsPerTourKey * TimeUnitsPerSecond);
+        tool.drawLabel(std::to_string(k));
+        const RgbPicture tile = tool.readBackBuffer();
+        const size_t tileRow = size_t(tileWidth) * 3;
+        for (int y = 0; y < tileHeight; ++y) {
+            const size_t sheetY = size_t(k / columns * tileHeight + y);
+            std::copy_n(&tile.rgb[size_t(y) * tileRow], tileRow,
+                        &sheet.rgb[(sheetY * size_t(sheet.width) + size_t(k % columns * tileWidth)) * 3]);
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -133,8 +183,8 @@ int runCaptureCommand(int argc, char** argv) {
     ToolSceneOptions options;
     options.runDirectory = request.runDirectory;
     options.levelFile = request.levelFile;
-    options.width = request.width;
-    options.height = request.height;
+    options.width = request.sheet && request.width == 0 ? 320 : request.width;
+    options.height = request.sheet && request.height == 0 ? 240 : request.height;
     options.lighting = request.lighting;
     options.title = "ppltool capture";
     options.warn = [](const std::string& problem) { std::fprintf(stderr, "ppltool capture: %s\n", problem.c_str()); };
@@ -148,6 +198,18 @@ int runCaptureCommand(int argc, char** argv) {
     settings.demoMode = false;  // the camera stays at the pose
     settings.showFps = false;
     settings.showInfo = false;
+
+    if (request.sheet) {
+        RgbPicture sheet;
+        if (!drawSheet(*tool, sheet, error) ||
+            !writePng(request.output, sheet.rgb.data(), uint32_t(sheet.width), uint32_t(sheet.height), 3, error)) {
+            std::fprintf(stderr, "ppltool capture: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("capture: %s, %d keys, %d x %d\n", request.output.c_str(), tool->scene().cameraPath.count(),
+                    sheet.width, sheet.height);
+        return 0;
+    }
 
     const CameraPath& path = tool->scene().cameraPath;
     if (request.hasPose) {

@@ -117,6 +117,19 @@ TEST_P(RecipeTest, BumpsFollowThePattern) {
     EXPECT_GT(std::fabs(correlation), 0.25);
 }
 
+TEST_P(RecipeTest, ColourMapSitsAtTheNeutralMeanWithItsContrastKept) {
+    // The lit world draws 2 x texture x light: at a mean of 128 a surface shows its light.
+    const RgbaImage& colour = painted().colour;
+    double sum = 0;
+    for (size_t i = 0; i < colour.texels.size(); i += 4) sum += colour.texels[i] + colour.texels[i + 1] + colour.texels[i + 2];
+    EXPECT_NEAR(sum / (3.0 * colour.width * colour.height), 128.0, 2.0);
+    // Brought there by a gain, not by flattening: the pattern still spans dark and light.
+    GreyImage grey = luminance(colour);
+    std::sort(grey.texels.begin(), grey.texels.end());
+    const size_t n = grey.texels.size();
+    EXPECT_GT(grey.texels[n * 9 / 10] - grey.texels[n / 10], 40);
+}
+
 INSTANTIATE_TEST_SUITE_P(Materials, RecipeTest, testing::ValuesIn(kRecipes),
                          [](const testing::TestParamInfo<RecipeCase>& param) { return std::string(param.param.name); });
 

@@ -4,51 +4,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <numbers>
 #include <optional>
 
-#include "app/camera_path.h"
 #include "content/level_build.h"
 #include "content/light_layout.h"
-#include "content/tour.h"
 #include "tests/content/level_checks.h"
-#include "tests/support/test_paths.h"
+#include "tests/content/tour_checks.h"
 
 namespace {
 
 constexpr double SampleStep = 0.01;  // in keys, as the playback check requires
 constexpr double CameraRadius = 50;
 
-CameraPath loadedTour() {
-    const std::vector<uint8_t> bytes = makeTourFile();
-    const std::string dir = testing_paths::makeTempDir();
-    const std::string path = dir + "/path.pth";
-    FILE* file = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(file, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-    CameraPath tour;
-    EXPECT_TRUE(tour.load(path.c_str()));
-    std::filesystem::remove_all(dir);
-    return tour;
-}
-
-std::vector<PathKey> samplesOf(const CameraPath& tour) {
-    std::vector<PathKey> samples;
-    const int steps = int(std::lround(tour.count() / SampleStep));
-    for (int i = 0; i <= steps; ++i) samples.push_back(tour.sample(float(i * SampleStep)));
-    return samples;
-}
-
-DVec3 positionOf(const PathKey& key) { return {key.x, key.y, key.z}; }
-
-DVec3 viewDirection(const PathKey& key) {
-    const double yaw = key.yaw * std::numbers::pi / 180, pitch = key.pitch * std::numbers::pi / 180;
-    return {std::sin(yaw) * std::cos(pitch), -std::sin(pitch), std::cos(yaw) * std::cos(pitch)};
-}
+std::vector<PathKey> samplesOf(const CameraPath& tour) { return tourSamples(tour, SampleStep); }
 
 struct LevelFaces {
     std::vector<PolygonLoop> all, shell;

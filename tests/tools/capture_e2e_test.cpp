@@ -238,6 +238,36 @@ TEST(Capture, TheLightsMoveBetweenTime0And3) {
     EXPECT_GT(d.differentShare, 0.05) << golden::describe(d);
 }
 
+// The contact sheet's tiles are the keys' own captures at their tour times, apart from the
+// number in each tile's corner.
+TEST(Capture, TheSheetTilesEveryKeyAsItsOwnCaptureShowsIt) {
+    const std::string sheetFile = picturePath("sheet");
+    const ToolRun run = ppltool("", "capture --size 64x48 --sheet '" + sheetFile + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const golden::Picture sheet = golden::readPicture(sheetFile);
+    ASSERT_EQ(sheet.width, 8 * 64);
+    ASSERT_EQ(sheet.height, 5 * 48);  // the 40 keys, eight to a row
+    for (int key : {0, 21, 39}) {
+        const std::string out = picturePath("sheet-key-" + std::to_string(key));
+        const ToolRun one = ppltool("", "capture --size 64x48 --key " + std::to_string(key) + " --time " +
+                                            std::to_string(2 * key) + " '" + out + "'");
+        ASSERT_EQ(one.status, 0) << one.output;
+        const golden::Picture tile = golden::readPicture(out);
+        ASSERT_EQ(tile.width * tile.height, 64 * 48);
+        int differing = 0, label = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const size_t at = (size_t(y) * 64 + size_t(x)) * 3;
+                const size_t inSheet = ((size_t(key / 8 * 48 + y) * size_t(sheet.width)) + size_t(key % 8 * 64 + x)) * 3;
+                const bool same = std::equal(&tile.rgb[at], &tile.rgb[at] + 3, &sheet.rgb[inSheet]);
+                if (x < 16 && y < 8) label += !same;
+                else differing += !same;
+            }
+        EXPECT_EQ(differing, 0) << "key " << key;
+        EXPECT_GT(label, 0) << "key " << key << " has its number";
+    }
+}
+
 double litShare(const golden::Picture& picture) {
     size_t lit = 0;
     for (size_t i = 0; i < picture.rgb.size(); i += 3)
@@ -321,6 +351,9 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"noOutput", "--key 1", 2, "no output file given"},
                     UsageCase{"twoOutputs", "a.png b.png", 2, "one output file only"},
                     UsageCase{"keyAndPose", "--key 1 --pose 1,2,3,4,5,6 a.png", 2, "--key and --pose both given"},
+                    UsageCase{"sheetAndKey", "--key 1 --sheet a.png", 2, "--sheet shows every key at its own time"},
+                    UsageCase{"sheetAndTime", "--sheet a.png --time 3", 2, "--sheet shows every key at its own time"},
+                    UsageCase{"sheetAndOutput", "b.png --sheet a.png", 2, "one output file only"},
                     UsageCase{"shortPose", "--pose 1,2,3,4,5 a.png", 2, "six numbers"},
                     UsageCase{"badPose", "--pose 1,2,3,4,5,nan a.png", 2, "six numbers"},
                     UsageCase{"negativeTime", "--time -1 a.png", 2, "--time takes seconds"},
