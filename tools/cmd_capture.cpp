@@ -18,7 +18,8 @@ namespace {
 void printHelp(FILE* out) {
     std::fprintf(out,
                  "usage: ppltool capture [--run-dir DIR] [--level FILE] [--key K | --pose x,y,z,pitch,yaw,roll]\n"
-                 "                       [--time SECONDS] [--size WxH] [--lighting PATH] OUT.png\n"
+                 "                       [--time SECONDS] [--size WxH] [--lighting PATH]\n"
+                 "                       [--show-lights] OUT.png\n"
                  "       ppltool capture [--run-dir DIR] [--level FILE] [--size WxH] [--lighting PATH]\n"
                  "                       --sheet OUT.png\n"
                  "\n"
@@ -48,10 +49,11 @@ void printHelp(FILE* out) {
                  "  --sheet OUT.png  every key of path.pth at its tour time (key K at 2K seconds, as\n"
                  "                   the demo plays it), each as a capture of its own would show it,\n"
                  "                   tiled eight to a row with its number in the top-left corner\n"
+                 "  --show-lights    a sprite for every light, as ShowLights = True does\n"
                  "%s"
                  "\n"
-                 "demo.ini's ShowLights and Coronas apply; the frame-rate counter and the extension\n"
-                 "report are never drawn.\n"
+                 "demo.ini's ShowLights (unless --show-lights), Coronas and Brightness apply; the\n"
+                 "frame-rate counter and the extension report are never drawn.\n"
                  "\n"
                  "Exit status: 0 when the picture was written, 1 when the run directory, the window,\n"
                  "a required extension, the lighting path, the key or the file failed, 2 for a bad\n"
@@ -76,6 +78,7 @@ struct CaptureRequest {
     std::optional<LightingRequest> lighting;
     std::string output;
     bool sheet = false;  // output is a contact sheet of every key
+    bool showLights = false;  // every light's sprite, whatever demo.ini says
 };
 
 // Playback runs half a key per second.
@@ -93,6 +96,10 @@ int parse(int argc, char** argv, CaptureRequest& request, bool& help) {
         const bool takesValue = option == "--run-dir" || option == "--level" || option == "--key" ||
                                 option == "--pose" || option == "--time" || option == "--size" ||
                                 option == "--lighting" || option == "--sheet";
+        if (option == "--show-lights") {
+            request.showLights = true;
+            continue;
+        }
         if (!takesValue) {
             if (!option.empty() && option[0] == '-') return usageError("unknown option '" + option + "'");
             if (!request.output.empty()) return usageError("one output file only");
@@ -198,6 +205,7 @@ int runCaptureCommand(int argc, char** argv) {
     settings.demoMode = false;  // the camera stays at the pose
     settings.showFps = false;
     settings.showInfo = false;
+    if (request.showLights) settings.showLights = true;
 
     if (request.sheet) {
         RgbPicture sheet;

@@ -1,13 +1,14 @@
-// The tools' scene on Mesa: it draws the golden views as ppltool capture does, and the
-// golden comparison rejects the picture of a frame that lost one light's passes.
+// The tools' scene on Mesa: it draws every golden view as ppltool capture does, and the
+// golden views together notice the loss of any one light.
 
 #include "app/tool_scene.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <sstream>
+#include <set>
 
 #include "app/scene.h"
 #include "image/png_writer.h"
@@ -16,105 +17,113 @@
 
 namespace {
 
-// The value after option in a view's capture arguments; empty when it is not there.
-std::string argumentOf(const golden::View& view, const std::string& option) {
-    std::istringstream words(view.arguments);
-    for (std::string word; words >> word;)
-        if (word == option && words >> word) return word;
-    return {};
-}
+// A golden view in a tool scene of its own, drawn as ppltool capture draws it.
+class ViewScene {
+public:
+    explicit ViewScene(const golden::View& view) : view_(view) {}
 
-class ToolSceneOnMesa : public testing::Test {
-protected:
-    // The golden view, drawn as ppltool capture draws it.
-    void open(const std::string& viewName) {
-        const std::vector<golden::View> list = golden::views();
-        const golden::View* found = golden::findView(list, viewName);
-        ASSERT_TRUE(found) << viewName << " is not in tests/golden/views.txt";
-        view = *found;
-        ASSERT_TRUE(view.environment.empty()) << "this test runs on the driver's own extensions";
-        reference = golden::readPicture(view.reference());
-        ASSERT_FALSE(reference.empty()) << view.reference();
+    // False, with the reason, when the scene cannot be opened for the view.
+    bool open(std::string& error) {
         int width = 0, height = 0;
-        ASSERT_EQ(std::sscanf(argumentOf(view, "--size").c_str(), "%dx%d", &width, &height), 2) << view.arguments;
+        if (std::sscanf(view_.argument("--size").c_str(), "%dx%d", &width, &height) != 2) {
+            error = "no --size in " + view_.arguments;
+            return false;
+        }
         ToolSceneOptions options;
         options.runDirectory = testing_paths::binaryDir() + "/out/run";
         options.width = width;
         options.height = height;
-        std::string error;
-        tool = ToolScene::open(options, error);
-        ASSERT_TRUE(tool) << error;
-        tool->settings.demoMode = false;
-        tool->settings.showFps = false;
-        tool->settings.showInfo = false;
-        const PathKey& key = tool->scene().cameraPath.key(std::stoi(argumentOf(view, "--key")));
-        tool->view.camera = {{key.x, key.y, key.z}, key.pitch, key.yaw, key.roll};
-        sceneTime = std::stod(argumentOf(view, "--time")) * TimeUnitsPerSecond;
-        // Each picture starts from the scene as loaded: the animation state moves on per frame.
-        startLights = tool->scene().lights();
-        startAnimation = tool->scene().lightAnimation();
-        startView = tool->view;
-    }
-    golden::Picture draw(const std::string& name) {
-        tool->scene().lights() = startLights;
-        tool->scene().lightAnimation() = startAnimation;
-        tool->view = startView;
-        for (const auto& [index, light] : changedLights) tool->scene().lights()[index] = light;
-        tool->renderStill(sceneTime);
-        const RgbPicture read = tool->readBackBuffer();
-        golden::Picture picture{read.width, read.height, read.rgb};
-        if (!name.empty()) {
-            const std::string dir = testing_paths::binaryDir() + "/test-pictures";
-            std::filesystem::create_directories(dir);
-            std::string error;
-            writePng(dir + "/" + name + ".png", picture.rgb.data(), uint32_t(picture.width),
-                     uint32_t(picture.height), 3, error);
-        }
-        return picture;
+        LightingRequest lighting;
+        if (parseLightingRequest(view_.argument("--lighting"), lighting)) options.lighting = lighting;
+        tool_ = ToolScene::open(options, error);
+        if (!tool_) return false;
+        tool_->settings.demoMode = false;
+        tool_->settings.showFps = false;
+        tool_->settings.showInfo = false;
+        if (view_.hasFlag("--show-lights")) tool_->settings.showLights = true;
+        const PathKey& key = tool_->scene().cameraPath.key(std::stoi(view_.argument("--key")));
+        pose_ = {{key.x, key.y, key.z}, key.pitch, key.yaw, key.roll};
+        sceneTime_ = std::stod(view_.argument("--time")) * TimeUnitsPerSecond;
+        return true;
     }
 
-    golden::View view;
-    golden::Picture reference;
-    std::unique_ptr<ToolScene> tool;
-    double sceneTime = 0;
-    std::vector<Light> startLights;
-    LightAnimation startAnimation;
-    ViewState startView;
-    std::vector<std::pair<size_t, Light>> changedLights;
+    // The view from the scene as loaded, with the light at index dark (if any) black: its
+    // passes, sprite and corona add nothing.
+    golden::Picture draw(int dark = -1) {
+        tool_->restartLights();
+        if (dark >= 0) tool_->scene().lights()[size_t(dark)].colour = Vec4(0, 0, 0, 1);
+        tool_->view.camera = pose_;
+        tool_->renderStill(sceneTime_);
+        const RgbPicture read = tool_->readBackBuffer();
+        return {read.width, read.height, read.rgb};
+    }
+    size_t lightCount() const { return tool_->scene().lights().size(); }
+
+private:
+    golden::View view_;
+    std::unique_ptr<ToolScene> tool_;
+    CameraPose pose_;
+    double sceneTime_ = 0;
 };
 
-TEST_F(ToolSceneOnMesa, DrawsTheGoldenViewAsCaptureDoes) {
-    open("fragment-shader");
-    const golden::Difference d = golden::compare(draw("tool-scene-golden"), reference);
-    EXPECT_EQ(d.largest, 0) << golden::describe(d);
+std::string picturePath(const std::string& name) {
+    const std::string dir = testing_paths::binaryDir() + "/test-pictures";
+    std::filesystem::create_directories(dir);
+    return dir + "/" + name + ".png";
 }
 
-// Every light's passes dropped in turn (its colour black: its passes, sprite and corona add
-// nothing). Each light whose loss shows must fail the golden comparison: "shows" meaning that
-// the picture's brightness drops by at least a quarter of a percent, a measure apart from the
-// comparison's own. (On this view that is 12 of the 37 lights, with 0.3 % to 75 %; of the rest one
-// takes 0.2 %, every other less than 0.05 %.)
-TEST_F(ToolSceneOnMesa, TheGoldenComparisonCatchesAnyLightsPassesDropped) {
-    open("fragment-shader");
-    auto brightness = [](const golden::Picture& p) {
-        double sum = 0;
-        for (uint8_t v : p.rgb) sum += v;
-        return sum;
-    };
-    const double full = brightness(reference);
-    int visible = 0;
-    for (size_t i = 0; i < startLights.size(); ++i) {
-        Light dark = startLights[i];
-        dark.colour = Vec4(0, 0, 0, dark.colour.w);
-        changedLights = {{i, dark}};
-        const golden::Picture without = draw(i == 0 ? "tool-scene-without-light-0" : "");
-        const golden::Difference d = golden::compare(without, reference);
-        const double loss = 1 - brightness(without) / full;
-        if (loss < 0.0025) continue;
-        ++visible;
-        EXPECT_FALSE(golden::matches(d)) << "light " << i << ", " << loss * 100 << " % darker: " << golden::describe(d);
+class GoldenViewScene : public testing::TestWithParam<std::string> {};
+
+// The same driver gives the same picture, bit for bit, through the tool and through a scene
+// of the test's own; the reference, made maybe by another Mesa, within the tolerance.
+TEST_P(GoldenViewScene, IsDrawnAsCaptureDrawsIt) {
+    const std::vector<golden::View> list = golden::views();
+    const golden::View* view = golden::findView(list, GetParam());
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(view->environment.empty()) << "these views run on the driver's own extensions";
+    const std::string captured = picturePath("tool-scene-capture-" + view->name);
+    std::string output;
+    ASSERT_EQ(testing_paths::runCommand("'" + testing_paths::program("ppltool") + "' capture --run-dir '" +
+                                            testing_paths::binaryDir() + "/out/run' " + view->arguments + " '" +
+                                            captured + "' 2>&1",
+                                        &output),
+              0)
+        << output;
+    ViewScene scene(*view);
+    std::string error;
+    ASSERT_TRUE(scene.open(error)) << error;
+    const golden::Picture drawn = scene.draw();
+    const golden::Difference same = golden::compare(drawn, golden::readPicture(captured));
+    EXPECT_EQ(same.largest, 0) << golden::describe(same);
+    const golden::Difference d = golden::compare(drawn, golden::readPicture(view->reference()));
+    EXPECT_TRUE(golden::matches(d)) << golden::describe(d);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, GoldenViewScene, testing::ValuesIn(golden::viewNames()), [](const auto& row) {
+    std::string name = row.param;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+});
+
+// Every light's passes dropped in turn: each loss must fail at least one view's golden
+// comparison, so that a fault that loses a light cannot pass unseen.
+TEST(GoldenViews, TogetherTheyNoticeTheLossOfAnyOneLight) {
+    std::set<size_t> noticed;
+    size_t lights = 0;
+    for (const golden::View& view : golden::views()) {
+        SCOPED_TRACE(view.name);
+        ViewScene scene(view);
+        std::string error;
+        ASSERT_TRUE(scene.open(error)) << error;
+        const golden::Picture reference = golden::readPicture(view.reference());
+        ASSERT_FALSE(reference.empty()) << view.reference();
+        lights = scene.lightCount();
+        for (size_t i = 0; i < lights; ++i)
+            if (!noticed.count(i) && !golden::matches(golden::compare(scene.draw(int(i)), reference)))
+                noticed.insert(i);
     }
-    EXPECT_GE(visible, 10) << "the view shows many lights";
+    ASSERT_EQ(lights, 37u);
+    for (size_t i = 0; i < lights; ++i) EXPECT_TRUE(noticed.count(i)) << "no view notices that light " << i << " is gone";
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ const ReachModel& reachModel() {
         ReachModel m;
         MaterialTable materials;
         DemoMaterialTextures textures;
-        addDemoMaterials(materials, textures, true);
+        addDemoMaterials(materials, textures);
         const std::vector<uint8_t> bytes = makeLevelFile();
         TextTokenizer tokenizer;
         tokenizer.loadText({bytes.begin(), bytes.end()});

@@ -29,6 +29,19 @@ inline constexpr double MaxMeanDifference = 1.0;
 struct View {
     std::string name, environment, arguments;
     std::string reference() const { return testing_paths::sourceDir() + "/tests/golden/" + name + ".png"; }
+    // The word after option in the arguments, empty when it is not there; whether a flag is.
+    std::string argument(const std::string& option) const {
+        std::istringstream words(arguments);
+        for (std::string word; words >> word;)
+            if (word == option && words >> word) return word;
+        return {};
+    }
+    bool hasFlag(const std::string& flag) const {
+        std::istringstream words(arguments);
+        for (std::string word; words >> word;)
+            if (word == flag) return true;
+        return false;
+    }
 };
 
 inline std::string trimmed(const std::string& text) {
@@ -51,6 +64,13 @@ inline std::vector<View> views() {
         list.push_back({trimmed(name), environment == "-" ? "" : environment, trimmed(arguments)});
     }
     return list;
+}
+
+// The views' names, in file order, for tests that take every view.
+inline std::vector<std::string> viewNames() {
+    std::vector<std::string> names;
+    for (const View& view : views()) names.push_back(view.name);
+    return names;
 }
 
 inline const View* findView(const std::vector<View>& list, const std::string& name) {

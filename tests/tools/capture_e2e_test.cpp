@@ -128,7 +128,7 @@ TEST_P(Golden, TheComparisonRejectsACameraTurnedByADegree) {
     EXPECT_FALSE(golden::matches(d)) << golden::describe(d);
 }
 
-INSTANTIATE_TEST_SUITE_P(Views, Golden, testing::Values("fragment-shader", "texture-environment", "coronas"),
+INSTANTIATE_TEST_SUITE_P(Views, Golden, testing::ValuesIn(golden::viewNames()),
                          [](const auto& row) {
                              std::string name = row.param;
                              std::replace(name.begin(), name.end(), '-', '_');
