@@ -446,6 +446,58 @@ TEST_F(SceneOnMesa, TheProjectionIsTheClassicPerspective) {
     }
 }
 
+// Brightness scales the picture the lights made, not the texts over it: at 0.5 the level is
+// half as bright, the counter's glyphs still full white; at 1 the frame is the frame.
+TEST_F(SceneOnMesa, BrightnessScalesThePictureButNotTheOverlay) {
+    SceneLoad loaded = load();
+    ASSERT_TRUE(loaded.scene);
+    Settings settings;
+    settings.width = Width;
+    settings.height = Height;
+    settings.demoMode = false;
+    settings.showFps = true;
+    const PathKey& key = loaded.scene->cameraPath.key(0);
+    const std::vector<Light> startLights = loaded.scene->lights();
+    const LightAnimation startAnimation = loaded.scene->lightAnimation();
+    const auto frameAt = [&](float brightness) {
+        settings.brightness = brightness;
+        ViewState view;
+        view.camera = {{key.x, key.y, key.z}, key.pitch, key.yaw, key.roll};
+        loaded.scene->lights() = startLights;
+        loaded.scene->lightAnimation() = startAnimation;
+        SceneFrame frame(*loaded.scene);
+        frame.render(settings, view, {2000, 100000});  // a rate for the counter to show
+        return context.readPixels();
+    };
+    const std::vector<unsigned char> normal = frameAt(1.0f), dim = frameAt(0.5f);
+    EXPECT_TRUE(frameAt(1.0f) == normal) << "the same frame twice";
+    testing_pictures::savePicture("scene-brightness-0.5", dim, Width, Height);
+    // The lower half, far from the texts: every channel halved, within rounding.
+    double sumNormal = 0, sumDim = 0;
+    int worst = 0;
+    for (size_t i = 0; i < size_t(Width) * (Height / 2) * 4; ++i) {
+        if (i % 4 == 3) continue;
+        sumNormal += normal[i];
+        sumDim += dim[i];
+        worst = std::max(worst, std::abs(int(dim[i]) - int(normal[i]) / 2));
+    }
+    ASSERT_GT(sumNormal, 0);
+    EXPECT_NEAR(sumDim / sumNormal, 0.5, 0.01);
+    EXPECT_LE(worst, 1);
+    // The counter's corner (rows are bottom first): its glyphs are drawn after, unscaled.
+    const auto brightestInTheCorner = [](const std::vector<unsigned char>& rgba) {
+        int brightest = 0;
+        for (int y = Height - int(0.06 * Height); y < Height; ++y)
+            for (int x = 0; x < int(0.12 * Width); ++x)
+                brightest = std::max(brightest, int(rgba[(size_t(y) * Width + size_t(x)) * 4]));
+        return brightest;
+    };
+    EXPECT_GT(brightestInTheCorner(normal), 200) << "the counter's white glyphs";
+    // The glyphs' edges blend with what lies behind, which is darker: scaled, their white
+    // would be half.
+    EXPECT_GT(brightestInTheCorner(dim), 0.85 * brightestInTheCorner(normal)) << "not scaled with the picture";
+}
+
 // The level keeps what its materials ask for, so the path can change between frames: the
 // frame after a switch is the frame of a scene loaded with that path.
 TEST_F(SceneOnMesa, ThePathChangesWithoutReloadingTheLevel) {
