@@ -21,8 +21,8 @@ import tempfile
 import zlib
 
 PATHS = [
-    ("fragment-shader program", {}),
-    ("texture environment", {"MESA_EXTENSION_OVERRIDE": "-GL_ATI_fragment_shader"}),
+    ("fragment-shader program", "fragment_shader"),
+    ("texture environment", "texture_env"),
 ]
 LIT_ABOVE = 40
 
@@ -97,13 +97,13 @@ def main():
     keys = key_count(tool, run_dir)
     rows = []
     with tempfile.TemporaryDirectory() as scratch:
-        for name, extra in PATHS:
-            env = dict(os.environ, **extra)
+        for name, lighting in PATHS:
             figures = []
             for k in range(keys):
                 out = os.path.join(scratch, "key.png")
-                subprocess.run([tool, "capture", "--run-dir", run_dir, "--key", str(k), "--time", str(2 * k),
-                                "--size", "320x240", out], check=True, env=env, stdout=subprocess.DEVNULL)
+                subprocess.run([tool, "capture", "--run-dir", run_dir, "--lighting", lighting, "--key", str(k),
+                                "--time", str(2 * k), "--size", "320x240", out], check=True,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                 figures.append(key_figures(out))
             if args.keys:
                 print(name + ": " + ", ".join("%d: %.1f %% %.1f" % (k, f[0], f[1]) for k, f in enumerate(figures)))
