@@ -82,13 +82,13 @@ TEST_P(GoldenViewScene, IsDrawnAsCaptureDrawsIt) {
     ASSERT_TRUE(view);
     ASSERT_TRUE(view->environment.empty()) << "these views run on the driver's own extensions";
     const std::string captured = picturePath("tool-scene-capture-" + view->name);
+    // Appended piece by piece: GCC 12 takes a chain of "..." + string for overlapping copies.
+    std::string command = "'";
+    command.append(testing_paths::program("ppltool")).append("' capture --run-dir '");
+    command.append(testing_paths::binaryDir()).append("/out/run' ").append(view->arguments);
+    command.append(" '").append(captured).append("' 2>&1");
     std::string output;
-    ASSERT_EQ(testing_paths::runCommand("'" + testing_paths::program("ppltool") + "' capture --run-dir '" +
-                                            testing_paths::binaryDir() + "/out/run' " + view->arguments + " '" +
-                                            captured + "' 2>&1",
-                                        &output),
-              0)
-        << output;
+    ASSERT_EQ(testing_paths::runCommand(command, &output), 0) << output;
     ViewScene scene(*view);
     std::string error;
     ASSERT_TRUE(scene.open(error)) << error;

@@ -106,9 +106,11 @@ TEST_P(Golden, TheComparisonRejectsACameraTurnedByADegree) {
     for (std::string word; words >> word;)
         if (word == "--key") words >> key;
     ASSERT_GE(key, 0) << view.arguments;
+    // Appended piece by piece: GCC 12 takes a chain of "..." + string for overlapping copies.
+    std::string command = "'";
+    command.append(testing_paths::program("ppltool")).append("' path dump '").append(generatedRun()).append("/path.pth'");
     std::string dump;
-    testing_paths::runCommand("'" + testing_paths::program("ppltool") + "' path dump '" + generatedRun() + "/path.pth'",
-                              &dump);
+    testing_paths::runCommand(command, &dump);
     std::istringstream lines(dump);
     std::string line;
     for (int i = 0; i <= key + 1; ++i) std::getline(lines, line);  // after the count line
