@@ -55,20 +55,20 @@ void issueRegisterCombiners() {
     x.glFinalCombinerInputNV(GL_VARIABLE_D_NV, GL_SPARE0_NV, GL_UNSIGNED_IDENTITY_NV, GL_RGB);
 }
 
-}  // namespace
-
-int recordFragmentShaderBumpProgram(Renderer& renderer, GLenum& error) {
+// Records the calls of issue into the program the renderer just began at index.
+int record(Renderer& renderer, int index, void (*issue)(), GLenum& error) {
     error = GL_NO_ERROR;
-    const int index = renderer.addFragmentShaderProgram();
     if (index == -1) return -1;
-    issueFragmentShader();
+    issue();
     return renderer.endProgram(index, &error) ? index : -1;
 }
 
+}  // namespace
+
+int recordFragmentShaderBumpProgram(Renderer& renderer, GLenum& error) {
+    return record(renderer, renderer.addFragmentShaderProgram(), issueFragmentShader, error);
+}
+
 int recordRegisterCombinerBumpProgram(Renderer& renderer, GLenum& error) {
-    error = GL_NO_ERROR;
-    const int index = renderer.addRegisterCombinerProgram();
-    if (index == -1) return -1;
-    issueRegisterCombiners();
-    return renderer.endProgram(index, &error) ? index : -1;
+    return record(renderer, renderer.addRegisterCombinerProgram(), issueRegisterCombiners, error);
 }
