@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "gfx/gl/extension_report.h"
+#include "gfx/gl/gl2_core.h"
 #include "gfx/gl/gl_extensions.h"
+#include "render/glsl_world.h"
 #include "world/level_reader.h"
 #include "base/text_tokenizer.h"
 
@@ -14,15 +16,18 @@ namespace {
 constexpr const char* LevelFile = "testbana2.t3d";
 constexpr const char* MusicFile = "Raza.mod";
 
-// One texel of a normal facing straight out of the surface.
-Image flatNormalMap() {
+Image oneTexel(const uint8_t (&texel)[3]) {
     Image image;
     if (!image.pixels.allocate(3)) return image;
-    const uint8_t texel[3] = {127, 127, 255};
     std::copy_n(texel, 3, image.pixels.data());
     image.describeSingleLevel(1, 1, 3);
     return image;
 }
+
+// One texel of a normal facing straight out of the surface.
+Image flatNormalMap() { return oneTexel({127, 127, 255}); }
+// A colour map that multiplies by one, as a unit without a texture does on the combiner paths.
+Image whiteColourMap() { return oneTexel({255, 255, 255}); }
 
 }  // namespace
 
@@ -40,12 +45,10 @@ SceneLoad Scene::load(const SceneOptions& options) {
 
     std::unique_ptr<Scene> scene(new Scene(options));
     scene->report_ = check.report;
+    const Gl2Load gl2Load = loadGl2Core(options.lookup);
     scene->renderer_ = std::make_unique<Renderer>();
     Renderer& renderer = *scene->renderer_;
-    scene->lightingPaths_ = setUpLightingPaths(renderer);
-    result.lighting = chooseLightingPath(options.lighting, scene->lightingPaths_.support);
-    if (result.lighting.requestRefused && options.requireRequestedLighting) return result;
-    scene->setLightingPath(result.lighting.path, result.lighting.reason);
+    scene->lightingPaths_ = setUpLightingPaths(renderer, gl2Load);
     scene->lights_ = createLights();
     // The lookup textures take indices 0 to 2, where the lit world expects them.
     renderer.addNormalizationCubeMap(32);
@@ -54,6 +57,10 @@ SceneLoad Scene::load(const SceneOptions& options) {
     const DemoMaterialTextures rows = scene->loadTextures();
     scene->readLevelAndBuildTree(rows);
     renderer.uploadAll();
+    scene->buildGlslWorld();
+    result.lighting = chooseLightingPath(options.lighting, scene->lightingPaths_.support);
+    if (result.lighting.requestRefused && options.requireRequestedLighting) return result;
+    scene->setLightingPath(result.lighting.path, result.lighting.reason);
     scene->cameraPath.load(scene->pathFile().c_str());
     if (!scene->levelFile_.empty()) scene->dropPathOutsideTheMap();
     if (scene->playMusic_) scene->startMusic();
@@ -64,7 +71,10 @@ SceneLoad Scene::load(const SceneOptions& options) {
 Scene::~Scene() {
     stopMusic();
     lights_.clear();
+    glslWorld_.reset();
     tree_.destroy();
+    // Blending off and no program, as the next renderer of this context will take GL to be.
+    renderer_->apply();
     renderer_->shutdown();
     renderer_.reset();
 }
@@ -104,12 +114,44 @@ DemoMaterialTextures Scene::loadTextures() {
         }
         *bump = textures_.flatNormalMap;
     }
+    // A colour map that could not be read leaves the combiner paths' colour pass without a
+    // texture, a factor of one; the GLSL programs sample a white texel instead.
+    for (int* diffuse : {&rows.woodDiffuse, &rows.fieldstoneDiffuse, &rows.brickfloorDiffuse, &rows.metalDiffuse,
+                         &rows.lightDiffuse}) {
+        if (*diffuse >= 0) continue;
+        if (textures_.whiteColourMap < 0) textures_.whiteColourMap = renderer_->addImageTexture(whiteColourMap());
+        *diffuse = textures_.whiteColourMap;
+    }
+
+    // The full GLSL path samples its own copies, plain 8-bit texels, which a software
+    // rasteriser filters several times faster than S3TC blocks or 16-bit texels; made only
+    // where that path can run, after the files and stand-ins so that they keep their indices.
+    if (lightingPaths_.usable(LightingPath::GlslFull)) {
+        for (const int texture : {m.woodDiffuse, m.woodBump, m.fieldstoneDiffuse, m.fieldstoneBump,
+                                  m.brickfloorDiffuse, m.brickfloorBump, m.metalDiffuse, m.metalBump, m.lightDiffuse,
+                                  m.lightBump}) {
+            const int copy = texture >= 0 ? renderer_->addUncompressedCopy(texture, GL_RGBA8) : -1;
+            if (copy >= 0) fullPathCopies_.emplace_back(texture, copy);
+        }
+    }
     return rows;
+}
+
+void Scene::buildGlslWorld() {
+    if (!lightingPaths_.usable(LightingPath::Glsl) && !lightingPaths_.usable(LightingPath::GlslFull)) return;
+    std::string failure;
+    glslWorld_ = GlslWorld::build(tree_, failure);
+    if (glslWorld_) {
+        for (const auto& [texture, copy] : fullPathCopies_) glslWorld_->setFullPathTexture(texture, copy);
+        return;
+    }
+    for (const LightingPath path : {LightingPath::Glsl, LightingPath::GlslFull})
+        lightingPaths_.support[size_t(path)] = {false, "vertex buffers refused: " + failure};
 }
 
 bool Scene::setLightingPath(LightingPath path, const std::string& reason) {
     if (!lightingPaths_.usable(path)) return false;
-    lightPasses_ = LightPasses(path, lightingPaths_);
+    lightPasses_ = LightPasses(path, lightingPaths_, glslWorld_.get());
     infoText_ = report_ + lightingReportLine({path, reason, false, {}});
     return true;
 }

@@ -47,8 +47,11 @@ struct SceneTextures {
     // The flat normal map standing in for bump maps that could not be read; -1 when every
     // bump map loaded.
     int flatNormalMap = -1;
+    // The white texel standing in for colour maps that could not be read; -1 when every one loaded.
+    int whiteColourMap = -1;
 };
 
+class GlslWorld;
 class Scene;
 
 struct SceneLoad {
@@ -61,9 +64,10 @@ struct SceneLoad {
 class Scene {
 public:
     // The load sequence: extensions and report, the required-extension test (nothing more
-    // is made when it fails), renderer, the lighting paths and their programs, lights,
-    // lookup textures, image textures, materials, level and tree, upload, camera path,
-    // music. Needs a current context.
+    // is made when it fails), the GL 2.0 table, renderer, the lighting paths and their
+    // programs, lights, lookup textures, image textures, materials, level and tree, upload,
+    // the GLSL paths' vertex buffers, the path's choice, camera path, music. Needs a current
+    // context.
     static SceneLoad load(const SceneOptions& options);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -103,6 +107,8 @@ private:
     // could not be read).
     DemoMaterialTextures loadTextures();
     void readLevelAndBuildTree(const DemoMaterialTextures& rows);
+    // The GLSL paths' vertex buffers, when either can run; both cannot without them.
+    void buildGlslWorld();
     void dropPathOutsideTheMap();
     void startMusic();
     void stopMusic();
@@ -119,6 +125,9 @@ private:
     LightAnimation lightAnimation_;
     SceneTextures textures_;
     BspTree tree_;
+    std::unique_ptr<GlslWorld> glslWorld_;
+    // The material textures the full GLSL path samples in faster formats: (texture, copy).
+    std::vector<std::pair<int, int>> fullPathCopies_;
     std::string levelMessage_;
     // The level's bounding box (empty when it has no polygon).
     Vec3 levelMin_, levelMax_;

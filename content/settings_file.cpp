@@ -24,7 +24,7 @@ constexpr std::string_view SettingsText =
     "ShowLights = False          ; True draws a glow sprite for every light, not just the first\n"
     "Coronas = True              ; halos round the lamps\n"
     "PlayMusic = True            ; background music from Raza.mod\n"
-    "Lighting = auto             ; auto, fragment_shader, register_combiners or texture_env\n";
+    "Lighting = auto             ; auto, glsl, glsl_full, fragment_shader, register_combiners or texture_env\n";
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "gfx/gl/gl2_core.h"
 #include "gfx/gl/gl_core.h"
 #include "gfx/gl/gl_extensions.h"
 #include "gfx/renderer.h"
@@ -29,8 +30,11 @@ std::string glErrorName(GLenum error) {
 
 }  // namespace
 
-LightingPaths setUpLightingPaths(Renderer& renderer) {
+LightingPaths setUpLightingPaths(Renderer& renderer, const Gl2Load& gl2Load) {
     LightingCapabilities capabilities;
+    capabilities.glsl = gl2Load.loaded;
+    capabilities.glslVersions = gl2Load.reason;
+    capabilities.textureUnits = renderer.unitCount();
     capabilities.fragmentShader = glExtensions.ATI_fragment_shader;
     capabilities.registerCombiners = glExtensions.NV_register_combiners;
     if (capabilities.registerCombiners) {
@@ -40,6 +44,14 @@ LightingPaths setUpLightingPaths(Renderer& renderer) {
     }
     LightingPaths paths;
     paths.support = probeLightingPaths(capabilities, [&](LightingPath path, std::string& why) {
+        if (isGlslPath(path)) {
+            std::string failure;
+            if (buildGlslPrograms(renderer, path, paths.glsl, failure)) return true;
+            std::fprintf(stderr, "%s", failure.c_str());
+            paths.glslFailures += failure;
+            why = failure.substr(0, failure.find(':'));
+            return false;
+        }
         GLenum error = GL_NO_ERROR;
         int index = -1;
         if (path == LightingPath::FragmentShader) index = recordFragmentShaderBumpProgram(renderer, error);

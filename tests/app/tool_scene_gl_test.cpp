@@ -41,6 +41,9 @@ protected:
         options.runDirectory = testing_paths::binaryDir() + "/out/run";
         options.width = width;
         options.height = height;
+        LightingRequest lighting;
+        ASSERT_TRUE(parseLightingRequest(argumentOf(view, "--lighting"), lighting)) << view.arguments;
+        options.lighting = lighting;
         std::string error;
         tool = ToolScene::open(options, error);
         ASSERT_TRUE(tool) << error;

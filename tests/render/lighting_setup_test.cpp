@@ -21,7 +21,7 @@ TEST(LightingSetup, TheFragmentShaderProgramTakesTheFirstSlot) {
     RecordingGl recording("GL_ARB_multitexture GL_ATI_fragment_shader");
     Renderer renderer;
     recording.clear();
-    const LightingPaths paths = setUpLightingPaths(renderer);
+    const LightingPaths paths = setUpLightingPaths(renderer, Gl2Load{});
     EXPECT_TRUE(paths.usable(FS));
     EXPECT_FALSE(paths.usable(RC));
     EXPECT_TRUE(paths.usable(TE));
@@ -40,7 +40,7 @@ TEST(LightingSetup, TheCombinerCountDecidesWhetherItsProgramIsRecorded) {
         recording.answerInteger(GL_MAX_GENERAL_COMBINERS_NV, combiners);
         Renderer renderer;
         recording.clear();
-        const LightingPaths paths = setUpLightingPaths(renderer);
+        const LightingPaths paths = setUpLightingPaths(renderer, Gl2Load{});
         EXPECT_EQ(recording.calls().front(), glCall("glGetIntegerv", GL_MAX_GENERAL_COMBINERS_NV));
         const bool enough = combiners > 6;
         EXPECT_EQ(paths.usable(RC), enough);
@@ -54,7 +54,7 @@ TEST(LightingSetup, BothMechanismsAreRecordedTheFragmentShaderFirst) {
     RecordingGl recording("GL_ARB_multitexture GL_ATI_fragment_shader GL_NV_register_combiners");
     recording.answerInteger(GL_MAX_GENERAL_COMBINERS_NV, 8);
     Renderer renderer;
-    const LightingPaths paths = setUpLightingPaths(renderer);
+    const LightingPaths paths = setUpLightingPaths(renderer, Gl2Load{});
     EXPECT_EQ(paths.programOf(FS), 0);
     EXPECT_EQ(paths.programOf(RC), 1);
     EXPECT_EQ(renderer.program(0)->target(), GLenum(GL_FRAGMENT_SHADER_ATI));
@@ -74,7 +74,7 @@ TEST(LightingSetup, NeitherMechanismRecordsNothing) {
     RecordingGl recording("GL_ARB_multitexture");
     Renderer renderer;
     recording.clear();
-    const LightingPaths paths = setUpLightingPaths(renderer);
+    const LightingPaths paths = setUpLightingPaths(renderer, Gl2Load{});
     EXPECT_TRUE(recording.calls().empty());
     EXPECT_EQ(renderer.programCount(), 0);
     EXPECT_EQ(chooseLightingPath(std::nullopt, paths.support).path, TE);
@@ -85,7 +85,7 @@ TEST(LightingSetup, ARefusedProgramLeavesTheFlagAndTheTextureEnvironmentDraws) {
     RecordingGl recording("GL_ARB_multitexture GL_ATI_fragment_shader");
     Renderer renderer;
     recording.raiseErrorAfter("glEndFragmentShaderATI", GL_INVALID_OPERATION);
-    const LightingPaths paths = setUpLightingPaths(renderer);
+    const LightingPaths paths = setUpLightingPaths(renderer, Gl2Load{});
     EXPECT_TRUE(glExtensions.ATI_fragment_shader);
     EXPECT_FALSE(paths.usable(FS));
     EXPECT_EQ(paths.programOf(FS), -1);
