@@ -133,7 +133,8 @@ std::string describeShaderFailure(const std::string& headline, const std::string
             if (last > 0 && first > last + 1) shown += "  ...\n";
             for (int n = first; n <= std::min(int(lines.size()), line + ContextLines); ++n) {
                 char number[24];
-                std::snprintf(number, sizeof number, "%c%4d | ", n == line ? '>' : ' ', n);
+                const bool marked = std::binary_search(named.begin(), named.end(), n);
+                std::snprintf(number, sizeof number, "%c%4d | ", marked ? '>' : ' ', n);
                 shown += number;
                 shown += lines[size_t(n - 1)];
                 shown += '\n';

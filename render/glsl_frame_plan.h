@@ -55,8 +55,15 @@ public:
               const GlslFormulaChoice& choice, GlslFramePlan& plan);
 
 private:
+    // Whether light can reach polygon at all: a bound around the polygon that the light tests
+    // can never pass outside of, so that the exact tests run only near it.
+    bool mayReach(uint32_t polygon, const Light& light) const;
+
     using Key = std::tuple<int, int, int, int, std::vector<int>>;  // kind, formula, diffuse, bump, lights
     std::map<Key, size_t> batchOf_;
     std::vector<std::vector<uint32_t>> members_;  // per batch, kept between frames for their storage
     std::vector<int> lit_;
+    // Per polygon of the tree planned for, its corners' centre and their farthest distance from it.
+    std::vector<Vec3> centre_;
+    std::vector<float> reach_;
 };

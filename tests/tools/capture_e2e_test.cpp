@@ -128,7 +128,9 @@ TEST_P(Golden, TheComparisonRejectsACameraTurnedByADegree) {
     EXPECT_FALSE(golden::matches(d)) << golden::describe(d);
 }
 
-INSTANTIATE_TEST_SUITE_P(Views, Golden, testing::Values("fragment-shader", "texture-environment", "coronas"),
+INSTANTIATE_TEST_SUITE_P(Views, Golden,
+                         testing::Values("fragment-shader", "texture-environment", "coronas", "glsl-full",
+                                         "glsl-full-hall"),
                          [](const auto& row) {
                              std::string name = row.param;
                              std::replace(name.begin(), name.end(), '-', '_');
@@ -203,6 +205,23 @@ TEST(GoldenFaults, TheOtherLightingPathIsRejected) {
     const golden::Picture picture = capture(view, "fragment-shader-view-on-texture-environment", generatedRun());
     const golden::Difference d = golden::compare(picture, golden::readPicture(view.reference()));
     EXPECT_FALSE(golden::matches(d)) << golden::describe(d);
+}
+
+// The full GLSL path draws another picture than the faithful paths' views, and they another
+// than its own: every surface lit, not only the highlights.
+TEST(GoldenFaults, TheFullGlslPathAndTheFaithfulViewsRejectEachOther) {
+    for (const auto& [viewName, otherPath] : {std::pair{"fragment-shader", "glsl_full"},
+                                              std::pair{"glsl-full", "glsl"},
+                                              std::pair{"glsl-full", "fragment_shader"}}) {
+        SCOPED_TRACE(std::string(viewName) + " drawn by " + otherPath);
+        golden::View view = viewNamed(viewName);
+        const size_t at = view.arguments.find("--lighting ");
+        ASSERT_NE(at, std::string::npos) << view.arguments;
+        view.arguments.replace(at, view.arguments.find(' ', at + 11) - at, std::string("--lighting ") + otherPath);
+        const golden::Picture picture = capture(view, std::string(viewName) + "-view-on-" + otherPath, generatedRun());
+        const golden::Difference d = golden::compare(picture, golden::readPicture(view.reference()));
+        EXPECT_FALSE(golden::matches(d)) << golden::describe(d);
+    }
 }
 
 // A forced path is the same path auto takes. Mesa always offers GLSL, so auto takes glsl,
