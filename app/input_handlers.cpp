@@ -1,6 +1,8 @@
 // Keyboard and mouse: the key table the frame polls, one-shot commands, mouse look,
 // dragging the borderless window and the full-screen toggle.
 
+#include <cstdio>
+
 #include "app/main_frame.h"
 #include "app/scene.h"
 #include "platform/virtual_keys.h"
@@ -49,6 +51,14 @@ void MainFrame::OnKeyDown(unsigned key, unsigned, unsigned) {
             break;
         case 'O':
             if (path) path->load(scene_->pathFile().c_str());
+            break;
+        case 'P':
+            // L is the light sprites': P for the lighting path, live, among those the driver can do.
+            if (scene_) {
+                const LightingPath next = nextLightingPath(scene_->lightingPath(), scene_->lightingPaths().support);
+                if (next != scene_->lightingPath() && scene_->setLightingPath(next, "chosen with P"))
+                    std::fprintf(stderr, "ppldemo: lighting path %s (chosen with P)\n", lightingPathName(next));
+            }
             break;
         case 'S':
             if (path) path->save(scene_->pathFile().c_str());

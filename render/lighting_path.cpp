@@ -1,5 +1,6 @@
 #include "render/lighting_path.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "gfx/specular_bump_program.h"
@@ -125,6 +126,16 @@ LightingChoice chooseLightingPath(const LightingRequest& request, const Lighting
     choice.path = LightingPath::TextureEnv;
     choice.reason = passedOver;
     return choice;
+}
+
+LightingPath nextLightingPath(LightingPath current, const LightingSupportTable& support) {
+    const size_t at = size_t(std::find(allLightingPaths.begin(), allLightingPaths.end(), current) -
+                             allLightingPaths.begin());
+    for (size_t step = 1; step < allLightingPaths.size(); ++step) {
+        const LightingPath next = allLightingPaths[(at + step) % allLightingPaths.size()];
+        if (support[size_t(next)].usable) return next;
+    }
+    return current;
 }
 
 std::string lightingReportLine(const LightingChoice& choice) {

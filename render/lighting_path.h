@@ -80,6 +80,10 @@ struct LightingChoice {
 // auto may take.
 LightingChoice chooseLightingPath(const LightingRequest& request, const LightingSupportTable& support);
 
+// The path after current among those that can run, in the names' order and round again
+// (the demo's P key); current when no other can.
+LightingPath nextLightingPath(LightingPath current, const LightingSupportTable& support);
+
 // "Lighting path: texture_env (GL_ATI_fragment_shader not offered)", the extension report's
 // last line.
 std::string lightingReportLine(const LightingChoice& choice);

@@ -154,6 +154,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "requested; GL_ATI_fragment_shader program recorded", ""}),
     [](const testing::TestParamInfo<ChoiceCase>& c) { return std::string(c.param.name); });
 
+TEST(LightingPathCycle, TheNextPathThatCanRunInTheNamesOrderAndRoundAgain) {
+    LightingSupportTable support;
+    for (const LightingPath path : {GL, FS, TE, GF}) support[size_t(path)].usable = true;
+    EXPECT_EQ(nextLightingPath(GL, support), FS);
+    EXPECT_EQ(nextLightingPath(FS, support), TE) << "the combiners cannot run";
+    EXPECT_EQ(nextLightingPath(TE, support), GF);
+    EXPECT_EQ(nextLightingPath(GF, support), GL);
+    LightingSupportTable alone;
+    alone[size_t(TE)].usable = true;
+    EXPECT_EQ(nextLightingPath(TE, alone), TE);
+}
+
 TEST(LightingRequestNames, AutoAndEveryPathWithHyphensOrUnderscores) {
     struct Case {
         const char* text;
