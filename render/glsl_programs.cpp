@@ -57,6 +57,8 @@ int build(Renderer& renderer, const GlslProgramSource& source, std::string& fail
         const GLint location = made.uniformLocation(s.sampler);
         if (location >= 0) gl2.glUniform1i(location, s.unit);
     }
+    // Every uniform a draw sets, asked now: frames then ask GL nothing.
+    for (const char* uniform : {"lightPosition", "lightScale", "lightColour", "eye"}) made.uniformLocation(uniform);
     return index;
 }
 
