@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdlib>
 
 #include "gfx/gl/gl2_core.h"
 #include "gfx/gl/gl_core.h"
@@ -136,13 +135,6 @@ void GlslWorld::drawOpaque(const BspTree& tree, const Vec3& eye, const Frustum& 
     // Every draw writes the depth: the further draws of a batch meet it again with the frame's
     // depth function (less or equal) and invariant positions.
     renderer.applyDepthMask(true);
-    if (getenv("PREPASS")) {
-        renderer.requestShaderProgram(programs.black);
-        renderer.apply();
-        gl.glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        gl.glDrawElements(GL_TRIANGLES, GLsizei(frameIndices_.size()), GL_UNSIGNED_INT, nullptr);
-        gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    }
     size_t offset = 0;
     for (const GlslBatch& batch : plan_.batches) {
         size_t count = 0;

@@ -15,18 +15,13 @@ LightingPath combinerPathOf(LightingPath path, const LightingPaths& paths) {
 
 }  // namespace
 
+// Only the paths with a specular program have one recorded: the texture environment's is -1.
 LightPasses::LightPasses(LightingPath path, const LightingPaths& paths, GlslWorld* glsl)
     : path_(path),
       specular_(paths.programOf(combinerPathOf(path, paths))),
-      hasSpecular_(false),
+      hasSpecular_(paths.programOf(combinerPathOf(path, paths)) >= 0),
       glsl_(isGlslPath(path) ? glsl : nullptr),
-      glslPrograms_(paths.glsl) {
-    switch (combinerPathOf(path, paths)) {
-    case LightingPath::FragmentShader:
-    case LightingPath::RegisterCombiners: hasSpecular_ = paths.programOf(combinerPathOf(path, paths)) >= 0; break;
-    default: break;
-    }
-}
+      glslPrograms_(paths.glsl) {}
 
 const LightPass& LightPasses::forPolygon(const Polygon& polygon) const {
     if (hasSpecular_ && (polygon.flags & PolySpecular)) return specular_;
