@@ -123,13 +123,12 @@ DemoMaterialTextures Scene::loadTextures() {
         *diffuse = textures_.whiteColourMap;
     }
 
-    // The full GLSL path samples its own copies, plain 8-bit texels, which a software
-    // rasteriser filters several times faster than S3TC blocks or 16-bit texels; made only
-    // where that path can run, after the files and stand-ins so that they keep their indices.
+    // The full GLSL path samples its own copies of the colour maps, plain 8-bit texels, which
+    // a software rasteriser filters much faster than S3TC blocks (the 16-bit normal maps gain
+    // nothing measurable); made only where that path can run, after the files and stand-ins
+    // so that those keep their indices.
     if (lightingPaths_.usable(LightingPath::GlslFull)) {
-        for (const int texture : {m.woodDiffuse, m.woodBump, m.fieldstoneDiffuse, m.fieldstoneBump,
-                                  m.brickfloorDiffuse, m.brickfloorBump, m.metalDiffuse, m.metalBump, m.lightDiffuse,
-                                  m.lightBump}) {
+        for (const int texture : {m.woodDiffuse, m.fieldstoneDiffuse, m.brickfloorDiffuse, m.metalDiffuse, m.lightDiffuse}) {
             const int copy = texture >= 0 ? renderer_->addUncompressedCopy(texture, GL_RGBA8) : -1;
             if (copy >= 0) fullPathCopies_.emplace_back(texture, copy);
         }

@@ -126,7 +126,7 @@ private:
     SceneTextures textures_;
     BspTree tree_;
     std::unique_ptr<GlslWorld> glslWorld_;
-    // The material textures the full GLSL path samples in faster formats: (texture, copy).
+    // The colour maps the full GLSL path samples in a faster format: (texture, copy).
     std::vector<std::pair<int, int>> fullPathCopies_;
     std::string levelMessage_;
     // The level's bounding box (empty when it has no polygon).
