@@ -123,11 +123,11 @@ DemoMaterialTextures Scene::loadTextures() {
         *diffuse = textures_.whiteColourMap;
     }
 
-    // The full GLSL path samples its own copies of the colour maps, plain 8-bit texels, which
-    // a software rasteriser filters much faster than S3TC blocks (the 16-bit normal maps gain
-    // nothing measurable); made only where that path can run, after the files and stand-ins
-    // so that those keep their indices.
-    if (lightingPaths_.usable(LightingPath::GlslFull)) {
+    // On a software rasteriser the full GLSL path samples its own copies of the colour maps,
+    // plain 8-bit texels, which it filters much faster than S3TC blocks (the 16-bit normal
+    // maps gain nothing measurable); made only where that path can run, after the files and
+    // stand-ins so that those keep their indices.
+    if (lightingPaths_.usable(LightingPath::GlslFull) && lightingPaths_.softwareRasteriser) {
         for (const int texture : {m.woodDiffuse, m.fieldstoneDiffuse, m.brickfloorDiffuse, m.metalDiffuse, m.lightDiffuse}) {
             const int copy = texture >= 0 ? renderer_->addUncompressedCopy(texture, GL_RGBA8) : -1;
             if (copy >= 0) fullPathCopies_.emplace_back(texture, copy);

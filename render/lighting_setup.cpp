@@ -4,6 +4,7 @@
 #include <GL/glext.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "gfx/gl/gl2_core.h"
 #include "gfx/gl/gl_core.h"
@@ -29,6 +30,13 @@ std::string glErrorName(GLenum error) {
 }
 
 }  // namespace
+
+bool isSoftwareRasteriser(const char* renderer) {
+    if (!renderer) return false;
+    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "SwiftShader"})
+        if (std::strstr(renderer, name)) return true;
+    return false;
+}
 
 LightingPaths setUpLightingPaths(Renderer& renderer, const Gl2Load& gl2Load) {
     LightingCapabilities capabilities;
@@ -60,5 +68,6 @@ LightingPaths setUpLightingPaths(Renderer& renderer, const Gl2Load& gl2Load) {
         if (index < 0) why = glErrorName(error);
         return index >= 0;
     });
+    paths.softwareRasteriser = isSoftwareRasteriser(reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER)));
     return paths;
 }

@@ -19,6 +19,9 @@ struct LightingPaths {
     GlslPrograms glsl;
     // The whole report of each GLSL program that failed to compile or link; empty when none did.
     std::string glslFailures;
+    // The driver rasterises in software (GL_RENDERER), where plain 8-bit texels filter much
+    // faster than S3TC blocks: the full GLSL path then samples 8-bit copies of the colour maps.
+    bool softwareRasteriser = false;
 
     bool usable(LightingPath path) const { return support[size_t(path)].usable; }
     int programOf(LightingPath path) const { return program[size_t(path)]; }
@@ -29,8 +32,12 @@ struct LightingPaths {
     }
 };
 
+// Whether a GL_RENDERER string names a software rasteriser (Mesa's llvmpipe, softpipe and
+// swrast, SwiftShader).
+bool isSoftwareRasteriser(const char* renderer);
+
 // Asks the extension registry, the GL 2.0 table's load (gl2) and the driver (the
-// general-combiner count) what each path needs, and records the programs of the paths that
+// general-combiner count, the renderer's name) what each path needs, and records the programs of the paths that
 // can run. A GLSL program that fails is reported on standard error (and kept in
 // glslFailures). Call right after the Renderer is made and before anything else is
 // registered, so that the first combiner program recorded takes the slot SpecularBumpProgram.

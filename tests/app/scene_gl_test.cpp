@@ -84,6 +84,10 @@ TEST_F(SceneOnMesa, EveryFileGivesTheRegistryItsLayout) {
     EXPECT_EQ(m.lightDiffuse, 14);
     EXPECT_EQ(m.lightBump, 15);
     EXPECT_EQ(t.flatNormalMap, -1) << "no stand-in when every bump map loads";
+    EXPECT_EQ(t.whiteColourMap, -1) << "nor when every colour map loads";
+    // On llvmpipe the full GLSL path's 8-bit copies of the five colour maps come after them.
+    EXPECT_TRUE(scene.lightingPaths().softwareRasteriser);
+    EXPECT_EQ(scene.renderer().textureCount(), 16 + 5);
     EXPECT_FALSE(scene.tree().empty());
     EXPECT_EQ(scene.levelMessage(), "");
     // The report as the driver listed the extensions, then the path that draws.

@@ -76,7 +76,9 @@ TEST(LightingSetup, NeitherMechanismRecordsNothing) {
     Renderer renderer;
     recording.clear();
     const LightingPaths paths = setUpLightingPaths(renderer, Gl2Load{});
-    EXPECT_TRUE(recording.calls().empty());
+    // Only the renderer's name is asked, for the full GLSL path's texture formats.
+    EXPECT_EQ(recording.calls(), std::vector<GlCall>{glCall("glGetString", GL_RENDERER)});
+    EXPECT_FALSE(paths.softwareRasteriser);
     EXPECT_EQ(renderer.programCount(), 0);
     EXPECT_EQ(chooseLightingPath(std::nullopt, paths.support).path, TE);
 }
@@ -100,6 +102,16 @@ TEST(LightingSetup, ARefusedProgramLeavesTheFlagAndTheTextureEnvironmentDraws) {
 }
 
 }  // namespace
+
+TEST(LightingSetup, SoftwareRasterisersByTheirNames) {
+    for (const char* name : {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Mesa X11 Software Rasterizer",
+                             "Google SwiftShader"})
+        EXPECT_TRUE(isSoftwareRasteriser(name)) << name;
+    for (const char* name : {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", "Mesa Intel(R) UHD Graphics 620",
+                             "NVIDIA GeForce GTX 1060/PCIe/SSE2", "recording", ""})
+        EXPECT_FALSE(isSoftwareRasteriser(name)) << name;
+    EXPECT_FALSE(isSoftwareRasteriser(nullptr));
+}
 
 // The GLSL paths on a recording GL 2.1 driver: their programs compiled, linked and their
 // samplers set; a failure reported in full (on standard error and in glslFailures) and auto
