@@ -147,6 +147,9 @@ void GlslWorld::drawOpaque(const BspTree& tree, const Vec3& eye, const Frustum& 
     gl.glDisableClientState(GL_VERTEX_ARRAY);
     gl2.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     gl2.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    // The opaque pass goes to the driver now: one that rasterises on threads of its own starts
+    // on it while this one walks the translucent pass and draws the sprites and coronas.
+    gl.glFlush();
 }
 
 void GlslWorld::requestUnits(Renderer& renderer, const std::array<int, 4>& units) {

@@ -120,7 +120,9 @@ TEST_F(GlslWorldRecording, BuffersOnceThenPerFrameTheIndicesAndADrawPerBatch) {
     // Arrays and buffers given up at the end.
     const std::vector<std::string> names = recording.names();
     ASSERT_GE(names.size(), 3u);
-    EXPECT_EQ(names[names.size() - 1], "glBindBuffer");
+    EXPECT_EQ(names[names.size() - 2], "glBindBuffer");
+    // Then handed to the driver, before the translucent pass and what follows.
+    EXPECT_EQ(names[names.size() - 1], "glFlush");
     EXPECT_EQ(recording.count("glDisableVertexAttribArray"), 4u);
     EXPECT_EQ(recording.count("glDisableClientState"), 1u);
 
