@@ -32,9 +32,11 @@ void printHelp(FILE* out) {
                  "                a bounded sample of each large list (see ppltool level --help).\n"
                  "  --lighting PATH\n"
                  "                how the lights are drawn: auto (the best the driver can do),\n"
+                 "                glsl, glsl_full (diffuse and specular on every surface),\n"
                  "                fragment_shader, register_combiners or texture_env (hyphens do\n"
                  "                as well); beats demo.ini's Lighting. A path the driver cannot\n"
                  "                do is said on standard error and auto's choice is taken.\n"
+                 "                P cycles the paths the driver can do while the demo runs.\n"
                  "  --fixed-step MS\n"
                  "                move the scene on by MS milliseconds every frame, however long\n"
                  "                the frame took (0 to 1000): the lights, the tour and free flight\n"
@@ -81,7 +83,7 @@ int main(int argc, char** argv) {
             LightingRequest request;
             if (!hasValue) return badCommandLine("no path given to", argv[i]);
             if (!parseLightingRequest(argv[i + 1], request))
-                return badCommandLine("--lighting takes auto|fragment_shader|register_combiners|texture_env, not",
+                return badCommandLine((std::string("--lighting takes ") + lightingPathChoices() + ", not").c_str(),
                                       argv[i + 1]);
             options.lighting = request;
             ++i;

@@ -7,8 +7,10 @@
 
 #include "base/file_problem.h"
 #include "gfx/gl/extension_report.h"
+#include "gfx/gl/gl2_core.h"
 #include "gfx/gl/gl_extensions.h"
 #include "image/load_image.h"
+#include "render/glsl_world.h"
 #include "world/level_reader.h"
 #include "base/text_tokenizer.h"
 
@@ -17,15 +19,18 @@ namespace {
 constexpr const char* LevelFile = "testbana2.t3d";
 constexpr const char* MusicFile = "Raza.mod";
 
-// One texel of a normal facing straight out of the surface.
-Image flatNormalMap() {
+Image oneTexel(const uint8_t (&texel)[3]) {
     Image image;
     if (!image.pixels.allocate(3)) return image;
-    const uint8_t texel[3] = {127, 127, 255};
     std::copy_n(texel, 3, image.pixels.data());
     image.describeSingleLevel(1, 1, 3);
     return image;
 }
+
+// One texel of a normal facing straight out of the surface.
+Image flatNormalMap() { return oneTexel({127, 127, 255}); }
+// A colour map that multiplies by one, as a unit without a texture does on the combiner paths.
+Image whiteColourMap() { return oneTexel({255, 255, 255}); }
 
 }  // namespace
 
@@ -72,12 +77,10 @@ SceneLoad Scene::load(const SceneOptions& options) {
     };
     if (!steps.at(Steps::Program)) return cancelled();
     scene->report_ = check.report;
+    const Gl2Load gl2Load = loadGl2Core(options.lookup);
     scene->renderer_ = std::make_unique<Renderer>();
     Renderer& renderer = *scene->renderer_;
-    scene->lightingPaths_ = setUpLightingPaths(renderer);
-    result.lighting = chooseLightingPath(options.lighting, scene->lightingPaths_.support);
-    if (result.lighting.requestRefused && options.requireRequestedLighting) return result;
-    scene->setLightingPath(result.lighting.path, result.lighting.reason);
+    scene->lightingPaths_ = setUpLightingPaths(renderer, gl2Load);
     scene->lights_ = createLights();
     // The lookup textures take indices 0 to 2, where the lit world expects them.
     renderer.addNormalizationCubeMap(32);
@@ -92,6 +95,11 @@ SceneLoad Scene::load(const SceneOptions& options) {
         return !stopped;
     });
     if (stopped || !steps.at(Steps::PathAndMusic)) return cancelled();
+    scene->buildGlslWorld();
+    // Chosen once every path's resources are there: the GLSL paths need their buffers.
+    result.lighting = chooseLightingPath(options.lighting, scene->lightingPaths_.support);
+    if (result.lighting.requestRefused && options.requireRequestedLighting) return result;
+    scene->setLightingPath(result.lighting.path, result.lighting.reason);
     scene->loadCameraPath();
     if (!scene->levelFile_.empty()) scene->dropPathOutsideTheMap();
     if (scene->playMusic_) scene->startMusic();
@@ -104,8 +112,11 @@ SceneLoad Scene::load(const SceneOptions& options) {
 Scene::~Scene() {
     stopMusic();
     lights_.clear();
+    glslWorld_.reset();
     tree_.destroy();
     if (!renderer_) return;  // a load stopped before the renderer was made
+    // Blending off and no program, as the next renderer of this context will take GL to be.
+    renderer_->apply();
     renderer_->shutdown();
     renderer_.reset();
 }
@@ -156,12 +167,43 @@ bool Scene::loadTextures(const Steps& steps, DemoMaterialTextures& rows) {
         }
         *bump = textures_.flatNormalMap;
     }
+    // A colour map that could not be read leaves the combiner paths' colour pass without a
+    // texture, a factor of one; the GLSL programs sample a white texel instead.
+    for (int* diffuse : {&rows.woodDiffuse, &rows.fieldstoneDiffuse, &rows.brickfloorDiffuse, &rows.metalDiffuse,
+                         &rows.lightDiffuse}) {
+        if (*diffuse >= 0) continue;
+        if (textures_.whiteColourMap < 0) textures_.whiteColourMap = renderer_->addImageTexture(whiteColourMap());
+        *diffuse = textures_.whiteColourMap;
+    }
+
+    // On a software rasteriser the full GLSL path samples its own copies of the colour maps,
+    // plain 8-bit texels, which it filters much faster than S3TC blocks (the 16-bit normal
+    // maps gain nothing measurable); made only where that path can run, after the files and
+    // stand-ins so that those keep their indices.
+    if (lightingPaths_.usable(LightingPath::GlslFull) && lightingPaths_.softwareRasteriser) {
+        for (const int texture : {m.woodDiffuse, m.fieldstoneDiffuse, m.brickfloorDiffuse, m.metalDiffuse, m.lightDiffuse}) {
+            const int copy = texture >= 0 ? renderer_->addUncompressedCopy(texture, GL_RGBA8) : -1;
+            if (copy >= 0) fullPathCopies_.emplace_back(texture, copy);
+        }
+    }
     return true;
+}
+
+void Scene::buildGlslWorld() {
+    if (!lightingPaths_.usable(LightingPath::Glsl) && !lightingPaths_.usable(LightingPath::GlslFull)) return;
+    std::string failure;
+    glslWorld_ = GlslWorld::build(tree_, failure);
+    if (glslWorld_) {
+        for (const auto& [texture, copy] : fullPathCopies_) glslWorld_->setFullPathTexture(texture, copy);
+        return;
+    }
+    for (const LightingPath path : {LightingPath::Glsl, LightingPath::GlslFull})
+        lightingPaths_.support[size_t(path)] = {false, "vertex buffers refused: " + failure};
 }
 
 bool Scene::setLightingPath(LightingPath path, const std::string& reason) {
     if (!lightingPaths_.usable(path)) return false;
-    lightPasses_ = LightPasses(path, lightingPaths_);
+    lightPasses_ = LightPasses(path, lightingPaths_, glslWorld_.get());
     infoText_ = report_ + lightingReportLine({path, reason, false, {}});
     return true;
 }

@@ -55,8 +55,11 @@ struct SceneTextures {
     // The flat normal map standing in for bump maps that could not be read; -1 when every
     // bump map loaded.
     int flatNormalMap = -1;
+    // The white texel standing in for colour maps that could not be read; -1 when every one loaded.
+    int whiteColourMap = -1;
 };
 
+class GlslWorld;
 class Scene;
 
 struct SceneLoad {
@@ -71,9 +74,10 @@ struct SceneLoad {
 class Scene {
 public:
     // The load sequence: extensions and report, the required-extension test (nothing more
-    // is made when it fails), renderer, the lighting paths and their programs, lights,
-    // lookup textures, image textures, materials, level and tree, upload, camera path,
-    // music. Needs a current context. A cancelled load releases what it made.
+    // is made when it fails), the GL 2.0 table, renderer, the lighting paths and their
+    // programs, lights, lookup textures, image textures, materials, level and tree, upload,
+    // the GLSL paths' vertex buffers, the path's choice, camera path, music. Needs a current
+    // context. A cancelled load releases what it made.
     static SceneLoad load(const SceneOptions& options);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -115,6 +119,8 @@ private:
     bool loadTextures(const Steps& steps, DemoMaterialTextures& rows);
     bool readLevelAndBuildTree(const Steps& steps, const DemoMaterialTextures& rows);
     void loadCameraPath();
+    // The GLSL paths' vertex buffers, when either can run; both cannot without them.
+    void buildGlslWorld();
     void dropPathOutsideTheMap();
     void startMusic();
     void stopMusic();
@@ -132,6 +138,9 @@ private:
     LightAnimation lightAnimation_;
     SceneTextures textures_;
     BspTree tree_;
+    std::unique_ptr<GlslWorld> glslWorld_;
+    // The colour maps the full GLSL path samples in a faster format: (texture, copy).
+    std::vector<std::pair<int, int>> fullPathCopies_;
     std::string levelMessage_;
     // The level's bounding box (empty when it has no polygon).
     Vec3 levelMin_, levelMax_;

@@ -106,7 +106,9 @@ void SceneFrame::render(const Settings& settings, ViewState& view, const FrameTi
     OverlayTexts texts;
     if (settings.showFps) {
         frameRate_.add(timing.frameTime);
+        // The path beside the rate, so that a viewer switching paths (P) sees which one draws.
         texts.frameRate = frameRate_.text();
+        if (!texts.frameRate.empty()) texts.frameRate += std::string(" ") + lightingPathName(scene.lightingPath());
     }
     if (settings.showInfo) texts.report = scene.infoText();
     texts.levelMessage = scene.levelMessage();

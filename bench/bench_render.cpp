@@ -164,12 +164,13 @@ public:
         ConsoleReporter::Finalize();
         std::printf("\n%dx%d, %s path\n", options.width, options.height,
                     loaded().tool ? lightingPathName(loaded().tool->scene().lightingPath()) : "no");
-        std::printf("key  ours ms  frame ms  driver ms  nodes  polygons  light passes  black  draw calls  state sent  skipped\n");
+        std::printf("key  ours ms  frame ms  driver ms  nodes  polygons  light passes  black  draw calls  light draws"
+                    "  state sent  skipped\n");
         for (const auto& [key, f] : figures) {
             const FrameCounters& c = f.counters;
-            std::printf("%3d  %7.3f  %8.2f  %9.2f  %5u  %8u  %12u  %5u  %10u  %10llu  %7llu\n", key, f.oursMs,
+            std::printf("%3d  %7.3f  %8.2f  %9.2f  %5u  %8u  %12u  %5u  %10u  %11u  %10llu  %7llu\n", key, f.oursMs,
                         f.withDriverMs, f.withDriverMs - f.oursMs, c.nodesVisited, c.polygonsDrawn, c.lightPasses,
-                        c.blackFills, c.drawCalls, (unsigned long long)c.stateCallsSent,
+                        c.blackFills, c.drawCalls, c.lightDraws, (unsigned long long)c.stateCallsSent,
                         (unsigned long long)c.stateCallsSkipped);
         }
     }

@@ -28,7 +28,7 @@ int otherVolume = -1, smallVolume = -1;
 std::unique_ptr<Renderer> makeRenderer(const benchmark::State& state) {
     auto renderer =
         std::make_unique<Renderer>(state.range(0) ? Renderer::StateCache::On : Renderer::StateCache::Off);
-    setUpLightingPaths(*renderer);
+    setUpLightingPaths(*renderer, Gl2Load{});  // the combiner programs alone
     renderer->addNormalizationCubeMap(32);
     renderer->addAttenuationVolume(32);
     renderer->addLightVectorVolume(64);

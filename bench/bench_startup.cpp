@@ -141,7 +141,7 @@ void upload(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto renderer = std::make_unique<Renderer>();
-        setUpLightingPaths(*renderer);
+        setUpLightingPaths(*renderer, loadGl2Core(platform::glProcAddress));
         renderer->addNormalizationCubeMap(32);
         renderer->addAttenuationVolume(32);
         renderer->addLightVectorVolume(64);

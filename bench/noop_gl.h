@@ -1,10 +1,12 @@
 #pragma once
 // A GL that does nothing, for timing our own code apart from the driver's: while one is alive
-// every row of `gl` and every entry point of `glExtensions` returns at once (zero results);
-// the flags stay as the driver set them. The real table and registry come back when it goes.
+// every row of `gl`, of `gl2` and every entry point of `glExtensions` returns at once (zero
+// results); the flags stay as the driver set them. The real tables and registry come back
+// when it goes.
 
 #include <type_traits>
 
+#include "gfx/gl/gl2_core.h"
 #include "gfx/gl/gl_core.h"
 #include "gfx/gl/gl_extensions.h"
 
@@ -29,7 +31,7 @@ void silence(Function& entry) {
 
 class NoopGl {
 public:
-    NoopGl() : savedCore_(gl), savedExtensions_(glExtensions) {
+    NoopGl() : savedCore_(gl), savedGl2_(gl2), savedExtensions_(glExtensions) {
 #define PPL_NOOP_CORE(name) noop_gl::silence(gl.name);
         PPL_GL_CORE_FUNCTIONS(PPL_NOOP_CORE)
 #undef PPL_NOOP_CORE
@@ -38,9 +40,13 @@ public:
         PPL_GL_EXTENSION_ROWS(PPL_NOOP_ROW)
 #undef PPL_NOOP_ROW
 #undef PPL_NOOP_ENTRY_POINT
+#define PPL_NOOP_GL2(type, name) noop_gl::silence(gl2.name);
+        PPL_GL2_FUNCTIONS(PPL_NOOP_GL2)
+#undef PPL_NOOP_GL2
     }
     ~NoopGl() {
         gl = savedCore_;
+        gl2 = savedGl2_;
         glExtensions = savedExtensions_;
     }
     NoopGl(const NoopGl&) = delete;
@@ -48,5 +54,6 @@ public:
 
 private:
     GlCore savedCore_;
+    Gl2Core savedGl2_;
     GlExtensions savedExtensions_;
 };

@@ -5,8 +5,10 @@
 #include <algorithm>
 
 #include "gfx/combiner_program.h"
+#include "gfx/gl/gl2_core.h"
 #include "gfx/gl/gl_core.h"
 #include "gfx/gl/gl_extensions.h"
+#include "gfx/shader_program.h"
 #include "gfx/texture.h"
 
 namespace {
@@ -116,6 +118,12 @@ bool Renderer::endProgram(int index, GLenum* error) {
     return false;
 }
 
+int Renderer::addShaderProgram(std::unique_ptr<ShaderProgram> program) {
+    if (!program) return -1;
+    shaderPrograms_.push_back(std::move(program));
+    return int(shaderPrograms_.size()) - 1;
+}
+
 // A unit beyond the count can hold nothing: asking it for nothing is no fault.
 bool Renderer::requestTexture(int unit, int index) {
     if (unit >= unitCount_) return index == -1;
@@ -177,10 +185,17 @@ bool Renderer::requestProgram(int index) {
     return known;
 }
 
+bool Renderer::requestShaderProgram(int index) {
+    const bool known = index == -1 || shaderProgram(index) != nullptr;
+    requestedShaderProgram_ = known ? index : -1;
+    return known;
+}
+
 void Renderer::resetRequests() {
     std::fill(requestedTexture_.begin(), requestedTexture_.end(), -1);
     std::fill(requestedMode_.begin(), requestedMode_.end(), int(Modulate));
     requestedProgram_ = -1;
+    requestedShaderProgram_ = -1;
     requestedSource_ = GL_ONE;
     requestedDestination_ = GL_ZERO;
 }
@@ -258,6 +273,7 @@ bool Renderer::apply() {
     const bool cached = cache_ == StateCache::On;
     for (int unit = 0; unit < unitCount_; ++unit) cached ? applyUnit(unit) : applyWholeUnit(unit);
     cached ? applyProgram() : applyWholeProgram();
+    applyShaderProgram();
     applyBlend(requestedSource_, requestedDestination_);
     resetRequests();
     return true;
@@ -367,6 +383,19 @@ void Renderer::applyWholeProgram() {
     enable(wanted);
 }
 
+void Renderer::applyShaderProgram() {
+    const int requested = requestedShaderProgram_;
+    // Without the GL 2.0 table no program was ever made, and there is nothing to unbind.
+    if (!gl2.glUseProgram) return;
+    if (cache_ == StateCache::On && requested == boundShaderProgram_) {
+        if (requested != -1) ++counters_.callsSkipped;
+        return;
+    }
+    gl2.glUseProgram(requested == -1 ? 0 : shaderPrograms_[size_t(requested)]->id());
+    ++counters_.callsSent;
+    boundShaderProgram_ = requested;
+}
+
 void Renderer::sendMode(int unit, int mode) {
     switch (mode) {
     case Modulate: texEnv(GL_TEXTURE_ENV_MODE, GL_MODULATE); break;
@@ -461,6 +490,11 @@ CombinerProgram* Renderer::program(int index) const {
 }
 
 int Renderer::programCount() const { return int(programs_.size()); }
+
+ShaderProgram* Renderer::shaderProgram(int index) const {
+    if (index < 0 || index >= int(shaderPrograms_.size())) return nullptr;
+    return shaderPrograms_[size_t(index)].get();
+}
 
 int Renderer::boundTexture(int unit) const {
     return unit >= 0 && unit < unitCount_ ? boundTexture_[size_t(unit)] : -1;

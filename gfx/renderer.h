@@ -1,10 +1,11 @@
 #pragma once
-// The one owner of every texture object (its TextureRegistry) and combiner program, and the
-// only code that changes texture units, texture environments, the bound program, blending,
-// the depth writes and function and the current colour. Drawing
+// The one owner of every texture object (its TextureRegistry), combiner program and GLSL
+// program, and the only code that changes texture units, texture environments, the bound
+// programs, blending, the depth writes and function and the current colour. Drawing
 // code writes requests, then apply() compares them with a cache of what GL holds, sends
 // only what differs and resets every request to its default (no textures, Modulate, no
-// program, blending off), so no batch inherits another's state.
+// program, no GLSL program, blending off), so no batch inherits another's state: code that
+// draws with the fixed-function stages after a GLSL batch gets them back with its apply.
 //
 // Registry indices are handles everywhere; -1 means none. An index or unit outside the
 // registry or the unit count is treated as -1 where it is requested (and the request
@@ -27,6 +28,7 @@
 #include "image/image.h"
 
 class CombinerProgram;
+class ShaderProgram;
 class Texture;
 
 enum TextureMode : int {
@@ -46,8 +48,8 @@ inline constexpr int SpecularBumpProgram = 0;
 // Running totals of the state the renderer sent and saved; a frame reads the difference.
 struct RenderStateCounters {
     uint64_t applies = 0;
-    uint64_t callsSent = 0;     // GL state calls sent: binds, enables, disables, texture env, program, blend,
-                                // colour (unit switches included)
+    uint64_t callsSent = 0;     // GL state calls sent: binds, enables, disables, texture env, program,
+                                // GLSL program, blend, colour (unit switches included)
     uint64_t callsSkipped = 0;  // requested state found already set in the cache: no call. One per
                                 // piece: a unit's texture, a unit's mode, the program, the blend
                                 // factors, blending on, the colour. Requests for nothing that is on
@@ -75,6 +77,7 @@ public:
     int addLightVectorVolume(int size) { return textures_.addLightVectorVolume(size); }
     bool makeNormalMap(int index) { return textures_.makeNormalMap(index); }
     bool setTextureInternalFormat(int index, GLint format) { return textures_.setTextureInternalFormat(index, format); }
+    int addUncompressedCopy(int index, GLint format) { return textures_.addUncompressedCopy(index, format); }
     // Uploads every texture in registry order; false when any of them sent nothing. Large
     // textures take long: keepGoing, when given, is asked before each upload (with the count
     // done and the count of slots), and false ends the uploads there, the rest left without
@@ -89,6 +92,8 @@ public:
     // Stops recording; false when GL rejected the program (glGetError after the end): the
     // program is then deleted and its slot stays empty, and error (when given) takes GL's code.
     bool endProgram(int index, GLenum* error = nullptr);
+    // A linked GLSL program, taken over; appended, never reusing slots. -1 for null.
+    int addShaderProgram(std::unique_ptr<ShaderProgram> program);
 
     // Requests, per unit from unit 0 up; units not named keep their request. No GL calls.
     // False when an index, unit or mode was out of range and taken as none (Modulate).
@@ -102,6 +107,10 @@ public:
     bool requestModes(int m0, int m1, int m2, int m3);
     bool requestBlend(GLenum source, GLenum destination);
     bool requestProgram(int index);
+    // A GLSL program (addShaderProgram's index, -1 none): while one is bound it replaces the
+    // fixed-function stages and the combiner program, but units keep their textures, which
+    // its samplers read. Its uniforms are set by the caller after the apply that binds it.
+    bool requestShaderProgram(int index);
     void resetRequests();
 
     // Immediate: GL calls at once, cache kept in step.
@@ -130,10 +139,13 @@ public:
     int textureCount() const { return textures_.count(); }
     CombinerProgram* program(int index) const;
     int programCount() const;
+    ShaderProgram* shaderProgram(int index) const;
+    int shaderProgramCount() const { return int(shaderPrograms_.size()); }
     // What the cache says GL holds: -1 for none, and for a unit outside the count.
     int boundTexture(int unit) const;
     int boundMode(int unit) const;
     int boundProgram() const;
+    int boundShaderProgram() const { return boundShaderProgram_; }
     int activeUnit() const { return activeUnit_; }
     bool blendingEnabled() const { return blendingEnabled_; }
 
@@ -147,6 +159,7 @@ private:
     void applyWholeUnit(int unit);
     void applyProgram();
     void applyWholeProgram();
+    void applyShaderProgram();
     void sendMode(int unit, int mode);
     void sendBind(Texture& texture);
     void sendBindProgram(int index);
@@ -162,6 +175,7 @@ private:
     StateCache cache_;
     // Programs before textures: members go in reverse, so the textures are deleted first.
     std::vector<std::unique_ptr<CombinerProgram>> programs_;
+    std::vector<std::unique_ptr<ShaderProgram>> shaderPrograms_;
     TextureRegistry textures_;
     int unitCount_ = 1;
     int recordingProgram_ = -1;  // begun and not yet ended
@@ -172,6 +186,8 @@ private:
     std::vector<int> requestedMode_;
     int requestedProgram_ = -1;
     int boundProgram_ = -1;
+    int requestedShaderProgram_ = -1;
+    int boundShaderProgram_ = -1;
     GLenum requestedSource_ = GL_ONE;
     GLenum requestedDestination_ = GL_ZERO;
     GLenum currentSource_ = GL_ONE;

@@ -1,8 +1,10 @@
 #include "gfx/texture_2d.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "gfx/gl/gl_core.h"
+#include "image/dxt_decode.h"
 #include "image/image_filters.h"
 #include "gfx/image_upload.h"
 #include "image/load_image.h"
@@ -47,6 +49,25 @@ bool Texture2D::upload() {
         return false;
     }
     return true;
+}
+
+std::unique_ptr<Texture2D> Texture2D::uncompressedCopy(GLint internalFormat) const {
+    if (pixels_.empty()) return nullptr;
+    Image image;
+    if (!image.pixels.allocate(pixels_.size())) return nullptr;
+    std::copy_n(pixels_.data(), pixels_.size(), image.pixels.data());
+    image.width = width_;
+    image.height = height_;
+    image.components = components_;
+    image.format = format_;
+    image.levels = levels_;
+    if (image.compression() != CompressionNone && decompressImage(image) != ImageOk) return nullptr;
+    auto copy = std::make_unique<Texture2D>();
+    copy->keepImage(std::move(image));
+    copy->depth_ = 1;
+    copy->flags_ = flags_;
+    copy->internalFormat_ = internalFormat;
+    return copy;
 }
 
 Image Texture2D::takeImage() {

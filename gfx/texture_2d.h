@@ -1,6 +1,8 @@
 #pragma once
 // A 2D texture from an image file; bump images become normal maps in place before upload.
 
+#include <memory>
+
 #include "gfx/texture.h"
 #include "image/image.h"
 
@@ -16,6 +18,9 @@ public:
     // its mip levels stay normalised; false, unchanged, for any other image.
     bool makeNormalMap();
     bool upload() override;
+    // A copy of the texels held (S3TC blocks decoded, every level kept), asking its upload
+    // for internalFormat; null when there are none, or the decoding or the copy failed.
+    std::unique_ptr<Texture2D> uncompressedCopy(GLint internalFormat) const;
 
     bool hasTexels() const { return !pixels_.empty(); }
 

@@ -55,6 +55,12 @@ bool TextureRegistry::makeNormalMap(int index) {
     return texture && texture->makeNormalMap();
 }
 
+int TextureRegistry::addUncompressedCopy(int index, GLint internalFormat) {
+    const auto* texture = dynamic_cast<const Texture2D*>(this->texture(index));
+    std::unique_ptr<Texture2D> copy = texture ? texture->uncompressedCopy(internalFormat) : nullptr;
+    return copy ? store(std::move(copy)) : -1;
+}
+
 bool TextureRegistry::setTextureInternalFormat(int index, GLint internalFormat) {
     Texture* texture = this->texture(index);
     if (!texture) return false;

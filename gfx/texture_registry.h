@@ -31,6 +31,10 @@ public:
     int addLightVectorVolume(int size);
     bool makeNormalMap(int index);
     bool setTextureInternalFormat(int index, GLint internalFormat);
+    // A 2D texture holding what index holds, uncompressed, uploaded as internalFormat: the
+    // index of the copy, or -1 (index not a 2D texture with its texels still held, or the
+    // copy failed). Before the upload, which frees the texels.
+    int addUncompressedCopy(int index, GLint internalFormat);
     // Uploads every texture in registry order; false when any of them sent nothing, or when
     // keepGoing (asked before each upload with the count done and the count of slots, when
     // given) ended the uploads early.

@@ -1,11 +1,14 @@
 #pragma once
 // How a polygon's light passes are drawn: the state of the first pass and the coordinates
-// each pass sends per vertex. One kind per file; lightPassFor is the one place that picks
-// the kind for a lighting path and a polygon.
+// each pass sends per vertex. One kind per file; LightPasses is the one place that picks
+// the kind for a lighting path and a polygon, and that holds the GLSL back end the GLSL
+// paths draw their opaque pass with.
 
 #include "base/vector_math.h"
+#include "render/glsl_frame_plan.h"
 #include "render/lighting_setup.h"
 
+class GlslWorld;
 class Renderer;
 struct Light;
 struct Polygon;
@@ -35,15 +38,25 @@ private:
 
 // The passes a lighting path draws with: where a path has a specular program, the
 // materials that ask for the specular formula (PolySpecular) take it; everything else,
-// and every polygon on the texture-environment path, takes dot3.
+// and every polygon on the texture-environment path, takes dot3. The GLSL paths draw
+// their opaque pass with the GLSL back end (glsl, given, is what the scene built at load)
+// and their translucent polygons with the passes of the combiner path auto would take
+// without them; the faithful path's programs draw the same formulas.
 class LightPasses {
 public:
-    LightPasses(LightingPath path, const LightingPaths& paths);
+    LightPasses(LightingPath path, const LightingPaths& paths, GlslWorld* glsl = nullptr);
     const LightPass& forPolygon(const Polygon& polygon) const;
     LightingPath path() const { return path_; }
+
+    // The GLSL back end of a GLSL path; null on the others.
+    GlslWorld* glslWorld() const { return glsl_; }
+    const GlslPrograms& glslPrograms() const { return glslPrograms_; }
+    GlslFormulaChoice glslFormulas() const { return {path_ == LightingPath::GlslFull, hasSpecular_}; }
 
 private:
     LightingPath path_;
     SpecularProgramLightPass specular_;
     bool hasSpecular_;
+    GlslWorld* glsl_;
+    GlslPrograms glslPrograms_;
 };

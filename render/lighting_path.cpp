@@ -1,5 +1,6 @@
 #include "render/lighting_path.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "gfx/specular_bump_program.h"
@@ -13,15 +14,17 @@ struct PathNames {
 };
 
 constexpr PathNames pathNames[] = {
+    {LightingPath::Glsl, "glsl", nullptr},
     {LightingPath::FragmentShader, "fragment_shader", "GL_ATI_fragment_shader"},
     {LightingPath::RegisterCombiners, "register_combiners", "GL_NV_register_combiners"},
     {LightingPath::TextureEnv, "texture_env", nullptr},
+    {LightingPath::GlslFull, "glsl_full", nullptr},
 };
 
 const PathNames& namesOf(LightingPath path) {
     for (const PathNames& names : pathNames)
         if (names.path == path) return names;
-    return pathNames[2];
+    return pathNames[3];
 }
 
 bool sameName(std::string_view text, std::string_view name) {
@@ -39,9 +42,22 @@ LightingSupport recorded(LightingPath path, const LightingProgramRecorder& recor
     return {false, std::string(kind) + " program refused: " + why};
 }
 
+LightingSupport glslSupport(LightingPath path, const LightingCapabilities& caps, const LightingProgramRecorder& record) {
+    if (!caps.glsl) return {false, "GLSL not offered: " + caps.glslVersions};
+    if (caps.textureUnits < GlslTextureUnits)
+        return {false, "GLSL needs " + std::to_string(GlslTextureUnits) + " texture units, the driver offers " +
+                           std::to_string(caps.textureUnits)};
+    std::string why;
+    if (record(path, why)) return {true, "GLSL programs linked (" + caps.glslVersions + ")"};
+    return {false, std::string(path == LightingPath::Glsl ? "GLSL" : "full-interaction GLSL") +
+                       " program refused: " + why};
+}
+
 LightingSupport supportOf(LightingPath path, const LightingCapabilities& caps, const LightingProgramRecorder& record) {
     const std::string extension = namesOf(path).extension ? namesOf(path).extension : "";
     switch (path) {
+    case LightingPath::Glsl:
+    case LightingPath::GlslFull: return glslSupport(path, caps, record);
     case LightingPath::FragmentShader:
         if (!caps.fragmentShader) return {false, extension + " not offered"};
         return recorded(path, record, "fragment-shader");
@@ -61,7 +77,7 @@ LightingSupport supportOf(LightingPath path, const LightingCapabilities& caps, c
 
 const char* lightingPathName(LightingPath path) { return namesOf(path).name; }
 
-const char* lightingPathChoices() { return "auto|fragment_shader|register_combiners|texture_env"; }
+const char* lightingPathChoices() { return "auto|glsl|glsl_full|fragment_shader|register_combiners|texture_env"; }
 
 bool parseLightingRequest(std::string_view text, LightingRequest& request) {
     if (sameName(text, "auto")) {
@@ -98,6 +114,7 @@ LightingChoice chooseLightingPath(const LightingRequest& request, const Lighting
     // Auto: the first usable path; the reason is why each one before it could not run.
     std::string passedOver;
     for (const LightingPath path : allLightingPaths) {
+        if (!autoMayTake(path)) continue;
         const LightingSupport& s = support[size_t(path)];
         if (s.usable) {
             choice.path = path;
@@ -109,6 +126,16 @@ LightingChoice chooseLightingPath(const LightingRequest& request, const Lighting
     choice.path = LightingPath::TextureEnv;
     choice.reason = passedOver;
     return choice;
+}
+
+LightingPath nextLightingPath(LightingPath current, const LightingSupportTable& support) {
+    const size_t at = size_t(std::find(allLightingPaths.begin(), allLightingPaths.end(), current) -
+                             allLightingPaths.begin());
+    for (size_t step = 1; step < allLightingPaths.size(); ++step) {
+        const LightingPath next = allLightingPaths[(at + step) % allLightingPaths.size()];
+        if (support[size_t(next)].usable) return next;
+    }
+    return current;
 }
 
 std::string lightingReportLine(const LightingChoice& choice) {

@@ -4,7 +4,9 @@
 #include <GL/glext.h>
 
 #include <cstdio>
+#include <cstring>
 
+#include "gfx/gl/gl2_core.h"
 #include "gfx/gl/gl_core.h"
 #include "gfx/gl/gl_extensions.h"
 #include "gfx/renderer.h"
@@ -29,8 +31,18 @@ std::string glErrorName(GLenum error) {
 
 }  // namespace
 
-LightingPaths setUpLightingPaths(Renderer& renderer) {
+bool isSoftwareRasteriser(const char* renderer) {
+    if (!renderer) return false;
+    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "SwiftShader"})
+        if (std::strstr(renderer, name)) return true;
+    return false;
+}
+
+LightingPaths setUpLightingPaths(Renderer& renderer, const Gl2Load& gl2Load) {
     LightingCapabilities capabilities;
+    capabilities.glsl = gl2Load.loaded;
+    capabilities.glslVersions = gl2Load.reason;
+    capabilities.textureUnits = renderer.unitCount();
     capabilities.fragmentShader = glExtensions.ATI_fragment_shader;
     capabilities.registerCombiners = glExtensions.NV_register_combiners;
     if (capabilities.registerCombiners) {
@@ -40,6 +52,14 @@ LightingPaths setUpLightingPaths(Renderer& renderer) {
     }
     LightingPaths paths;
     paths.support = probeLightingPaths(capabilities, [&](LightingPath path, std::string& why) {
+        if (isGlslPath(path)) {
+            std::string failure;
+            if (buildGlslPrograms(renderer, path, paths.glsl, failure)) return true;
+            std::fprintf(stderr, "%s", failure.c_str());
+            paths.glslFailures += failure;
+            why = failure.substr(0, failure.find(':'));
+            return false;
+        }
         GLenum error = GL_NO_ERROR;
         int index = -1;
         if (path == LightingPath::FragmentShader) index = recordFragmentShaderBumpProgram(renderer, error);
@@ -48,5 +68,6 @@ LightingPaths setUpLightingPaths(Renderer& renderer) {
         if (index < 0) why = glErrorName(error);
         return index >= 0;
     });
+    paths.softwareRasteriser = isSoftwareRasteriser(reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER)));
     return paths;
 }

@@ -57,6 +57,7 @@ void drawLitPolygon(const Polygon& polygon, const Vec3& eye, Renderer& renderer,
         ++passes;
     }
     count.lightPasses += passes;
+    count.lightDraws += passes;
     count.drawCalls += passes;
 
     if (passes == 0) {

@@ -2,6 +2,7 @@
 
 #include "gfx/renderer.h"
 #include "render/frame_counters.h"
+#include "render/glsl_world.h"
 #include "render/light_pass.h"
 #include "render/lit_polygon.h"
 #include "render/visibility.h"
@@ -13,13 +14,17 @@ void drawLitWorld(const BspTree& tree, int pass, const Vec3& eye, const Frustum&
     FrameCounters unused;
     FrameCounters& count = counters ? *counters : unused;
     const RenderStateCounters before = renderer.counters();
-    walkVisible(
-        tree, pass, eye, frustum,
-        [&](int n) {
-            const Polygon& polygon = tree.polygonOf(n);
-            drawLitPolygon(polygon, eye, renderer, lights, passes.forPolygon(polygon), count);
-        },
-        count.nodesVisited);
+    if (GlslWorld* glsl = passes.glslWorld(); glsl && pass == 0) {
+        glsl->drawOpaque(tree, eye, frustum, lights, renderer, passes.glslPrograms(), passes.glslFormulas(), count);
+    } else {
+        walkVisible(
+            tree, pass, eye, frustum,
+            [&](int n) {
+                const Polygon& polygon = tree.polygonOf(n);
+                drawLitPolygon(polygon, eye, renderer, lights, passes.forPolygon(polygon), count);
+            },
+            count.nodesVisited);
+    }
     const RenderStateCounters& after = renderer.counters();
     count.stateCallsSent += after.callsSent - before.callsSent;
     count.stateCallsSkipped += after.callsSkipped - before.callsSkipped;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gfx/gl/extension_report.h"
+#include "gfx/gl/gl2_core.h"
 #include "gfx/gl/gl_core.h"
 #include "gfx/gl/gl_extensions.h"
 #include "gfx/renderer.h"
@@ -22,8 +23,9 @@ void printHelp() {
         "\n"
         "Opens a hidden OpenGL window (SDL's offscreen video driver when no display can be\n"
         "opened) and prints the extension report of the demo's start-up (its last line the\n"
-        "lighting path auto takes, and why), the driver's vendor, renderer and version, every\n"
-        "lighting path with what it needs, and the required extensions that are missing.\n"
+        "lighting path auto takes, and why), the driver's vendor, renderer and version, whether\n"
+        "the OpenGL 2.0 functions of the GLSL paths were loaded (GL 2.0 and GLSL 1.20 needed),\n"
+        "every lighting path with what it needs, and the required extensions that are missing.\n"
         "\n"
         "  --all   also list every row of the extension registry and every token of the\n"
         "          driver's extension string\n"
@@ -89,19 +91,21 @@ int runGlInfoCommand(int argc, char** argv) {
     }
 
     const ExtensionCheck check = checkExtensions(glExtensions, platform::glProcAddress);
+    const Gl2Load gl2Load = loadGl2Core(platform::glProcAddress);
     // The paths need the required extensions (and record programs): only asked with them.
     std::optional<Renderer> renderer;
     LightingPaths paths;
     LightingChoice choice;
     if (check.missing.empty()) {
         renderer.emplace();
-        paths = setUpLightingPaths(*renderer);
+        paths = setUpLightingPaths(*renderer, gl2Load);
         choice = chooseLightingPath(std::nullopt, paths.support);
     }
     std::printf("%s%s\n", check.report.c_str(), check.missing.empty() ? lightingReportLine(choice).c_str() : "");
     std::printf("GL vendor:   %s\n", driverString(GL_VENDOR));
     std::printf("GL renderer: %s\n", driverString(GL_RENDERER));
     std::printf("GL version:  %s\n", driverString(GL_VERSION));
+    std::printf("GLSL:        %s (%s)\n", gl2Load.loaded ? "loaded" : "not loaded", gl2Load.reason.c_str());
     for (const char* token : check.dropped)
         std::printf("Listed without its entry points, treated as absent: %s\n", token);
     if (listAll) {
@@ -114,8 +118,10 @@ int runGlInfoCommand(int argc, char** argv) {
         std::printf("\nLighting paths (* the one auto takes):\n");
         for (const LightingPath path : allLightingPaths) {
             const LightingSupport& support = paths.support[size_t(path)];
-            std::printf("%c %-19s %s: %s\n", path == choice.path ? '*' : ' ', lightingPathName(path),
-                        support.usable ? "can run" : "cannot run", support.reason.c_str());
+            const char* verdict = !support.usable ? "cannot run" : autoMayTake(path) ? "can run"
+                                                                                     : "can run, only when asked for";
+            std::printf("%c %-19s %s: %s\n", path == choice.path ? '*' : ' ', lightingPathName(path), verdict,
+                        support.reason.c_str());
         }
         renderer->shutdown();
         std::printf("\nAll required extensions are present.\n");

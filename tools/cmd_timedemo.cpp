@@ -1,6 +1,7 @@
 // ppltool timedemo: plays the tour at fixed steps of scene time as fast as the driver draws
 // it, and reports the frame times and what the lit world sent.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,7 +26,7 @@ constexpr long DefaultFrames = 1000;
 void printHelp(FILE* out) {
     std::fprintf(out,
                  "usage: ppltool timedemo [--run-dir DIR] [--frames N] [--size WxH] [--csv FILE]\n"
-                 "                        [--lighting PATH]\n"
+                 "                        [--lighting PATH | --lighting all]\n"
                  "\n"
                  "Plays the camera tour of path.pth in a window, with the demo's own scene and frame\n"
                  "code, for N frames (default %ld), each presented as soon as it is drawn (no wait\n"
@@ -50,6 +51,10 @@ void printHelp(FILE* out) {
                  "                 counters, under a header row. Whether FILE can be written is\n"
                  "                 checked before the run\n"
                  "%s"
+                 "  --lighting all plays the frames once with every path the driver can do, one\n"
+                 "                 after another in the same window, and prints one table row per\n"
+                 "                 path (frame rate, frame times, draws and state calls per frame)\n"
+                 "                 in place of the report; not with --csv\n"
                  "\n"
                  "Needs a display. Exit status: 0 when the run was played and reported, 1 when the\n"
                  "run directory, the display, the window, a required extension, the lighting path\n"
@@ -70,34 +75,52 @@ struct FrameRecord {
 std::string csvOf(const std::vector<FrameRecord>& frames) {
     std::string csv =
         "frame,frame_ms,nodes_visited,polygons_drawn,light_passes,black_fills,draw_calls,state_calls_sent,"
-        "state_calls_skipped\n";
+        "state_calls_skipped,light_draws\n";
     char row[256];
     for (size_t i = 0; i < frames.size(); ++i) {
         const FrameCounters& c = frames[i].counters;
-        std::snprintf(row, sizeof row, "%zu,%.4f,%u,%u,%u,%u,%u,%llu,%llu\n", i, frames[i].ms, c.nodesVisited,
+        std::snprintf(row, sizeof row, "%zu,%.4f,%u,%u,%u,%u,%u,%llu,%llu,%u\n", i, frames[i].ms, c.nodesVisited,
                       c.polygonsDrawn, c.lightPasses, c.blackFills, c.drawCalls,
                       static_cast<unsigned long long>(c.stateCallsSent),
-                      static_cast<unsigned long long>(c.stateCallsSkipped));
+                      static_cast<unsigned long long>(c.stateCallsSkipped), c.lightDraws);
         csv += row;
     }
     return csv;
 }
 
+// The counters' averages per frame.
+struct CounterAverages {
+    double nodes = 0, polygons = 0, passes = 0, blacks = 0, draws = 0, lightDraws = 0, sent = 0, skipped = 0;
+};
+
+CounterAverages averagesOf(const std::vector<FrameRecord>& frames) {
+    CounterAverages a;
+    for (const FrameRecord& f : frames) {
+        a.nodes += f.counters.nodesVisited;
+        a.polygons += f.counters.polygonsDrawn;
+        a.passes += f.counters.lightPasses;
+        a.blacks += f.counters.blackFills;
+        a.draws += f.counters.drawCalls;
+        a.lightDraws += f.counters.lightDraws;
+        a.sent += double(f.counters.stateCallsSent);
+        a.skipped += double(f.counters.stateCallsSkipped);
+    }
+    const double n = frames.empty() ? 1 : double(frames.size());
+    for (double* v : {&a.nodes, &a.polygons, &a.passes, &a.blacks, &a.draws, &a.lightDraws, &a.sent, &a.skipped})
+        *v /= n;
+    return a;
+}
+
+FrameTimeStats timesOf(const std::vector<FrameRecord>& frames) {
+    std::vector<double> ms;
+    for (const FrameRecord& f : frames) ms.push_back(f.ms);
+    return summarizeFrameTimes(ms);
+}
+
 void printReport(const std::vector<FrameRecord>& frames, const Settings& settings, LightingPath path,
                  std::optional<int> swapInterval) {
-    std::vector<double> ms;
-    double nodes = 0, polygons = 0, passes = 0, blacks = 0, draws = 0, sent = 0, skipped = 0;
-    for (const FrameRecord& f : frames) {
-        ms.push_back(f.ms);
-        nodes += f.counters.nodesVisited;
-        polygons += f.counters.polygonsDrawn;
-        passes += f.counters.lightPasses;
-        blacks += f.counters.blackFills;
-        draws += f.counters.drawCalls;
-        sent += double(f.counters.stateCallsSent);
-        skipped += double(f.counters.stateCallsSkipped);
-    }
-    const FrameTimeStats s = summarizeFrameTimes(ms);
+    const FrameTimeStats s = timesOf(frames);
+    const CounterAverages a = averagesOf(frames);
     const double n = double(frames.size());
     std::printf("timedemo: %d x %d, %zu frames of 80 ms scene time (%.2f tour keys)\n", settings.width,
                 settings.height, s.frames, n * 0.04);
@@ -115,13 +138,42 @@ void printReport(const std::vector<FrameRecord>& frames, const Settings& setting
     std::printf("frame time 1%% low ms:    %.3f\n", s.onePercentLowMs);
     std::printf("frame time 0.1%% low ms:  %.3f\n", s.pointOnePercentLowMs);
     std::printf("lit world per frame (averages):\n");
-    std::printf("nodes visited:           %.1f\n", nodes / n);
-    std::printf("polygons drawn:          %.1f\n", polygons / n);
-    std::printf("light passes:            %.1f\n", passes / n);
-    std::printf("black fills:             %.1f\n", blacks / n);
-    std::printf("draw calls:              %.1f\n", draws / n);
-    std::printf("state calls sent:        %.1f\n", sent / n);
-    std::printf("state calls skipped:     %.1f\n", skipped / n);
+    std::printf("nodes visited:           %.1f\n", a.nodes);
+    std::printf("polygons drawn:          %.1f\n", a.polygons);
+    std::printf("light passes:            %.1f\n", a.passes);
+    std::printf("black fills:             %.1f\n", a.blacks);
+    std::printf("draw calls:              %.1f\n", a.draws);
+    std::printf("light draws:             %.1f\n", a.lightDraws);
+    std::printf("state calls sent:        %.1f\n", a.sent);
+    std::printf("state calls skipped:     %.1f\n", a.skipped);
+}
+
+void printTableHeader(const Settings& settings, size_t frames) {
+    std::printf("timedemo: %d x %d, %zu frames of 80 ms scene time (%.2f tour keys) per lighting path\n",
+                settings.width, settings.height, frames, double(frames) * 0.04);
+    std::printf("%-19s %9s %8s %8s %8s %9s %8s %8s %8s\n", "path", "avg fps", "avg ms", "min ms", "max ms",
+                "1% low ms", "draws", "lights", "states");
+}
+
+void printTableRow(const std::vector<FrameRecord>& frames, LightingPath path) {
+    const FrameTimeStats s = timesOf(frames);
+    const CounterAverages a = averagesOf(frames);
+    std::printf("%-19s %9.2f %8.3f %8.3f %8.3f %9.3f %8.1f %8.1f %8.1f\n", lightingPathName(path), s.averageFps,
+                s.averageMs, s.minMs, s.maxMs, s.onePercentLowMs, a.draws, a.lightDraws, a.sent);
+}
+
+// Plays frames.size() frames from the tool's state as it stands, presenting each.
+void play(ToolScene& tool, std::vector<FrameRecord>& frames) {
+    FrameClock clock = FrameClock::fixedStep(ToolFrameTime);
+    const double ticksPerMs = double(platform::performanceFrequency()) / 1000.0;
+    int64_t previous = platform::performanceCounter();
+    for (FrameRecord& frame : frames) {
+        tool.render(clock.tick(), &frame.counters);
+        tool.present();
+        const int64_t now = platform::performanceCounter();
+        frame.ms = double(now - previous) / ticksPerMs;
+        previous = now;
+    }
 }
 
 }  // namespace
@@ -131,6 +183,7 @@ int runTimedemoCommand(int argc, char** argv) {
     long frameCount = DefaultFrames;
     int width = 0, height = 0;
     std::optional<LightingRequest> lighting;
+    bool everyPath = false;
     for (int i = 0; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help" || option == "-h") {
@@ -147,13 +200,16 @@ int runTimedemoCommand(int argc, char** argv) {
         } else if (option == "--csv") {
             csvFile = value;
         } else if (option == "--lighting") {
-            if (!parseLighting(value, lighting)) return usageError(std::string("--lighting takes ") + lightingPathChoices());
+            everyPath = std::string(value) == "all";
+            if (!everyPath && !parseLighting(value, lighting))
+                return usageError(std::string("--lighting takes ") + lightingPathChoices() + " or all");
         } else if (option == "--frames") {
             if (!parseCount(value, 1, 1000000, frameCount)) return usageError("--frames takes 1 to 1000000");
         } else if (!parseSize(value, width, height)) {
             return usageError("--size takes WxH, each 1 to 16384");
         }
     }
+    if (everyPath && !csvFile.empty()) return usageError("--csv takes the frames of one path, not of --lighting all");
     if (const std::string problem = runDirectoryProblem(runDirectory); !problem.empty()) {
         std::fprintf(stderr, "ppltool timedemo: %s\n", problem.c_str());
         return 1;
@@ -187,17 +243,27 @@ int runTimedemoCommand(int argc, char** argv) {
     // Frames as fast as they come: never a wait for the display's refresh.
     const std::optional<int> swapInterval = tool->window().setVsync(false);
 
-    FrameClock clock = FrameClock::fixedStep(ToolFrameTime);
     std::vector<FrameRecord> frames(static_cast<size_t>(frameCount));
-    const double ticksPerMs = double(platform::performanceFrequency()) / 1000.0;
-    int64_t previous = platform::performanceCounter();
-    for (FrameRecord& frame : frames) {
-        tool->render(clock.tick(), &frame.counters);
-        tool->present();
-        const int64_t now = platform::performanceCounter();
-        frame.ms = double(now - previous) / ticksPerMs;
-        previous = now;
+    if (everyPath) {
+        // Every path from the same start: lights, their animation and the camera as loaded.
+        Scene& scene = tool->scene();
+        const std::vector<Light> startLights = scene.lights();
+        const LightAnimation startAnimation = scene.lightAnimation();
+        const ViewState startView = tool->view;
+        printTableHeader(tool->settings, frames.size());
+        for (const LightingPath path : allLightingPaths) {
+            if (!scene.setLightingPath(path, "timedemo --lighting all")) continue;
+            scene.lights() = startLights;
+            scene.lightAnimation() = startAnimation;
+            tool->view = startView;
+            std::fill(frames.begin(), frames.end(), FrameRecord{});
+            play(*tool, frames);
+            printTableRow(frames, path);
+            std::fflush(stdout);
+        }
+        return 0;
     }
+    play(*tool, frames);
 
     printReport(frames, tool->settings, tool->scene().lightingPath(), swapInterval);
     if (!csvFile.empty()) {

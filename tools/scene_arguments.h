@@ -24,5 +24,6 @@ bool parseLighting(const char* text, std::optional<LightingRequest>& lighting);
 // The help lines of --lighting.
 inline constexpr const char* LightingOptionHelp =
     "  --lighting PATH  how the lights are drawn: auto (the best the driver can do),\n"
+    "                   glsl, glsl_full (diffuse and specular on every surface),\n"
     "                   fragment_shader, register_combiners or texture_env; beats demo.ini's\n"
     "                   Lighting. A path the driver cannot do fails the command\n";

@@ -28,7 +28,10 @@
     X(glDepthFunc)               \
     X(glDepthMask)               \
     X(glDisable)                 \
+    X(glDisableClientState)      \
+    X(glDrawElements)            \
     X(glEnable)                  \
+    X(glEnableClientState)       \
     X(glEnd)                     \
     X(glEndList)                 \
     X(glFinish)                  \
@@ -81,6 +84,7 @@
     X(glVertex2f)                \
     X(glVertex3f)                \
     X(glVertex3fv)               \
+    X(glVertexPointer)           \
     X(glViewport)
 
 struct GlCore {

@@ -94,12 +94,17 @@ TEST_F(SceneOnMesa, EveryFileGivesTheRegistryItsLayout) {
     EXPECT_EQ(m.lightDiffuse, 14);
     EXPECT_EQ(m.lightBump, 15);
     EXPECT_EQ(t.flatNormalMap, -1) << "no stand-in when every bump map loads";
+    EXPECT_EQ(t.whiteColourMap, -1) << "nor when every colour map loads";
+    // On llvmpipe the full GLSL path's 8-bit copies of the five colour maps come after them.
+    EXPECT_TRUE(scene.lightingPaths().softwareRasteriser);
+    EXPECT_EQ(scene.renderer().textureCount(), 16 + 5);
     EXPECT_FALSE(scene.tree().empty());
     EXPECT_EQ(scene.levelMessage(), "");
     // The report as the driver listed the extensions, then the path that draws.
     EXPECT_EQ(scene.infoText(), loaded.report + lightingReportLine(loaded.lighting));
-    EXPECT_EQ(loaded.lighting.path, LightingPath::FragmentShader) << loaded.lighting.reason;
-    EXPECT_EQ(scene.lightingPath(), LightingPath::FragmentShader);
+    // GLSL first: it draws the fragment-shader path's picture in fewer draws.
+    EXPECT_EQ(loaded.lighting.path, LightingPath::Glsl) << loaded.lighting.reason;
+    EXPECT_EQ(scene.lightingPath(), LightingPath::Glsl);
     EXPECT_EQ(scene.infoText().rfind("Relevant OpenGL extensions:\n", 0), 0u);
     EXPECT_GT(scene.cameraPath.count(), 1) << "the tour";
     EXPECT_EQ(scene.lights().size(), 37u);
@@ -499,30 +504,42 @@ TEST_F(SceneOnMesa, BrightnessScalesThePictureButNotTheOverlay) {
 }
 
 // The level keeps what its materials ask for, so the path can change between frames: the
-// frame after a switch is the frame of a scene loaded with that path.
+// frame after a switch is the frame of a scene loaded with that path, also after frames of
+// the GLSL path, whose programs and vertex buffers must leave the combiner paths' state as
+// they found it; and switching back to GLSL gives its first frame again.
 TEST_F(SceneOnMesa, ThePathChangesWithoutReloadingTheLevel) {
-    std::vector<unsigned char> switched, programFrame;
+    std::vector<unsigned char> glslFrame, programAfterGlsl, switched;
     {
         SceneLoad loaded = load();
         ASSERT_TRUE(loaded.scene);
-        ASSERT_EQ(loaded.scene->lightingPath(), LightingPath::FragmentShader);
-        programFrame = drawFrame(*loaded.scene, "scene-fragment-shader");
-        ASSERT_TRUE(loaded.scene->setLightingPath(LightingPath::TextureEnv, "switched"));
-        EXPECT_EQ(loaded.scene->lightingPath(), LightingPath::TextureEnv);
-        EXPECT_NE(loaded.scene->infoText().find("Lighting path: texture_env (switched)\n"), std::string::npos);
-        EXPECT_FALSE(loaded.scene->setLightingPath(LightingPath::RegisterCombiners, "no such driver"));
-        EXPECT_EQ(loaded.scene->lightingPath(), LightingPath::TextureEnv);
-        switched = drawFrame(*loaded.scene, "scene-switched-to-texture-env");
+        Scene& scene = *loaded.scene;
+        ASSERT_EQ(scene.lightingPath(), LightingPath::Glsl);
+        glslFrame = drawFrame(scene, "scene-glsl");
+        ASSERT_TRUE(scene.setLightingPath(LightingPath::FragmentShader, "switched"));
+        programAfterGlsl = drawFrame(scene, "scene-switched-to-fragment-shader");
+        ASSERT_TRUE(scene.setLightingPath(LightingPath::TextureEnv, "switched"));
+        EXPECT_EQ(scene.lightingPath(), LightingPath::TextureEnv);
+        EXPECT_NE(scene.infoText().find("Lighting path: texture_env (switched)\n"), std::string::npos);
+        EXPECT_FALSE(scene.setLightingPath(LightingPath::RegisterCombiners, "no such driver"));
+        EXPECT_EQ(scene.lightingPath(), LightingPath::TextureEnv);
+        switched = drawFrame(scene, "scene-switched-to-texture-env");
+        ASSERT_TRUE(scene.setLightingPath(LightingPath::GlslFull, "switched"));
+        drawFrame(scene, "scene-switched-to-glsl-full");
+        ASSERT_TRUE(scene.setLightingPath(LightingPath::Glsl, "switched back"));
+        EXPECT_TRUE(drawFrame(scene, "scene-switched-back-to-glsl") == glslFrame);
     }
-    SceneOptions options;
-    options.runDirectory = files.run();
-    options.lighting = LightingPath::TextureEnv;
-    SceneLoad forced = Scene::load(options);
-    ASSERT_TRUE(forced.scene);
-    EXPECT_EQ(forced.lighting.path, LightingPath::TextureEnv);
-    const std::vector<unsigned char> loadedWithIt = drawFrame(*forced.scene, "scene-texture-env");
-    EXPECT_TRUE(switched == loadedWithIt);
-    EXPECT_FALSE(switched == programFrame) << "the two paths draw the specular floors differently";
+    for (const auto& [path, frame] : {std::pair{LightingPath::TextureEnv, &switched},
+                                      std::pair{LightingPath::FragmentShader, &programAfterGlsl}}) {
+        SCOPED_TRACE(lightingPathName(path));
+        SceneOptions options;
+        options.runDirectory = files.run();
+        options.lighting = path;
+        SceneLoad forced = Scene::load(options);
+        ASSERT_TRUE(forced.scene);
+        EXPECT_EQ(forced.lighting.path, path);
+        EXPECT_TRUE(*frame == drawFrame(*forced.scene, std::string("scene-") + lightingPathName(path)));
+    }
+    EXPECT_FALSE(switched == programAfterGlsl) << "the two paths draw the specular floors differently";
 }
 
 const char* const AllRequiredExtensions =
@@ -542,7 +559,9 @@ TEST(SceneLoading, TheReportNamesThePathThatDrawsAfterARefusedProgram) {
     EXPECT_NE(loaded.report.find("GL_ATI_fragment_shader:          Supported\n"), std::string::npos);
     EXPECT_EQ(loaded.lighting.path, LightingPath::TextureEnv);
     const std::string& info = loaded.scene->infoText();
-    const std::string last = "Lighting path: texture_env (fragment-shader program refused: GL_INVALID_OPERATION; "
+    // The recording driver names no version, so GLSL is not offered either.
+    const std::string last = "Lighting path: texture_env (GLSL not offered: no OpenGL version in GL_VERSION "
+                             "\"recording\"; fragment-shader program refused: GL_INVALID_OPERATION; "
                              "GL_NV_register_combiners not offered)\n";
     ASSERT_GE(info.size(), last.size());
     EXPECT_EQ(info.substr(info.size() - last.size()), last);

@@ -107,7 +107,8 @@ TEST_P(LightingSetting, TakesAPathNameOrAutoAndWarnsOtherwise) {
     ASSERT_EQ(warnings.size(), GetParam().warned ? 1u : 0u);
     if (GetParam().warned) {
         EXPECT_NE(warnings[0].find("Lighting"), std::string::npos) << warnings[0];
-        EXPECT_NE(warnings[0].find("auto|fragment_shader|register_combiners|texture_env"), std::string::npos);
+        EXPECT_NE(warnings[0].find("auto|glsl|glsl_full|fragment_shader|register_combiners|texture_env"),
+                  std::string::npos);
     }
 }
 
@@ -117,6 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LightingCase{"Lighting = texture_env", LightingPath::TextureEnv, false},
                     LightingCase{"lighting = FRAGMENT_SHADER", LightingPath::FragmentShader, false},
                     LightingCase{"Lighting = register_combiners", LightingPath::RegisterCombiners, false},
+                    LightingCase{"Lighting = glsl", LightingPath::Glsl, false},
+                    LightingCase{"Lighting = glsl_full", LightingPath::GlslFull, false},
                     LightingCase{"Lighting = texture-env", std::nullopt, true},
                     LightingCase{"Lighting = shiny", std::nullopt, true},
                     LightingCase{"Lighting = ; no value", std::nullopt, true},

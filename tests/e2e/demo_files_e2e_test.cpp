@@ -47,8 +47,7 @@ TEST(DemoLighting, APathTheDriverCannotDoIsSaidAndAutosChoiceDraws) {
     EXPECT_NE(errors.find("register_combiners cannot run: GL_NV_register_combiners not offered; taking auto's choice"),
               std::string::npos)
         << errors;
-    EXPECT_NE(errors.find("lighting path fragment_shader (GL_ATI_fragment_shader program recorded)"), std::string::npos)
-        << errors;
+    EXPECT_NE(errors.find("ppldemo: lighting path glsl ("), std::string::npos) << errors;
     EXPECT_TRUE(demo.quit()) << demo.seen();
 }
 

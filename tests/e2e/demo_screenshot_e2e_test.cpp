@@ -62,6 +62,38 @@ TEST(DemoScreenshot, F12SavesTheWindowUnderTheNextFreeNumber) {
     EXPECT_TRUE(demo.quit()) << demo.seen();
 }
 
+// P takes the next path the driver can do, live, and says so; after the last comes the first.
+TEST(DemoLightingPath, PCyclesThePathsTheDriverCanDo) {
+    XDisplay display;
+    ASSERT_TRUE(display.ok()) << display.error();
+    DemoRun demo(display, stillCamera);
+    ASSERT_TRUE(demo.files().ok()) << demo.files().error();
+    const std::string window = display.waitForWindow("OpenGL", 30000);
+    ASSERT_FALSE(window.empty()) << demo.errors();
+    ASSERT_TRUE(waitForFrames(display, window)) << demo.errors();
+    const Picture glsl = screenshot(display, window, "path-glsl");
+    // On Mesa: glsl, fragment_shader, texture_env, glsl_full, and glsl again.
+    for (const char* path : {"fragment_shader", "texture_env", "glsl_full", "glsl"}) {
+        SCOPED_TRACE(path);
+        display.run("xdotool key p");
+        const std::string said = std::string("ppldemo: lighting path ") + path + " (chosen with P)\n";
+        bool seen = false;
+        for (int i = 0; i < 100 && !seen; ++i) {
+            seen = demo.errors().find(said) != std::string::npos;
+            if (!seen) std::this_thread::sleep_for(50ms);
+        }
+        EXPECT_TRUE(seen) << demo.errors();
+        if (std::string(path) == "glsl_full") {
+            std::this_thread::sleep_for(300ms);
+            EXPECT_GT(litShare(screenshot(display, window, "path-glsl-full")), litShare(glsl))
+                << "every surface lit, not only the highlights";
+        }
+    }
+    display.run("xdotool key Escape");
+    display.run("xdotool key Escape");
+    EXPECT_EQ(demo.process().waitFor(20s), std::optional<int>(0)) << demo.errors();
+}
+
 TEST(DemoLevel, AnotherMapIsFlownThroughFromItsCentre) {
     XDisplay display;
     ASSERT_TRUE(display.ok()) << display.error();
@@ -116,8 +148,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DemoCommandLine,
                                          CommandLineCase{"levelWithoutFile", "--level", 2, "no file given to '--level'"},
                                          CommandLineCase{"stray", "level.t3d", 2, "unknown argument 'level.t3d'"},
                                          CommandLineCase{"badLighting", "--lighting glow", 2,
-                                                         "--lighting takes auto|fragment_shader|register_combiners|"
-                                                         "texture_env, not 'glow'"},
+                                                         "--lighting takes auto|glsl|glsl_full|fragment_shader|"
+                                                         "register_combiners|texture_env, not 'glow'"},
                                          CommandLineCase{"lightingWithoutPath", "--lighting", 2,
                                                          "no path given to '--lighting'"},
                                          CommandLineCase{"stepWithoutValue", "--fixed-step", 2,

@@ -6,19 +6,21 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <map>
 #include <string>
 
 namespace {
 
+constexpr LightingPath GL = LightingPath::Glsl;
 constexpr LightingPath FS = LightingPath::FragmentShader;
 constexpr LightingPath RC = LightingPath::RegisterCombiners;
 constexpr LightingPath TE = LightingPath::TextureEnv;
+constexpr LightingPath GF = LightingPath::GlslFull;
 
 struct ChoiceCase {
     const char* name;
     LightingCapabilities capabilities;
-    std::set<LightingPath> refused;  // programs GL refuses to record
+    std::map<LightingPath, std::string> refused;  // programs GL refuses to record, and why
     LightingRequest request;
     LightingPath path;
     const char* reason;
@@ -32,11 +34,12 @@ TEST_P(LightingChoiceTable, GivesThePathAndWhy) {
     std::vector<LightingPath> recordings;
     const LightingSupportTable support = probeLightingPaths(c.capabilities, [&](LightingPath path, std::string& why) {
         recordings.push_back(path);
-        if (!c.refused.count(path)) return true;
-        why = "GL_INVALID_OPERATION";
+        const auto refused = c.refused.find(path);
+        if (refused == c.refused.end()) return true;
+        why = refused->second;
         return false;
     });
-    // Only paths the driver offers get their program recorded, in auto's order.
+    // Only paths the driver offers get their program recorded, in the enum's order.
     for (size_t i = 1; i < recordings.size(); ++i) EXPECT_LT(int(recordings[i - 1]), int(recordings[i]));
     EXPECT_TRUE(support[size_t(TE)].usable);
 
@@ -49,43 +52,119 @@ TEST_P(LightingChoiceTable, GivesThePathAndWhy) {
               std::string("Lighting path: ") + lightingPathName(c.path) + " (" + c.reason + ")\n");
 }
 
-const LightingCapabilities none{};
-const LightingCapabilities ati{true, false, 0};
-const LightingCapabilities nv8{false, true, 8};
-const LightingCapabilities nv7{false, true, 7};
-const LightingCapabilities nv6{false, true, 6};
-const LightingCapabilities both{true, true, 8};
+// GLSL offered or not (with the units the GLSL passes bind), then the combiner extensions.
+LightingCapabilities caps(bool glsl, int units, bool fragmentShader, bool registerCombiners, int combiners) {
+    LightingCapabilities c;
+    c.glsl = glsl;
+    c.glslVersions = glsl ? "OpenGL 4.5, GLSL 4.50" : "OpenGL 1.5 (GL_VERSION \"1.5 Mesa 6.5\"), GLSL needs 2.0";
+    c.textureUnits = units;
+    c.fragmentShader = fragmentShader;
+    c.registerCombiners = registerCombiners;
+    c.generalCombiners = combiners;
+    return c;
+}
+
+const LightingCapabilities none = caps(false, 4, false, false, 0);
+const LightingCapabilities ati = caps(false, 4, true, false, 0);
+const LightingCapabilities nv8 = caps(false, 4, false, true, 8);
+const LightingCapabilities nv7 = caps(false, 4, false, true, 7);
+const LightingCapabilities nv6 = caps(false, 4, false, true, 6);
+const LightingCapabilities both = caps(false, 4, true, true, 8);
+const LightingCapabilities glslAti = caps(true, 8, true, false, 0);
+const LightingCapabilities glslAlone = caps(true, 8, false, false, 0);
+const LightingCapabilities glslTwoUnits = caps(true, 2, true, false, 0);
+
+const std::string compileFailure = "faithful_light.frag (dot3, 1 light) failed to compile";
+const std::string linkFailure = "program lit dot3, 1 light (lit_surface.vert (dot3, 1 light), "
+                                "faithful_light.frag (dot3, 1 light)) failed to link";
+const std::string fullCompileFailure = "full_light.frag (full, 1 light) failed to compile";
+const char* const glslLinked = "GLSL programs linked (OpenGL 4.5, GLSL 4.50)";
+const char* const noGl2 = "GLSL not offered: OpenGL 1.5 (GL_VERSION \"1.5 Mesa 6.5\"), GLSL needs 2.0";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LightingChoiceTable,
     testing::Values(
-        ChoiceCase{"atiAuto", ati, {}, std::nullopt, FS, "GL_ATI_fragment_shader program recorded", ""},
-        ChoiceCase{"bothAutoTakesTheFragmentShader", both, {}, std::nullopt, FS,
-                   "GL_ATI_fragment_shader program recorded", ""},
+        ChoiceCase{"atiAuto", ati, {}, std::nullopt, FS,
+                   "GLSL not offered: OpenGL 1.5 (GL_VERSION \"1.5 Mesa 6.5\"), GLSL needs 2.0", ""},
+        ChoiceCase{"bothAutoTakesTheFragmentShader", both, {}, std::nullopt, FS, noGl2, ""},
         ChoiceCase{"bothForcedCombiners", both, {}, RC, RC, "requested; GL_NV_register_combiners program recorded", ""},
         ChoiceCase{"nvEightCombiners", nv8, {}, std::nullopt, RC,
-                   "GL_ATI_fragment_shader not offered", ""},
-        ChoiceCase{"nvSevenCombinersAreEnough", nv7, {}, std::nullopt, RC, "GL_ATI_fragment_shader not offered", ""},
+                   "GLSL not offered: OpenGL 1.5 (GL_VERSION \"1.5 Mesa 6.5\"), GLSL needs 2.0; "
+                   "GL_ATI_fragment_shader not offered",
+                   ""},
+        ChoiceCase{"nvSevenCombinersAreEnough", nv7, {}, std::nullopt, RC,
+                   "GLSL not offered: OpenGL 1.5 (GL_VERSION \"1.5 Mesa 6.5\"), GLSL needs 2.0; "
+                   "GL_ATI_fragment_shader not offered",
+                   ""},
         ChoiceCase{"nvSixCombinersAreTooFew", nv6, {}, std::nullopt, TE,
+                   "GLSL not offered: OpenGL 1.5 (GL_VERSION \"1.5 Mesa 6.5\"), GLSL needs 2.0; "
                    "GL_ATI_fragment_shader not offered; GL_NV_register_combiners offers 6 general combiners, 7 needed",
                    ""},
         ChoiceCase{"neither", none, {}, std::nullopt, TE,
-                   "GL_ATI_fragment_shader not offered; GL_NV_register_combiners not offered", ""},
-        ChoiceCase{"refusedFragmentShaderFallsBack", ati, {FS}, std::nullopt, TE,
-                   "fragment-shader program refused: GL_INVALID_OPERATION; GL_NV_register_combiners not offered", ""},
-        ChoiceCase{"refusedFragmentShaderFallsBackToCombiners", both, {FS}, std::nullopt, RC,
-                   "fragment-shader program refused: GL_INVALID_OPERATION", ""},
-        ChoiceCase{"refusedCombiners", nv8, {RC}, std::nullopt, TE,
-                   "GL_ATI_fragment_shader not offered; register-combiner program refused: GL_INVALID_OPERATION", ""},
-        ChoiceCase{"forcedTextureEnvironment", ati, {}, TE, TE, "requested; texture-environment dot3", ""},
-        ChoiceCase{"forcedMissingCombiners", ati, {}, RC, FS, "GL_ATI_fragment_shader program recorded",
-                   "register_combiners cannot run: GL_NV_register_combiners not offered"},
-        ChoiceCase{"forcedMissingFragmentShader", nv8, {}, FS, RC, "GL_ATI_fragment_shader not offered",
-                   "fragment_shader cannot run: GL_ATI_fragment_shader not offered"},
-        ChoiceCase{"forcedRefusedProgram", ati, {FS}, FS, TE,
+                   "GLSL not offered: OpenGL 1.5 (GL_VERSION \"1.5 Mesa 6.5\"), GLSL needs 2.0; "
+                   "GL_ATI_fragment_shader not offered; GL_NV_register_combiners not offered",
+                   ""},
+        ChoiceCase{"refusedFragmentShaderFallsBack", ati, {{FS, "GL_INVALID_OPERATION"}}, std::nullopt, TE,
+                   "GLSL not offered: OpenGL 1.5 (GL_VERSION \"1.5 Mesa 6.5\"), GLSL needs 2.0; "
                    "fragment-shader program refused: GL_INVALID_OPERATION; GL_NV_register_combiners not offered",
-                   "fragment_shader cannot run: fragment-shader program refused: GL_INVALID_OPERATION"}),
+                   ""},
+        ChoiceCase{"refusedFragmentShaderFallsBackToCombiners", both, {{FS, "GL_INVALID_OPERATION"}}, std::nullopt,
+                   RC, "GLSL not offered: OpenGL 1.5 (GL_VERSION \"1.5 Mesa 6.5\"), GLSL needs 2.0; "
+                   "fragment-shader program refused: GL_INVALID_OPERATION", ""},
+        ChoiceCase{"refusedCombiners", nv8, {{RC, "GL_INVALID_OPERATION"}}, std::nullopt, TE,
+                   "GLSL not offered: OpenGL 1.5 (GL_VERSION \"1.5 Mesa 6.5\"), GLSL needs 2.0; "
+                   "GL_ATI_fragment_shader not offered; register-combiner program refused: GL_INVALID_OPERATION",
+                   ""},
+        ChoiceCase{"forcedTextureEnvironment", ati, {}, TE, TE, "requested; texture-environment dot3", ""},
+        ChoiceCase{"forcedMissingCombiners", ati, {}, RC, FS, noGl2,
+                   "register_combiners cannot run: GL_NV_register_combiners not offered"},
+        ChoiceCase{"forcedMissingFragmentShader", nv8, {}, FS, RC,
+                   "GLSL not offered: OpenGL 1.5 (GL_VERSION \"1.5 Mesa 6.5\"), GLSL needs 2.0; "
+                   "GL_ATI_fragment_shader not offered",
+                   "fragment_shader cannot run: GL_ATI_fragment_shader not offered"},
+        ChoiceCase{"forcedRefusedProgram", ati, {{FS, "GL_INVALID_OPERATION"}}, FS, TE,
+                   "GLSL not offered: OpenGL 1.5 (GL_VERSION \"1.5 Mesa 6.5\"), GLSL needs 2.0; "
+                   "fragment-shader program refused: GL_INVALID_OPERATION; GL_NV_register_combiners not offered",
+                   "fragment_shader cannot run: fragment-shader program refused: GL_INVALID_OPERATION"},
+        // GLSL: auto's first choice when its programs link, never its full mode.
+        ChoiceCase{"glslAuto", glslAti, {}, std::nullopt, GL, glslLinked, ""},
+        ChoiceCase{"glslAloneAuto", glslAlone, {}, std::nullopt, GL, glslLinked, ""},
+        ChoiceCase{"glslCompileFailureFallsBack", glslAti, {{GL, compileFailure}, {GF, fullCompileFailure}},
+                   std::nullopt, FS, "GLSL program refused: faithful_light.frag (dot3, 1 light) failed to compile",
+                   ""},
+        ChoiceCase{"glslLinkFailureFallsBack", glslAlone, {{GL, linkFailure}}, std::nullopt, TE,
+                   "GLSL program refused: program lit dot3, 1 light (lit_surface.vert (dot3, 1 light), "
+                   "faithful_light.frag (dot3, 1 light)) failed to link; GL_ATI_fragment_shader not offered; "
+                   "GL_NV_register_combiners not offered",
+                   ""},
+        ChoiceCase{"autoNeverTakesTheFullMode", glslAlone, {{GL, compileFailure}}, std::nullopt, TE,
+                   "GLSL program refused: faithful_light.frag (dot3, 1 light) failed to compile; "
+                   "GL_ATI_fragment_shader not offered; GL_NV_register_combiners not offered",
+                   ""},
+        ChoiceCase{"fullModeWhenAskedFor", glslAti, {}, GF, GF, "requested; GLSL programs linked (OpenGL 4.5, GLSL 4.50)",
+                   ""},
+        ChoiceCase{"fullModeRefused", glslAti, {{GF, fullCompileFailure}}, GF, GL, glslLinked,
+                   "glsl_full cannot run: full-interaction GLSL program refused: full_light.frag (full, 1 light) "
+                   "failed to compile"},
+        ChoiceCase{"glslForcedBelowGl2", ati, {}, GL, FS, noGl2,
+                   "glsl cannot run: GLSL not offered: OpenGL 1.5 (GL_VERSION \"1.5 Mesa 6.5\"), GLSL needs 2.0"},
+        ChoiceCase{"glslNeedsFourUnits", glslTwoUnits, {}, std::nullopt, FS,
+                   "GLSL needs 4 texture units, the driver offers 2", ""},
+        ChoiceCase{"combinersForcedBesideGlsl", glslAti, {}, FS, FS,
+                   "requested; GL_ATI_fragment_shader program recorded", ""}),
     [](const testing::TestParamInfo<ChoiceCase>& c) { return std::string(c.param.name); });
+
+TEST(LightingPathCycle, TheNextPathThatCanRunInTheNamesOrderAndRoundAgain) {
+    LightingSupportTable support;
+    for (const LightingPath path : {GL, FS, TE, GF}) support[size_t(path)].usable = true;
+    EXPECT_EQ(nextLightingPath(GL, support), FS);
+    EXPECT_EQ(nextLightingPath(FS, support), TE) << "the combiners cannot run";
+    EXPECT_EQ(nextLightingPath(TE, support), GF);
+    EXPECT_EQ(nextLightingPath(GF, support), GL);
+    LightingSupportTable alone;
+    alone[size_t(TE)].usable = true;
+    EXPECT_EQ(nextLightingPath(TE, alone), TE);
+}
 
 TEST(LightingRequestNames, AutoAndEveryPathWithHyphensOrUnderscores) {
     struct Case {
@@ -99,7 +178,8 @@ TEST(LightingRequestNames, AutoAndEveryPathWithHyphensOrUnderscores) {
         {"register_combiners", true, RC},      {"register-combiners", true, RC},
         {"texture_env", true, TE},             {"Texture-Env", true, TE},
         {"texture", false, TE},                {"", false, TE},
-        {"texture_env ", false, TE},           {"glsl", false, TE},
+        {"texture_env ", false, TE},           {"glsl", true, GL},
+        {"GLSL-full", true, GF},               {"glsl_fast", false, TE},
     };
     for (const Case& c : cases) {
         LightingRequest request = TE;  // untouched on refusal

@@ -175,7 +175,7 @@ protected:
         ASSERT_EQ(glExtensions.ATI_fragment_shader, specular);
 
         Renderer renderer;
-        const LightingPaths paths = setUpLightingPaths(renderer);
+        const LightingPaths paths = setUpLightingPaths(renderer, Gl2Load{});  // the combiner paths
         const LightingChoice choice = chooseLightingPath(std::nullopt, paths.support);
         ASSERT_EQ(choice.path, specular ? LightingPath::FragmentShader : LightingPath::TextureEnv) << choice.reason;
         const LightPasses passes(choice.path, paths);

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -53,7 +54,102 @@ void getIntegerv(GLenum pname, GLint* value) {
 const GLubyte* getString(GLenum name) {
     RecordingGl::active().record("glGetString", {double(name)});
     static const GLubyte recording[] = "recording";
+    if (name == GL_VERSION || name == GL_SHADING_LANGUAGE_VERSION) return RecordingGl::active().versionString(name);
     return name == GL_EXTENSIONS ? RecordingGl::active().extensionString() : recording;
+}
+
+// Pointers that stand for offsets into a bound buffer, recorded as the offset.
+double offsetOf(const void* pointer) { return double(reinterpret_cast<uintptr_t>(pointer)); }
+
+void drawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+    RecordingGl::active().record("glDrawElements", {double(mode), double(count), double(type), offsetOf(indices)});
+}
+
+void vertexPointer(GLint size, GLenum type, GLsizei stride, const void* pointer) {
+    RecordingGl::active().record("glVertexPointer", {double(size), double(type), double(stride), offsetOf(pointer)});
+}
+
+void vertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
+                         const void* pointer) {
+    RecordingGl::active().record("glVertexAttribPointer", {double(index), double(size), double(type),
+                                                           double(normalized), double(stride), offsetOf(pointer)});
+}
+
+void uniformValues(const char* name, GLint location, GLsizei count, const GLfloat* values, int components) {
+    std::vector<double> args{double(location), double(count)};
+    for (GLsizei i = 0; i < count * components; ++i) args.push_back(values[i]);
+    RecordingGl::active().record(name, std::move(args));
+}
+void uniform1fv(GLint location, GLsizei count, const GLfloat* v) { uniformValues("glUniform1fv", location, count, v, 1); }
+void uniform3fv(GLint location, GLsizei count, const GLfloat* v) { uniformValues("glUniform3fv", location, count, v, 3); }
+
+GLuint createShader(GLenum stage) {
+    RecordingGl::active().record("glCreateShader", {double(stage)});
+    return RecordingGl::active().nextNames("glCreateShader", 1);
+}
+
+GLuint createProgram() {
+    RecordingGl::active().record("glCreateProgram", {});
+    return RecordingGl::active().nextNames("glCreateProgram", 1);
+}
+
+void genBuffers(GLsizei count, GLuint* names) {
+    const GLuint first = RecordingGl::active().nextNames("glGenBuffers", count);
+    std::vector<double> args{double(count)};
+    for (GLsizei i = 0; i < count; ++i) {
+        names[i] = first + GLuint(i);
+        args.push_back(double(names[i]));
+    }
+    RecordingGl::active().record("glGenBuffers", std::move(args));
+}
+
+void shaderSource(GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths) {
+    RecordingGl::active().record("glShaderSource", {double(shader), double(count)});
+    std::string text;
+    for (GLsizei i = 0; i < count; ++i)
+        text += lengths && lengths[i] >= 0 ? std::string(strings[i], size_t(lengths[i])) : std::string(strings[i]);
+    RecordingGl::active().keepShaderSource(shader, std::move(text));
+}
+
+// The status and log-length queries; the log itself comes with the log call.
+void getShaderiv(GLuint shader, GLenum pname, GLint* value) {
+    RecordingGl::active().record("glGetShaderiv", {double(shader), double(pname)});
+    RecordingGl& r = RecordingGl::active();
+    if (pname == GL_COMPILE_STATUS) *value = r.compiles(shader) ? GL_TRUE : GL_FALSE;
+    else if (pname == GL_INFO_LOG_LENGTH) *value = GLint(r.shaderLog(shader).size() + (r.shaderLog(shader).empty() ? 0 : 1));
+    else *value = 0;
+}
+
+void getProgramiv(GLuint program, GLenum pname, GLint* value) {
+    RecordingGl::active().record("glGetProgramiv", {double(program), double(pname)});
+    RecordingGl& r = RecordingGl::active();
+    if (pname == GL_LINK_STATUS) *value = r.links(program) ? GL_TRUE : GL_FALSE;
+    else if (pname == GL_INFO_LOG_LENGTH) *value = GLint(r.programLog(program).size() + (r.programLog(program).empty() ? 0 : 1));
+    else *value = 0;
+}
+
+void copyLog(const std::string& log, GLsizei size, GLsizei* length, GLchar* out) {
+    const GLsizei n = size > 0 ? std::min<GLsizei>(GLsizei(log.size()), size - 1) : 0;
+    if (size > 0) {
+        std::copy_n(log.data(), n, out);
+        out[n] = '\0';
+    }
+    if (length) *length = n;
+}
+
+void getShaderInfoLog(GLuint shader, GLsizei size, GLsizei* length, GLchar* out) {
+    RecordingGl::active().record("glGetShaderInfoLog", {double(shader), double(size)});
+    copyLog(RecordingGl::active().shaderLog(shader), size, length, out);
+}
+
+void getProgramInfoLog(GLuint program, GLsizei size, GLsizei* length, GLchar* out) {
+    RecordingGl::active().record("glGetProgramInfoLog", {double(program), double(size)});
+    copyLog(RecordingGl::active().programLog(program), size, length, out);
+}
+
+GLint getUniformLocation(GLuint program, const GLchar* name) {
+    RecordingGl::active().record("glGetUniformLocation", {double(program)});
+    return RecordingGl::active().uniformLocation(name);
 }
 
 void genTextures(GLsizei count, GLuint* names) {
@@ -100,6 +196,7 @@ const std::vector<NamedEntryPoint>& entryPoints() {
 #define PPL_RECORD_ROW(flag, token, test) PPL_GL_PROCS_##flag(PPL_RECORD_ENTRY_POINT)
         PPL_GL_EXTENSION_ROWS(PPL_RECORD_ROW)
 #undef PPL_RECORD_ROW
+        PPL_GL2_FUNCTIONS(PPL_RECORD_ENTRY_POINT)
 #undef PPL_RECORD_ENTRY_POINT
         const NamedEntryPoint answering[] = {
             {"glGetError", reinterpret_cast<void*>(&getError)},
@@ -111,6 +208,20 @@ const std::vector<NamedEntryPoint>& entryPoints() {
             {"glGenFragmentShadersATI", reinterpret_cast<void*>(&genFragmentShaders)},
             {"glVertex3fv", reinterpret_cast<void*>(&vertex3fv)},
             {"glColor4fv", reinterpret_cast<void*>(&color4fv)},
+            {"glDrawElements", reinterpret_cast<void*>(&drawElements)},
+            {"glVertexPointer", reinterpret_cast<void*>(&vertexPointer)},
+            {"glVertexAttribPointer", reinterpret_cast<void*>(&vertexAttribPointer)},
+            {"glUniform1fv", reinterpret_cast<void*>(&uniform1fv)},
+            {"glUniform3fv", reinterpret_cast<void*>(&uniform3fv)},
+            {"glCreateShader", reinterpret_cast<void*>(&createShader)},
+            {"glCreateProgram", reinterpret_cast<void*>(&createProgram)},
+            {"glGenBuffers", reinterpret_cast<void*>(&genBuffers)},
+            {"glShaderSource", reinterpret_cast<void*>(&shaderSource)},
+            {"glGetShaderiv", reinterpret_cast<void*>(&getShaderiv)},
+            {"glGetProgramiv", reinterpret_cast<void*>(&getProgramiv)},
+            {"glGetShaderInfoLog", reinterpret_cast<void*>(&getShaderInfoLog)},
+            {"glGetProgramInfoLog", reinterpret_cast<void*>(&getProgramInfoLog)},
+            {"glGetUniformLocation", reinterpret_cast<void*>(&getUniformLocation)},
         };
         for (const NamedEntryPoint& special : answering)
             for (NamedEntryPoint& row : rows)
@@ -141,7 +252,7 @@ std::ostream& operator<<(std::ostream& out, const GlCall& call) {
 }
 
 RecordingGl::RecordingGl(const std::string& extensions)
-    : extensions_(extensions), savedCore_(gl), savedExtensions_(glExtensions) {
+    : extensions_(extensions), savedCore_(gl), savedExtensions_(glExtensions), savedGl2_(gl2) {
     assert(current_ == nullptr && "one recording GL at a time");
     current_ = this;
     integers_[GL_MAX_TEXTURE_UNITS_ARB] = DefaultTextureUnits;
@@ -156,13 +267,72 @@ RecordingGl::RecordingGl(const std::string& extensions)
     PPL_GL_EXTENSION_ROWS(PPL_INSTALL_ROW)
 #undef PPL_INSTALL_ROW
 #undef PPL_INSTALL_ENTRY_POINT
+    gl2 = Gl2Core();
     calls_.clear();
 }
 
 RecordingGl::~RecordingGl() {
     gl = savedCore_;
     glExtensions = savedExtensions_;
+    gl2 = savedGl2_;
     current_ = nullptr;
+}
+
+void RecordingGl::answerVersions(const std::string& glVersion, const std::string& glslVersion) {
+    glVersion_ = glVersion;
+    glslVersion_ = glslVersion;
+}
+
+const GLubyte* RecordingGl::versionString(GLenum name) const {
+    return reinterpret_cast<const GLubyte*>(name == GL_VERSION ? glVersion_.c_str() : glslVersion_.c_str());
+}
+
+void RecordingGl::failCompileOf(const std::string& marker, const std::string& log) {
+    compileFailures_.emplace_back(marker, log);
+}
+
+void RecordingGl::failLink(GLuint program, const std::string& log) { linkFailures_[program] = log; }
+
+void RecordingGl::lackUniform(const std::string& name) { uniformLocations_[name] = -1; }
+
+void RecordingGl::keepShaderSource(GLuint shader, std::string source) {
+    shaderSources_.push_back(source);
+    shaderText_[shader] = std::move(source);
+}
+
+bool RecordingGl::compiles(GLuint shader) const {
+    const auto text = shaderText_.find(shader);
+    for (const auto& [marker, log] : compileFailures_)
+        if (text != shaderText_.end() && text->second.find(marker) != std::string::npos) return false;
+    return true;
+}
+
+const std::string& RecordingGl::shaderLog(GLuint shader) const {
+    static const std::string none;
+    const auto text = shaderText_.find(shader);
+    for (const auto& [marker, log] : compileFailures_)
+        if (text != shaderText_.end() && text->second.find(marker) != std::string::npos) return log;
+    return none;
+}
+
+bool RecordingGl::links(GLuint program) const {
+    return !linkFailures_.count(program) && !linkFailures_.count(0);
+}
+
+const std::string& RecordingGl::programLog(GLuint program) const {
+    static const std::string none;
+    if (const auto found = linkFailures_.find(program); found != linkFailures_.end()) return found->second;
+    if (const auto all = linkFailures_.find(0); all != linkFailures_.end()) return all->second;
+    return none;
+}
+
+GLint RecordingGl::uniformLocation(const std::string& name) {
+    const auto found = uniformLocations_.find(name);
+    if (found != uniformLocations_.end()) return found->second;
+    GLint next = 0;
+    for (const auto& [known, location] : uniformLocations_) next = std::max(next, location + 1);
+    uniformLocations_[name] = next;
+    return next;
 }
 
 void* RecordingGl::lookup(const char* name) {

@@ -1,11 +1,15 @@
 #pragma once
 // A GL that records instead of drawing, for tests of call sequences and of paths no local
-// driver has (register combiners). While one is alive, every row of the core table `gl`
-// and every entry point of the registry `glExtensions` is a recorder that logs the call's
-// name and its numeric arguments; the registry's flags come from an extension string of
-// the test's choosing, set as load() sets them for a driver listing it. The few calls that
-// must answer do: glGetIntegerv, glGetError, glGetString and the name generators.
-// One at a time; the real table and registry come back when it goes.
+// driver has (register combiners, a GL older than 2.0). While one is alive, every row of the
+// core table `gl` and every entry point of the registry `glExtensions` is a recorder that
+// logs the call's name and its numeric arguments; the registry's flags come from an
+// extension string of the test's choosing, set as load() sets them for a driver listing it.
+// The GL 2.0 table `gl2` starts empty, as on a driver without GL 2.0; loadGl2Core(lookup)
+// fills it with recorders when the version strings given to answerVersions say 2.0 and GLSL
+// 1.20 (the default strings say nothing). The few calls that must answer do: glGetIntegerv,
+// glGetError, glGetString, the name generators, the shader and program status queries
+// and logs, and uniform locations. One at a time; the real tables and registry come back
+// when it goes.
 
 #include <GL/gl.h>
 
@@ -16,12 +20,14 @@
 #include <string_view>
 #include <vector>
 
+#include "gfx/gl/gl2_core.h"
 #include "gfx/gl/gl_core.h"
 #include "gfx/gl/gl_extensions.h"
 
 // One recorded call: integers, enums and floats as numbers; a pointer argument as 0,
 // except where the recorder reads it (the names given to glDeleteTextures, the values of
-// glVertex3fv and glColor4fv).
+// glVertex3fv, glColor4fv, glUniform1fv and glUniform3fv, and the buffer offsets given
+// as pointers to glDrawElements, glVertexPointer and glVertexAttribPointer).
 struct GlCall {
     std::string name;
     std::vector<double> args;
@@ -49,6 +55,18 @@ public:
     void answerInteger(GLenum pname, GLint value);
     // The next glGetError after a call named call returns error (once).
     void raiseErrorAfter(const std::string& call, GLenum error);
+    // What glGetString answers for GL_VERSION and GL_SHADING_LANGUAGE_VERSION ("recording"
+    // for both unless told otherwise: no version at all).
+    void answerVersions(const std::string& glVersion, const std::string& glslVersion);
+    // Every shader whose source contains marker fails to compile, with log as its info log.
+    void failCompileOf(const std::string& marker, const std::string& log);
+    // The link of the program-th program made (1 for the first; 0 for every one) fails with log.
+    void failLink(GLuint program, const std::string& log);
+    // Uniform names the programs do not have: their location is -1. Every other name gets
+    // a location of its own, the same in every program.
+    void lackUniform(const std::string& name);
+    // The sources given to glShaderSource, in order.
+    const std::vector<std::string>& shaderSources() const { return shaderSources_; }
 
     const std::vector<GlCall>& calls() const { return calls_; }
     void clear() { calls_.clear(); }
@@ -71,6 +89,14 @@ public:
     // The first of count new names from one generator; each generator counts from 1.
     GLuint nextNames(const char* generator, GLsizei count);
     const GLubyte* extensionString() const { return reinterpret_cast<const GLubyte*>(extensions_.c_str()); }
+    const GLubyte* versionString(GLenum name) const;
+    void keepShaderSource(GLuint shader, std::string source);
+    bool compiles(GLuint shader) const;
+    bool links(GLuint program) const;
+    // The info log of a shader (compile failures) or a program (link failures).
+    const std::string& shaderLog(GLuint shader) const;
+    const std::string& programLog(GLuint program) const;
+    GLint uniformLocation(const std::string& name);
 
 private:
     static inline RecordingGl* current_ = nullptr;
@@ -82,4 +108,11 @@ private:
     std::map<std::string, GLenum, std::less<>> errorsAfter_;
     GLenum pendingError_ = GL_NO_ERROR;
     std::map<std::string, GLuint, std::less<>> nextNames_;
+    Gl2Core savedGl2_;
+    std::string glVersion_ = "recording", glslVersion_ = "recording";
+    std::vector<std::pair<std::string, std::string>> compileFailures_;  // marker, log
+    std::map<GLuint, std::string> linkFailures_;                        // program (0: all), log
+    std::map<GLuint, std::string> shaderText_;
+    std::vector<std::string> shaderSources_;
+    std::map<std::string, GLint, std::less<>> uniformLocations_;
 };

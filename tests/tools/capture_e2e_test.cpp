@@ -207,18 +207,45 @@ TEST(GoldenFaults, TheOtherLightingPathIsRejected) {
     EXPECT_FALSE(golden::matches(d)) << golden::describe(d);
 }
 
-// A forced path is the same path auto takes when the driver offers nothing better.
-TEST(Capture, ForcingTheTextureEnvironmentDrawsWhatHidingTheFragmentShaderDraws) {
-    const std::string forced = picturePath("forced-texture-env"), hidden = picturePath("hidden-fragment-shader");
+// The full GLSL path draws another picture than the faithful paths' views, and they another
+// than its own: every surface lit, not only the highlights.
+TEST(GoldenFaults, TheFullGlslPathAndTheFaithfulViewsRejectEachOther) {
+    for (const auto& [viewName, otherPath] : {std::pair{"fragment-shader", "glsl_full"},
+                                              std::pair{"glsl-full", "glsl"},
+                                              std::pair{"glsl-full", "fragment_shader"}}) {
+        SCOPED_TRACE(std::string(viewName) + " drawn by " + otherPath);
+        golden::View view = viewNamed(viewName);
+        const size_t at = view.arguments.find("--lighting ");
+        ASSERT_NE(at, std::string::npos) << view.arguments;
+        view.arguments.replace(at, view.arguments.find(' ', at + 11) - at, std::string("--lighting ") + otherPath);
+        const golden::Picture picture = capture(view, std::string(viewName) + "-view-on-" + otherPath, generatedRun());
+        const golden::Difference d = golden::compare(picture, golden::readPicture(view.reference()));
+        EXPECT_FALSE(golden::matches(d)) << golden::describe(d);
+    }
+}
+
+// A forced path is the same path auto takes. Mesa always offers GLSL, so auto takes glsl,
+// which without the fragment shader draws the texture environment's picture: within the
+// rounding of the colour buffer between the combiner path's passes.
+TEST(Capture, ForcingAPathDrawsWhatAutoDrawsWhenItTakesIt) {
+    const std::string forced = picturePath("forced-glsl"), automatic = picturePath("auto-glsl");
     const std::string view = "capture --key 0 --time 1 --size 160x120 ";
-    ASSERT_EQ(ppltool("", view + "--lighting texture-env '" + forced + "'").status, 0);
-    const ToolRun run = ppltool("MESA_EXTENSION_OVERRIDE=-GL_ATI_fragment_shader", view + "'" + hidden + "'");
+    ASSERT_EQ(ppltool("", view + "--lighting glsl '" + forced + "'").status, 0);
+    const ToolRun run = ppltool("", view + "'" + automatic + "'");
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("lighting path texture_env (GL_ATI_fragment_shader not offered"), std::string::npos)
-        << run.output;
-    const golden::Picture a = golden::readPicture(forced), b = golden::readPicture(hidden);
+    EXPECT_NE(run.output.find("lighting path glsl (GLSL programs linked"), std::string::npos) << run.output;
+    const golden::Picture a = golden::readPicture(forced), b = golden::readPicture(automatic);
     ASSERT_FALSE(a.empty());
     EXPECT_TRUE(a.rgb == b.rgb) << golden::describe(golden::compare(a, b));
+
+    const std::string environment = picturePath("forced-texture-env"), hidden = picturePath("hidden-fragment-shader");
+    ASSERT_EQ(ppltool("", view + "--lighting texture-env '" + environment + "'").status, 0);
+    const ToolRun withoutProgram = ppltool("MESA_EXTENSION_OVERRIDE=-GL_ATI_fragment_shader", view + "'" + hidden + "'");
+    ASSERT_EQ(withoutProgram.status, 0) << withoutProgram.output;
+    EXPECT_NE(withoutProgram.output.find("lighting path glsl (GLSL programs linked"), std::string::npos)
+        << withoutProgram.output;
+    const golden::Difference d = golden::compare(golden::readPicture(environment), golden::readPicture(hidden));
+    EXPECT_LE(d.largest, 2) << golden::describe(d);
 }
 
 TEST(Capture, TwiceGivesTheSameFile) {
@@ -364,7 +391,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"badKey", "--key -3 a.png", 2, "--key takes a key number"},
                     UsageCase{"unknownOption", "--frames 3 a.png", 2, "unknown option '--frames'"},
                     UsageCase{"badLighting", "--lighting shiny a.png", 2,
-                              "--lighting takes auto|fragment_shader|register_combiners|texture_env"},
+                              "--lighting takes auto|glsl|glsl_full|fragment_shader|register_combiners|texture_env"},
                     UsageCase{"lightingTheDriverCannotDo",
                               "--lighting register_combiners --size 16x16 /tmp/ppl-never-written.png", 1,
                               "register_combiners cannot run: GL_NV_register_combiners not offered"},

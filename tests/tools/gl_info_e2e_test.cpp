@@ -105,30 +105,37 @@ TEST(GlInfo, ReportsTheDriver) {
 }
 
 // The report's last line is the path that would draw; every path is listed with what it needs.
+// Mesa always offers GLSL, which auto takes, whichever combiner extensions it lists.
 TEST(GlInfo, NamesTheLightingPathAndEveryPathsNeeds) {
     struct Case {
         const char* environment;
-        const char* reportLine;
-        const char* marked;
+        const char* combinerLine;
     };
     const Case cases[] = {
-        {"", "GL_NV_register_combiners:        Not supported\n"
-             "Lighting path: fragment_shader (GL_ATI_fragment_shader program recorded)\n\n",
-         "* fragment_shader     can run: GL_ATI_fragment_shader program recorded\n"},
+        {"", "  fragment_shader     can run: GL_ATI_fragment_shader program recorded\n"},
         {"MESA_EXTENSION_OVERRIDE=-GL_ATI_fragment_shader ",
-         "GL_NV_register_combiners:        Not supported\n"
-         "Lighting path: texture_env (GL_ATI_fragment_shader not offered; GL_NV_register_combiners not offered)\n\n",
-         "* texture_env         can run: texture-environment dot3\n"},
+         "  fragment_shader     cannot run: GL_ATI_fragment_shader not offered\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.environment);
         const ToolRun run = glInfo(c.environment, "");
         ASSERT_EQ(run.status, 0) << run.output;
-        EXPECT_NE(run.output.find(c.reportLine), std::string::npos) << run.output;
-        EXPECT_NE(run.output.find("\nLighting paths (* the one auto takes):\n"), std::string::npos) << run.output;
-        EXPECT_NE(run.output.find(c.marked), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("GL_NV_register_combiners:        Not supported\n"
+                                  "Lighting path: glsl (GLSL programs linked (OpenGL "),
+                  std::string::npos)
+            << run.output;
+        EXPECT_NE(run.output.find("\nGLSL:        loaded (OpenGL "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("\nLighting paths (* the one auto takes):\n"
+                                  "* glsl                can run: GLSL programs linked (OpenGL "),
+                  std::string::npos)
+            << run.output;
+        EXPECT_NE(run.output.find(c.combinerLine), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("  register_combiners  cannot run: GL_NV_register_combiners not offered\n"),
                   std::string::npos);
+        EXPECT_NE(run.output.find("  texture_env         can run: texture-environment dot3\n"), std::string::npos);
+        EXPECT_NE(run.output.find("  glsl_full           can run, only when asked for: GLSL programs linked"),
+                  std::string::npos)
+            << run.output;
     }
 }
 

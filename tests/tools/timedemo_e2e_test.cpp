@@ -70,7 +70,7 @@ TEST(Timedemo, ReportsEveryFieldAndWritesOneCsvRowPerFrame) {
     for (const char* name :
          {"frames", "seconds", "average fps", "frame time min ms", "frame time avg ms", "frame time max ms",
           "frame time stddev ms", "frame time 1% low ms", "frame time 0.1% low ms", "nodes visited", "polygons drawn",
-          "light passes", "black fills", "draw calls", "state calls sent", "state calls skipped"})
+          "light passes", "black fills", "draw calls", "light draws", "state calls sent", "state calls skipped"})
         EXPECT_EQ(f.count(name), 1u) << name << " missing from:\n" << run.output;
     EXPECT_EQ(f["frames"], Frames);
     EXPECT_GT(f["frame time min ms"], 0);
@@ -88,18 +88,24 @@ TEST(Timedemo, ReportsEveryFieldAndWritesOneCsvRowPerFrame) {
     EXPECT_GT(f["polygons drawn"], 50);
     EXPECT_GT(f["light passes"], 50);
     EXPECT_GE(f["nodes visited"], f["polygons drawn"]);
-    EXPECT_GT(f["state calls sent"], f["polygons drawn"]);
+    // Auto takes glsl on Mesa: a draw per batch adds the lights of many polygons at once.
+    EXPECT_NE(run.output.find("\nlighting path:           glsl\n"), std::string::npos) << run.output;
+    EXPECT_GT(f["light draws"], 0);
+    EXPECT_LE(f["light draws"], f["draw calls"]);
+    EXPECT_LT(f["draw calls"], f["polygons drawn"] / 4);
+    EXPECT_LT(f["light draws"], f["light passes"] / 4);
 
     std::ifstream in(csv);
     std::string header;
     ASSERT_TRUE(std::getline(in, header)) << "no CSV at " << csv;
     EXPECT_EQ(header,
               "frame,frame_ms,nodes_visited,polygons_drawn,light_passes,black_fills,draw_calls,state_calls_sent,"
-              "state_calls_skipped");
+              "state_calls_skipped,light_draws");
     // The counters are whole numbers in every row, compared exactly; the report's averages
     // are compared with their totals.
     const std::vector<std::string> counters = {"nodes visited", "polygons drawn", "light passes", "black fills",
-                                               "draw calls", "state calls sent", "state calls skipped"};
+                                               "draw calls", "state calls sent", "state calls skipped",
+                                               "light draws"};
     std::vector<unsigned long long> totals(counters.size(), 0);
     int rows = 0;
     double msSum = 0;
@@ -107,7 +113,7 @@ TEST(Timedemo, ReportsEveryFieldAndWritesOneCsvRowPerFrame) {
         std::vector<std::string> cells;
         std::istringstream fields(row);
         for (std::string cell; std::getline(fields, cell, ',');) cells.push_back(cell);
-        ASSERT_EQ(cells.size(), 9u) << row;
+        ASSERT_EQ(cells.size(), 10u) << row;
         EXPECT_EQ(cells[0], std::to_string(rows)) << row;
         EXPECT_GT(std::stod(cells[1]), 0) << row;
         std::vector<unsigned long long> counts;
@@ -116,7 +122,7 @@ TEST(Timedemo, ReportsEveryFieldAndWritesOneCsvRowPerFrame) {
             counts.push_back(std::stoull(cells[i]));
             totals[i - 2] += counts.back();
         }
-        EXPECT_EQ(counts[4], counts[1] + counts[2]) << "draw calls: " << row;
+        EXPECT_LE(counts[7], counts[4]) << "light draws: " << row;
         msSum += std::stod(cells[1]);
     }
     EXPECT_EQ(rows, Frames);
@@ -137,12 +143,44 @@ TEST(Timedemo, NamesItsLightingPathAndRefusesOneTheDriverCannotDo) {
     EXPECT_NE(run.output.find("\nlighting path:           texture_env\n"), std::string::npos) << run.output;
     // Never a wait for the display, whatever demo.ini's VSync says.
     EXPECT_NE(run.output.find("\nvsync:                   off (swap interval 0"), std::string::npos) << run.output;
+    // The combiner paths draw a fan per light pass and one per polygon.
+    std::map<std::string, double> f = fieldsOf(run.output);
+    EXPECT_EQ(f["draw calls"], f["polygons drawn"] + f["light passes"]);
+    EXPECT_EQ(f["light draws"], f["light passes"]);
     const ToolRun refused =
         timedemo("DISPLAY=" + display.name(), "--frames 2 --size 64x48 --lighting register_combiners");
     EXPECT_EQ(refused.status, 1) << refused.output;
     EXPECT_NE(refused.output.find("register_combiners cannot run: GL_NV_register_combiners not offered"),
               std::string::npos)
         << refused.output;
+}
+
+// One row per path the driver can do, in the order of the names; the same frames on each, so
+// the same polygons and lights, drawn in the path's own number of draws.
+TEST(Timedemo, EveryPathGivesOneRow) {
+    XDisplay display;
+    ASSERT_TRUE(display.ok()) << display.error();
+    const ToolRun run = timedemo("DISPLAY=" + display.name(), "--frames 3 --size 64x48 --lighting all");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::istringstream lines(run.output);
+    std::vector<std::string> paths;
+    std::map<std::string, double> draws;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string path;
+        double fps = 0, avg = 0, low = 0, high = 0, onePercent = 0, drawCount = 0;
+        if (words >> path >> fps >> avg >> low >> high >> onePercent >> drawCount) {
+            paths.push_back(path);
+            draws[path] = drawCount;
+            EXPECT_GT(fps, 0) << line;
+        }
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{"glsl", "fragment_shader", "texture_env", "glsl_full"})) << run.output;
+    EXPECT_EQ(draws["fragment_shader"], draws["texture_env"]);
+    EXPECT_LT(draws["glsl"], draws["texture_env"] / 4);
+    EXPECT_EQ(draws["glsl"], draws["glsl_full"]);
+    const ToolRun withCsv = timedemo("", "--frames 3 --lighting all --csv /tmp/ppl-never-written.csv");
+    EXPECT_EQ(withCsv.status, 2) << withCsv.output;
 }
 
 TEST(Timedemo, NoDisplayIsAClearError) {
@@ -209,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"badSize", "--size 160x", 2, "--size takes WxH"},
                     UsageCase{"missingValue", "--csv", 2, "--csv needs a value"},
                     UsageCase{"unknown", "--key 3", 2, "unknown argument '--key'"},
-                    UsageCase{"badLighting", "--lighting glow", 2, "--lighting takes auto|fragment_shader"},
+                    UsageCase{"badLighting", "--lighting glow", 2, "--lighting takes auto|glsl|glsl_full|fragment_shader"},
                     UsageCase{"noRunDirectory", "--run-dir /nonexistent/run", 1, "no run directory /nonexistent/run"}),
     [](const auto& row) { return std::string(row.param.name); });
 

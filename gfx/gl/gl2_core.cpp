@@ -1,0 +1,90 @@
+#include "gfx/gl/gl2_core.h"
+
+#include <cctype>
+#include <cstdio>
+
+Gl2Core gl2;
+
+namespace {
+
+// Digits from at; -1 when there are none.
+int readNumber(const char*& at, int& digits) {
+    digits = 0;
+    long value = 0;
+    while (std::isdigit(static_cast<unsigned char>(*at)) && digits < 6) {
+        value = value * 10 + (*at - '0');
+        ++at;
+        ++digits;
+    }
+    return digits == 0 ? -1 : int(value);
+}
+
+std::string versionText(const VersionNumber& v, bool shadingLanguage) {
+    char text[32];
+    if (shadingLanguage)
+        std::snprintf(text, sizeof text, "%d.%02d", v.major, v.minor);
+    else
+        std::snprintf(text, sizeof text, "%d.%d", v.major, v.minor);
+    return text;
+}
+
+std::string quoted(const char* text) { return std::string("\"") + (text ? text : "") + "\""; }
+
+}  // namespace
+
+bool parseVersionNumber(const char* text, bool shadingLanguage, VersionNumber& version) {
+    if (!text) return false;
+    const char* at = text;
+    int digits = 0;
+    const int major = readNumber(at, digits);
+    if (major < 0 || *at != '.') return false;
+    ++at;
+    int minor = readNumber(at, digits);
+    if (minor < 0) return false;
+    if (shadingLanguage && digits == 1) minor *= 10;
+    version = {major, minor};
+    return true;
+}
+
+Gl2Load loadGl2Core(GlProcLookup lookup) {
+    gl2 = Gl2Core();
+    Gl2Load result;
+    const char* glText = gl.glGetString ? reinterpret_cast<const char*>(gl.glGetString(GL_VERSION)) : nullptr;
+    VersionNumber glVersion;
+    if (!parseVersionNumber(glText, false, glVersion)) {
+        result.reason = "no OpenGL version in GL_VERSION " + quoted(glText);
+        return result;
+    }
+    if (glVersion < Gl2RequiredGl) {
+        result.reason = "OpenGL " + versionText(glVersion, false) + " (GL_VERSION " + quoted(glText) +
+                        "), GLSL needs " + versionText(Gl2RequiredGl, false);
+        return result;
+    }
+    // Asked only from 2.0 on: an older context answers the name with an error.
+    const char* glslText = reinterpret_cast<const char*>(gl.glGetString(GL_SHADING_LANGUAGE_VERSION));
+    VersionNumber glslVersion;
+    if (!parseVersionNumber(glslText, true, glslVersion)) {
+        result.reason = "no GLSL version in GL_SHADING_LANGUAGE_VERSION " + quoted(glslText);
+        return result;
+    }
+    if (glslVersion < Gl2RequiredGlsl) {
+        result.reason = "GLSL " + versionText(glslVersion, true) + " (GL_SHADING_LANGUAGE_VERSION " +
+                        quoted(glslText) + "), " + versionText(Gl2RequiredGlsl, true) + " needed";
+        return result;
+    }
+    Gl2Core table;
+    std::string missing;
+#define PPL_GL2_LOAD(type, name)                                 \
+    table.name = reinterpret_cast<type>(lookup(#name));          \
+    if (!table.name) missing += std::string(missing.empty() ? "" : ", ") + #name;
+    PPL_GL2_FUNCTIONS(PPL_GL2_LOAD)
+#undef PPL_GL2_LOAD
+    if (!missing.empty()) {
+        result.reason = "OpenGL " + versionText(glVersion, false) + " without " + missing;
+        return result;
+    }
+    gl2 = table;
+    result.loaded = true;
+    result.reason = "OpenGL " + versionText(glVersion, false) + ", GLSL " + versionText(glslVersion, true);
+    return result;
+}
