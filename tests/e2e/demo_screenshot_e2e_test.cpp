@@ -63,35 +63,29 @@ TEST(DemoScreenshot, F12SavesTheWindowUnderTheNextFreeNumber) {
 }
 
 // P takes the next path the driver can do, live, and says so; after the last comes the first.
+// The scene is held still, so every picture shows the same moment through another path.
 TEST(DemoLightingPath, PCyclesThePathsTheDriverCanDo) {
     XDisplay display;
     ASSERT_TRUE(display.ok()) << display.error();
-    DemoRun demo(display, stillCamera);
+    DemoRun demo(display, stillCamera, {}, nullptr, stillScene);
     ASSERT_TRUE(demo.files().ok()) << demo.files().error();
-    const std::string window = display.waitForWindow("OpenGL", 30000);
-    ASSERT_FALSE(window.empty()) << demo.errors();
-    ASSERT_TRUE(waitForFrames(display, window)) << demo.errors();
-    const Picture glsl = screenshot(display, window, "path-glsl");
+    const std::string window = demo.window();
+    ASSERT_FALSE(window.empty()) << demo.seen();
+    const Picture glsl = waitForPicture(display, window, "path-glsl", [](const Picture& p) { return litShare(p) > 0; });
+    ASSERT_TRUE(glsl.ok()) << demo.seen();
     // On Mesa: glsl, fragment_shader, texture_env, glsl_full, and glsl again.
     for (const char* path : {"fragment_shader", "texture_env", "glsl_full", "glsl"}) {
         SCOPED_TRACE(path);
-        display.run("xdotool key p");
-        const std::string said = std::string("ppldemo: lighting path ") + path + " (chosen with P)\n";
-        bool seen = false;
-        for (int i = 0; i < 100 && !seen; ++i) {
-            seen = demo.errors().find(said) != std::string::npos;
-            if (!seen) std::this_thread::sleep_for(50ms);
-        }
-        EXPECT_TRUE(seen) << demo.errors();
+        demo.key("p");
+        EXPECT_TRUE(saysSoon(demo, std::string("ppldemo: lighting path ") + path + " (chosen with P)\n")) << demo.seen();
         if (std::string(path) == "glsl_full") {
-            std::this_thread::sleep_for(300ms);
-            EXPECT_GT(litShare(screenshot(display, window, "path-glsl-full")), litShare(glsl))
-                << "every surface lit, not only the highlights";
+            // The first frame after the switch: every surface lit, not only the highlights.
+            const Picture full = waitForPicture(display, window, "path-glsl-full",
+                                                [&](const Picture& p) { return litShare(p) > litShare(glsl); });
+            EXPECT_GT(litShare(full), litShare(glsl)) << demo.seen();
         }
     }
-    display.run("xdotool key Escape");
-    display.run("xdotool key Escape");
-    EXPECT_EQ(demo.process().waitFor(20s), std::optional<int>(0)) << demo.errors();
+    EXPECT_TRUE(demo.quit()) << demo.seen();
 }
 
 TEST(DemoLevel, AnotherMapIsFlownThroughFromItsCentre) {
