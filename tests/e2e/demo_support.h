@@ -57,9 +57,14 @@ struct Picture {
 // Screenshots are kept for people to look at, in test-pictures/ of the build tree.
 inline std::string screenshotPath(const std::string& name) { return testing_pictures::picturePath("demo-" + name); }
 
-// The window's content as shown on the screen, written to file.
+// The window's content as shown on the screen, written to file; not ok() when none could be
+// taken. import grabs the whole server while it waits for the window to be viewable, and a
+// program that is mapping its window then waits on the grabbed server: both would wait for
+// ever, so a shot that takes long is ended (which ends the grab) and the caller polls again.
 inline Picture screenshotTo(const XDisplay& display, const std::string& windowId, const std::string& file) {
-    display.run("import -window " + windowId + " png:" + file + " 2>/dev/null");
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    display.run("timeout -k 1 10 import -window " + windowId + " png:" + file + " 2>/dev/null");
     Picture picture;
     loadImage(file.c_str(), picture.image);
     return picture;
