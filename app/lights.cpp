@@ -47,7 +47,7 @@ uint32_t FlickerRandom::next() {
 std::vector<Light> createLights() {
     std::vector<Light> lights;
     lights.reserve(LightCount);
-    for (const LightSpec& start : lightLayout()) {
+    for (const PlacedLight& start : lightLayout()) {
         Light light;
         light.position = start.position;
         light.radius = start.radius;

@@ -96,7 +96,7 @@ void sightLinesToLights(benchmark::State& state) {
     int64_t queries = 0, blocked = 0;
     for (auto _ : state) {
         for (const Vec3& eye : scene().tourPoints) {
-            for (const LightSpec& light : lights) {
+            for (const PlacedLight& light : lights) {
                 Vec3 hit;
                 int polygon;
                 blocked += tree.segmentBlocked(eye, light.position, hit, polygon);

@@ -9,7 +9,7 @@
 
 #include "base/vector_math.h"
 
-struct LightSpec {
+struct PlacedLight {
     Vec3 position;
     float radius = 0;
     Vec4 colour;
@@ -31,12 +31,12 @@ inline constexpr float LightZeroWander = 250.0f;  // half side of the square lig
 inline constexpr float PulseMinRadius = 62.5f;    // (cos + 1.5) * 125 at cos = -1
 inline constexpr float PulseMaxRadius = 312.5f;   // ... at cos = +1
 
-inline std::array<LightSpec, LightCount> lightLayout() {
+inline std::array<PlacedLight, LightCount> lightLayout() {
     constexpr float quarterPi = 0.7853982f;  // the float the ring angles are built from
     const Vec4 white(1, 1, 1, 1);
-    std::array<LightSpec, LightCount> lights{};
+    std::array<PlacedLight, LightCount> lights{};
 
-    auto still = [](LightSpec light) {
+    auto still = [](PlacedLight light) {
         light.reachMin = light.reachMax = light.position;
         light.minRadius = light.maxRadius = light.radius;
         return light;
@@ -44,7 +44,7 @@ inline std::array<LightSpec, LightCount> lightLayout() {
     auto ringPoint = [](double radius, double angle, float height) {
         return Vec3(float(radius * std::cos(angle)), height, float(radius * std::sin(angle)));
     };
-    auto withCorona = [](LightSpec light, Vec3 direction, float scale) {
+    auto withCorona = [](PlacedLight light, Vec3 direction, float scale) {
         direction.normalize();
         light.hasCorona = true;
         light.coronaDirection = direction;
@@ -53,7 +53,7 @@ inline std::array<LightSpec, LightCount> lightLayout() {
     };
     const Vec3 down(0, -1, 0);
 
-    LightSpec wanderer;
+    PlacedLight wanderer;
     wanderer.radius = 700;
     wanderer.colour = white;
     wanderer.reachMin = Vec3(-LightZeroWander, 0, -LightZeroWander);
@@ -63,7 +63,7 @@ inline std::array<LightSpec, LightCount> lightLayout() {
 
     for (int k = 0; k < 8; ++k) {
         const double angle = (k + 0.5) * double(quarterPi);
-        LightSpec inner;
+        PlacedLight inner;
         inner.position = ringPoint(420, angle, 465);
         inner.radius = 250;
         const bool red = ((k >> 1) & k) == 0;
@@ -73,7 +73,7 @@ inline std::array<LightSpec, LightCount> lightLayout() {
         inner.maxRadius = PulseMaxRadius;
         lights[size_t(1 + k)] = inner;
 
-        LightSpec outer;
+        PlacedLight outer;
         outer.position = ringPoint(675, angle, 280);
         outer.radius = 250;
         outer.colour = white;
@@ -83,7 +83,7 @@ inline std::array<LightSpec, LightCount> lightLayout() {
     for (int k = 0; k < 4; ++k) {
         // 17 to 19 at 0, 90 and 180 degrees; 20 closes the square at 270.
         const double angle = (k < 3 ? 2 * k : 6) * double(quarterPi);
-        LightSpec low;
+        PlacedLight low;
         low.position = ringPoint(630, angle, 120);
         low.radius = 250;
         low.colour = white;
@@ -94,13 +94,13 @@ inline std::array<LightSpec, LightCount> lightLayout() {
     for (int wing = 0; wing < 2; ++wing) {
         const float side = wing == 0 ? -1.0f : 1.0f;
         const int first = 21 + 5 * wing;
-        LightSpec low;
+        PlacedLight low;
         low.position = Vec3(0, 130, side * 1440);
         low.radius = 150;
         low.colour = white;
         lights[size_t(first)] = withCorona(still(low), down, 1.0f);
         for (int i = 0; i < 4; ++i) {
-            LightSpec row;
+            PlacedLight row;
             row.position = Vec3(0, 370, side * float(1250 + 190 * i));
             row.radius = 300;
             row.colour = white;
@@ -118,7 +118,7 @@ inline std::array<LightSpec, LightCount> lightLayout() {
     const Vec3 floorLamps[6] = {{-150, -50, 1440},  {150, -50, 1440}, {-150, -50, -1440},
                                 {150, -50, -1440}, {0, -50, 1200},   {0, -50, -1200}};
     for (int i = 0; i < 6; ++i) {
-        LightSpec lamp;
+        PlacedLight lamp;
         lamp.position = floorLamps[i];
         lamp.radius = 300;
         lamp.colour = white;

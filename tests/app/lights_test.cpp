@@ -103,7 +103,7 @@ TEST(LightAnimationOverTime, StaysWithinTheLayoutsReach) {
         animateLights(lights, time, animation);
         for (int i = 0; i < LightCount; ++i) {
             const Light& light = lights[size_t(i)];
-            const LightSpec& reach = layout[size_t(i)];
+            const PlacedLight& reach = layout[size_t(i)];
             ASSERT_GE(light.radius, reach.minRadius) << i;
             ASSERT_LE(light.radius, reach.maxRadius) << i;
             ASSERT_GE(light.position.x, reach.reachMin.x - 1e-3f) << i;

@@ -55,7 +55,7 @@ struct LightSamples {
     std::vector<DVec3> points;
     double margin = 0;
 };
-inline LightSamples samplesOf(const LightSpec& light, double step) {
+inline LightSamples samplesOf(const PlacedLight& light, double step) {
     const DVec3 low{light.reachMin.x, light.reachMin.y, light.reachMin.z};
     const DVec3 high{light.reachMax.x, light.reachMax.y, light.reachMax.z};
     if (low == high) return {{low}, 0};

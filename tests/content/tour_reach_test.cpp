@@ -44,11 +44,11 @@ struct ReachModel {
     std::vector<std::vector<int>> lightsOf;  // per tree polygon, the lights that can pass its test
 };
 
-bool canPassTest(const Polygon& polygon, const LightSpec& spec) {
+bool canPassTest(const Polygon& polygon, const PlacedLight& placed) {
     Light light;
-    light.radius = spec.maxRadius;
-    const Vec3& low = spec.reachMin;
-    const Vec3& high = spec.reachMax;
+    light.radius = placed.maxRadius;
+    const Vec3& low = placed.reachMin;
+    const Vec3& high = placed.reachMax;
     auto steps = [](float from, float to) { return std::max(1, int(std::ceil((to - from) / ReachGridStep))); };
     const int nx = steps(low.x, high.x), ny = steps(low.y, high.y), nz = steps(low.z, high.z);
     for (int i = 0; i <= nx; ++i)
@@ -117,7 +117,7 @@ double reachableShare(const PathKey& pose) {
             if (!model.tree.segmentBlocked(eye, to, hit, polygon)) continue;
             bool lit = model.tree.polygons()[size_t(polygon)].flags & PolyUnlit;
             for (int i : model.lightsOf[size_t(polygon)]) {
-                const LightSpec& light = lights[size_t(i)];
+                const PlacedLight& light = lights[size_t(i)];
                 lit = lit || farthestDistance(hit, light.reachMin, light.reachMax) < light.minRadius;
             }
             reachable += lit;

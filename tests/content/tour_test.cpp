@@ -113,7 +113,7 @@ TEST(Tour, LooksAtLitSurfacesFromEveryKey) {
         const std::optional<DVec3> hit = firstHit(faces.all, positionOf(key), viewDirection(key));
         ASSERT_TRUE(hit.has_value()) << "key " << i;
         bool lit = false;
-        for (const LightSpec& light : lights) {
+        for (const PlacedLight& light : lights) {
             // Nearest place the light can take, anywhere in its reach.
             const DVec3 nearest{std::clamp(hit->x, double(light.reachMin.x), double(light.reachMax.x)),
                                 std::clamp(hit->y, double(light.reachMin.y), double(light.reachMax.y)),

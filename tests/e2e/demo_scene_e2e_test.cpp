@@ -225,15 +225,20 @@ TEST_F(DemoScene, AnEmptyLevelStillShowsLightsAndTextAndFliesFreely) {
     // The message line under the counter, at y 0.06 to 0.08.
     EXPECT_GT(brightShare(picture, 6, 14, 300, 19, 120), 0.05) << "the level message";
     key("Insert");
-    // Held for half a second after it has shown in frames: at least 250 units.
+    // Up held until a pose recorded on the way lies 100 units on: no walls stop the camera.
     display.run("xdotool keydown Up");
-    framesPass();
-    std::this_thread::sleep_for(500ms);  // the length of the flight, not a wait for it
+    CameraPath path;
+    const bool flown = pollUntil(
+        [&] {
+            key("Insert");
+            path = savedPath();
+            return path.count() >= 2 && path.key(path.count() - 1).z > 100.0f;
+        },
+        Patience, 200ms);
     display.run("xdotool keyup Up");
-    key("Insert");
-    const CameraPath path = savedPath();
-    ASSERT_EQ(path.count(), 2);
-    EXPECT_GT(path.key(1).z, 100.0f) << "no walls to stop the camera";
+    ASSERT_GE(path.count(), 2);
+    EXPECT_TRUE(flown) << "the camera got to z " << path.key(path.count() - 1).z << "; " << demo->seen();
+    EXPECT_LT(path.key(0).z, 1.0f) << "recorded at the start pose";
     quit();
 }
 

@@ -83,23 +83,24 @@ struct OutsideTheCorner {
 OutsideTheCorner litOutsideTheCorner(const XDisplay& display, const std::string& id, int width, int height,
                                      const std::string& name) {
     OutsideTheCorner seen;
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!seen.lit() && std::chrono::steady_clock::now() < deadline) {
-        const Picture picture = screenshot(display, id, name);
-        if (!picture.ok()) continue;
-        const int w = picture.width(), h = picture.height();
-        const auto share = [&](int x0, int y0, int x1, int y1) {
-            int lit = 0, total = 0;
-            for (int y = y0; y < y1; ++y)
-                for (int x = x0; x < x1; ++x, ++total) {
-                    const unsigned char* p = picture.at(x, y);
-                    lit += p[0] + p[1] + p[2] > 12;
-                }
-            return total ? double(lit) / total : 0;
-        };
-        seen = {share(0, 0, w, h - height), share(width, 0, w, h)};
-        std::this_thread::sleep_for(200ms);
-    }
+    pollUntil(
+        [&] {
+            const Picture picture = screenshot(display, id, name);
+            if (!picture.ok()) return false;
+            const int w = picture.width(), h = picture.height();
+            const auto share = [&](int x0, int y0, int x1, int y1) {
+                int lit = 0, total = 0;
+                for (int y = y0; y < y1; ++y)
+                    for (int x = x0; x < x1; ++x, ++total) {
+                        const unsigned char* p = picture.at(x, y);
+                        lit += p[0] + p[1] + p[2] > 12;
+                    }
+                return total ? double(lit) / total : 0;
+            };
+            seen = {share(0, 0, w, h - height), share(width, 0, w, h)};
+            return seen.lit();
+        },
+        Patience, 200ms);
     return seen;
 }
 
