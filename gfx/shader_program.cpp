@@ -15,27 +15,21 @@ constexpr int ContextLines = 2;
 // A log longer than this is cut: a driver that answers nonsense must not take all memory.
 constexpr GLint MaxLogBytes = 64 * 1024;
 
-std::string shaderLog(GLuint shader) {
+// A shader's or a program's info log, through that kind's two queries.
+template <class GetValue, class GetLog>
+std::string infoLog(GLuint object, GetValue getValue, GetLog getLog) {
     GLint length = 0;
-    gl2.glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    getValue(object, GL_INFO_LOG_LENGTH, &length);
     length = std::clamp<GLint>(length, 0, MaxLogBytes);
     std::string log(size_t(length) + 1, '\0');
     GLsizei written = 0;
-    gl2.glGetShaderInfoLog(shader, GLsizei(log.size()), &written, log.data());
+    getLog(object, GLsizei(log.size()), &written, log.data());
     log.resize(size_t(std::clamp<GLsizei>(written, 0, length)));
     return log;
 }
 
-std::string programLog(GLuint program) {
-    GLint length = 0;
-    gl2.glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    length = std::clamp<GLint>(length, 0, MaxLogBytes);
-    std::string log(size_t(length) + 1, '\0');
-    GLsizei written = 0;
-    gl2.glGetProgramInfoLog(program, GLsizei(log.size()), &written, log.data());
-    log.resize(size_t(std::clamp<GLsizei>(written, 0, length)));
-    return log;
-}
+std::string shaderLog(GLuint shader) { return infoLog(shader, gl2.glGetShaderiv, gl2.glGetShaderInfoLog); }
+std::string programLog(GLuint program) { return infoLog(program, gl2.glGetProgramiv, gl2.glGetProgramInfoLog); }
 
 // The compiled shader, or 0 with failure set.
 GLuint compile(GLenum stage, const ShaderSource& source, std::string& failure) {

@@ -6,14 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <map>
-#include <numbers>
 #include <random>
 #include <set>
 #include <vector>
 
 #include "render/visibility.h"
+#include "tests/render/render_test_support.h"
 #include "tests/support/generated_levels.h"
 #include "world/bsp_tree.h"
 #include "world/frustum.h"
@@ -21,26 +20,10 @@
 
 namespace {
 
-// A 90-degree view from the origin along -z, as far as 10000.
-Frustum viewAlongMinusZ() {
-    float projection[16] = {};
-    const double f = 1.0 / std::tan(90.0 * std::numbers::pi / 360.0);
-    projection[0] = float(f);
-    projection[5] = float(f);
-    projection[10] = float(10001.0 / -9999.0);
-    projection[11] = -1;
-    projection[14] = float(2 * 10000.0 / -9999.0);
-    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    return Frustum::fromMatrices(projection, identity);
-}
+using render_testing::lightAt;
 
-Light lightAt(const Vec3& position, float radius) {
-    Light light;
-    light.position = position;
-    light.radius = radius;
-    light.colour = Vec4(1, 1, 1, 1);
-    return light;
-}
+// A 90-degree view from the origin along -z, as far as 10000.
+const Frustum AlongMinusZ = render_testing::viewAlongMinusZ(90, 10000);
 
 // What the per-polygon path draws: pass 0's polygons near to far, each with the lights whose
 // tests it passes, in list order.
@@ -142,7 +125,7 @@ TEST(GlslFramePlan, EachPolygonGetsTheLightsItsTestsGiveInListOrder) {
     for (const GlslFormulaChoice& choice : {GlslFormulaChoice{false, true}, GlslFormulaChoice{false, false},
                                             GlslFormulaChoice{true, false}}) {
         SCOPED_TRACE(choice.full ? "full" : choice.specular ? "faithful, specular" : "faithful, dot3");
-        expectPlanFollowsThePolygons(tree, viewAlongMinusZ(), lights, choice);
+        expectPlanFollowsThePolygons(tree, AlongMinusZ, lights, choice);
     }
     // The cases do what they are here for.
     const Polygon& wall0 = walls[0];
@@ -172,7 +155,7 @@ TEST(GlslFramePlan, RandomPolygonsAndLightsKeepTheirLightLists) {
     std::uniform_real_distribution<float> at(-450, 450), radius(10, 250);
     std::vector<Light> lights;
     for (int i = 0; i < 37; ++i) lights.push_back(lightAt({at(rng), at(rng), at(rng) - 500}, radius(rng)));
-    expectPlanFollowsThePolygons(tree, viewAlongMinusZ(), lights, GlslFormulaChoice{false, true});
+    expectPlanFollowsThePolygons(tree, AlongMinusZ, lights, GlslFormulaChoice{false, true});
 }
 
 }  // namespace

@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
-#include <numbers>
 
 #include "gfx/gl/gl2_core.h"
 #include "gfx/renderer.h"
@@ -18,6 +16,7 @@
 #include "render/light_pass.h"
 #include "render/lit_world.h"
 #include "tests/gfx/test_textures.h"
+#include "tests/render/render_test_support.h"
 #include "tests/support/generated_levels.h"
 #include "tests/support/recording_gl.h"
 #include "world/bsp_tree.h"
@@ -26,27 +25,12 @@
 
 namespace {
 
+using render_testing::lightAt;
+
+// A 90-degree view from the origin along -z, as far as 10000.
+const Frustum AlongMinusZ = render_testing::viewAlongMinusZ(90, 10000);
+
 using Calls = std::vector<GlCall>;
-
-Frustum viewAlongMinusZ() {
-    float projection[16] = {};
-    const double f = 1.0 / std::tan(90.0 * std::numbers::pi / 360.0);
-    projection[0] = float(f);
-    projection[5] = float(f);
-    projection[10] = float(10001.0 / -9999.0);
-    projection[11] = -1;
-    projection[14] = float(2 * 10000.0 / -9999.0);
-    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    return Frustum::fromMatrices(projection, identity);
-}
-
-Light lightAt(const Vec3& position, float radius, const Vec4& colour) {
-    Light light;
-    light.position = position;
-    light.radius = radius;
-    light.colour = colour;
-    return light;
-}
 
 constexpr int Diffuse = 3, Bump = 4;
 
@@ -98,7 +82,7 @@ TEST_F(GlslWorldRecording, BuffersOnceThenPerFrameTheIndicesAndADrawPerBatch) {
 
     const LightPasses passes(LightingPath::Glsl, paths, world.get());
     FrameCounters counters;
-    drawLitWorld(tree, 0, {0, 0, 0}, viewAlongMinusZ(), *renderer, lights, passes, &counters);
+    drawLitWorld(tree, 0, {0, 0, 0}, AlongMinusZ, *renderer, lights, passes, &counters);
     // The frame's indices: both walls' two triangles.
     EXPECT_EQ(recording.named("glBufferData"),
               Calls{glCall("glBufferData", GL_ELEMENT_ARRAY_BUFFER, 12 * sizeof(GLuint), 0, GL_STREAM_DRAW)});
@@ -155,9 +139,9 @@ TEST_F(GlslWorldRecording, BuffersOnceThenPerFrameTheIndicesAndADrawPerBatch) {
 // The next frame uploads its indices again and sends no program or texture already bound.
 TEST_F(GlslWorldRecording, ASecondFrameSendsOnlyWhatChanged) {
     const LightPasses passes(LightingPath::Glsl, paths, world.get());
-    drawLitWorld(tree, 0, {0, 0, 0}, viewAlongMinusZ(), *renderer, lights, passes);
+    drawLitWorld(tree, 0, {0, 0, 0}, AlongMinusZ, *renderer, lights, passes);
     recording.clear();
-    drawLitWorld(tree, 0, {0, 0, 0}, viewAlongMinusZ(), *renderer, lights, passes);
+    drawLitWorld(tree, 0, {0, 0, 0}, AlongMinusZ, *renderer, lights, passes);
     EXPECT_EQ(recording.count("glBufferData"), 1u);
     EXPECT_EQ(recording.count("glDrawElements"), 4u);
     EXPECT_EQ(recording.count("glBindTexture"), 0u);
@@ -180,7 +164,7 @@ TEST_F(GlslWorldRecording, TheTranslucentPassDrawsPolygonByPolygon) {
     recording.clear();
     const LightPasses passes(LightingPath::Glsl, paths, glassWorld.get());
     FrameCounters counters;
-    for (const int pass : {0, 1}) drawLitWorld(glass, pass, {0, 0, 0}, viewAlongMinusZ(), *renderer, lights, passes, &counters);
+    for (const int pass : {0, 1}) drawLitWorld(glass, pass, {0, 0, 0}, AlongMinusZ, *renderer, lights, passes, &counters);
     EXPECT_EQ(recording.count("glDrawElements"), 0u);
     EXPECT_EQ(recording.count("glBegin"), 2u) << "one light's pass and the colour pass";
     EXPECT_EQ(counters.polygonsDrawn, 1u);

@@ -16,6 +16,7 @@
 #include "render/lit_polygon.h"
 #include "render/lit_world.h"
 #include "tests/gfx/test_textures.h"
+#include "tests/render/render_test_support.h"
 #include "tests/support/recording_gl.h"
 #include "tests/world/bsp_test_helpers.h"
 #include "world/bsp_tree.h"
@@ -23,6 +24,8 @@
 #include "world/light.h"
 
 namespace {
+
+using render_testing::lightAt;
 
 using Calls = std::vector<GlCall>;
 
@@ -88,14 +91,6 @@ Polygon floorPolygon(int flags) {
     p.diffuseTexture = Diffuse;
     p.bumpTexture = Bump;
     return p;
-}
-
-Light lightAt(const Vec3& position, float radius, const Vec4& colour) {
-    Light l;
-    l.position = position;
-    l.radius = radius;
-    l.colour = colour;
-    return l;
 }
 
 const Vec3 Eye(50, 100, 50);

@@ -3,13 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <numbers>
 #include <string>
 
+#include "render/visibility.h"
+#include "tests/render/render_test_support.h"
 #include "tests/support/generated_levels.h"
 #include "tests/world/bsp_test_helpers.h"
-#include "render/visibility.h"
 
 namespace {
 
@@ -35,20 +34,6 @@ TEST(BspVisibility, PassAndSideRules) {
         EXPECT_FALSE(drawnInPass(2, r.flags, false));
         EXPECT_FALSE(drawnInPass(-1, r.flags, true));
     }
-}
-
-// gluPerspective(75, 1, 1, 32000) as a driver stores it; with an identity view the camera sits
-// at the origin looking along -z.
-Frustum viewAlongMinusZ() {
-    float projection[16] = {};
-    const double f = 1.0 / std::tan(75.0 * std::numbers::pi / 360.0);
-    projection[0] = float(f);
-    projection[5] = float(f);
-    projection[10] = float(32001.0 / -31999.0);
-    projection[11] = -1;
-    projection[14] = float(2 * 32000.0 / -31999.0);
-    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    return Frustum::fromMatrices(projection, identity);
 }
 
 // A wall across the view at depth z, 100 wide, with id as its diffuse texture so that it can be
@@ -80,7 +65,7 @@ TEST(BspVisibility, EachPassDrawsItsPolygonsInDepthOrder) {
     addWall(walls, 8, 100, -1, PolyTwoSided);                      // behind the camera
     BspTree tree;
     tree.build(std::move(walls), {1});
-    const Frustum frustum = viewAlongMinusZ();
+    const Frustum frustum = render_testing::viewAlongMinusZ(75, 32000);
     EXPECT_EQ(drawnIds(tree, 0, frustum), (std::vector<int>{1, 3}));
     EXPECT_EQ(drawnIds(tree, 1, frustum), (std::vector<int>{5, 4}));
     EXPECT_TRUE(drawnIds(tree, 2, frustum).empty());
@@ -96,7 +81,7 @@ TEST(BspVisibility, SubtreesOutsideTheViewAreNotEntered) {
     BspTree tree;
     tree.build(std::move(walls), {1});
     ASSERT_EQ(tree.nodeCount(), 21);
-    const Frustum frustum = viewAlongMinusZ();
+    const Frustum frustum = render_testing::viewAlongMinusZ(75, 32000);
     uint32_t entered = 0;
     const std::vector<int> drawn = drawnIds(tree, 0, frustum, &entered);
     ASSERT_EQ(drawn.size(), 10u);
