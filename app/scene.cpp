@@ -81,6 +81,12 @@ SceneLoad Scene::load(const SceneOptions& options) {
     scene->renderer_ = std::make_unique<Renderer>();
     Renderer& renderer = *scene->renderer_;
     scene->lightingPaths_ = setUpLightingPaths(renderer, gl2Load);
+    // A tool that must have a path the driver cannot do fails before the long work; the
+    // choice below still sees the GLSL paths lose their buffers.
+    if (options.requireRequestedLighting && options.lighting && !scene->lightingPaths_.usable(*options.lighting)) {
+        result.lighting = chooseLightingPath(options.lighting, scene->lightingPaths_.support);
+        return result;
+    }
     scene->lights_ = createLights();
     // The lookup textures take indices 0 to 2, where the lit world expects them.
     renderer.addNormalizationCubeMap(32);
