@@ -15,8 +15,6 @@ namespace {
 
 // GL_TEXTURE0_ARB + 31 is the last unit name there is.
 constexpr int MaxTextureUnits = 32;
-// Bounded: a lost context may answer an error forever.
-constexpr int MaxPendingErrors = 16;
 
 bool isTextureMode(int mode) {
     return mode == Modulate || mode == ModulatePrimary || mode == Replace || mode == Dot3NextUnit;
@@ -47,12 +45,6 @@ int environmentSlot(GLenum name) {
 }
 
 int programSlot(GLenum target) { return target == GL_FRAGMENT_SHADER_ATI ? 0 : 1; }
-
-// Errors left by earlier calls must not be taken for the program's.
-void clearPendingErrors() {
-    for (int i = 0; i < MaxPendingErrors && gl.glGetError() != GL_NO_ERROR; ++i) {
-    }
-}
 
 }  // namespace
 
@@ -88,7 +80,7 @@ void Renderer::forgetHeldBindings(int unit) { heldBinding_[size_t(unit)].fill(Un
 
 int Renderer::startProgram(std::unique_ptr<CombinerProgram> program) {
     if (recordingProgram_ != -1) return -1;
-    clearPendingErrors();
+    clearPendingGlErrors();  // earlier calls' errors are not the program's
     program->begin();  // binds the new program
     heldProgram_[size_t(programSlot(program->target()))] = -1;
     programs_.push_back(std::move(program));

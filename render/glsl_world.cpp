@@ -27,8 +27,6 @@ static_assert(sizeof(GlslVertex) == 14 * sizeof(float));
 constexpr GLsizei Stride = GLsizei(sizeof(GlslVertex));
 // A unit of requestUnits that keeps its texture: the program reads nothing there.
 constexpr int KeepUnit = -2;
-// Bounded: a lost context may answer an error forever.
-constexpr int MaxPendingErrors = 16;
 
 const void* offsetPointer(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
 
@@ -62,8 +60,7 @@ std::unique_ptr<GlslWorld> GlslWorld::build(const BspTree& tree, std::string& fa
         world->indexCount_.push_back(uint32_t(world->polygonIndices_.size()) - world->firstIndex_.back());
     }
 
-    for (int i = 0; i < MaxPendingErrors && gl.glGetError() != GL_NO_ERROR; ++i) {
-    }
+    clearPendingGlErrors();
     gl2.glGenBuffers(1, &world->vertexBuffer_);
     gl2.glGenBuffers(1, &world->indexBuffer_);
     gl2.glBindBuffer(GL_ARRAY_BUFFER, world->vertexBuffer_);

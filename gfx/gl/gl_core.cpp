@@ -11,3 +11,9 @@ bool loadGlCore(GlProcLookup lookup) {
 #undef PPL_GL_CORE_LOAD
     return complete;
 }
+
+void clearPendingGlErrors() {
+    constexpr int MaxPendingErrors = 16;
+    for (int i = 0; i < MaxPendingErrors && gl.glGetError() != GL_NO_ERROR; ++i) {
+    }
+}

@@ -101,3 +101,7 @@ extern GlCore gl;
 
 // Fills every row of gl through lookup; returns false when any row stayed null.
 bool loadGlCore(GlProcLookup lookup);
+
+// Reads and drops the errors earlier calls left, so that the next glGetError speaks of what
+// follows only. Bounded: a lost context may answer an error for ever.
+void clearPendingGlErrors();
