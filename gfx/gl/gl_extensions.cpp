@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "gfx/gl/gl2_core.h"
+
 GlExtensions glExtensions;
 
 bool extensionListHasToken(std::string_view list, std::string_view name) {
@@ -54,10 +56,19 @@ bool GlExtensions::decideEitherCombineName(bool& flag, const char* token, GlProc
 }
 
 bool GlExtensions::decideTexture3DOrCore(bool& flag, const char* token, GlProcLookup lookup) {
+    // GLX hands out a pointer for any name, so the core entry point counts only where the
+    // context's version has it.
     const bool listed = isSupported(token);
-    glTexImage3D = reinterpret_cast<PFNGLTEXIMAGE3DPROC>(lookup(listed ? "glTexImage3DEXT" : "glTexImage3D"));
-    flag = listed || glTexImage3D != nullptr;
+    flag = listed || contextVersionAtLeast(Texture3DCoreVersion);
+    glTexImage3D =
+        flag ? reinterpret_cast<PFNGLTEXIMAGE3DPROC>(lookup(listed ? "glTexImage3DEXT" : "glTexImage3D")) : nullptr;
     return false;
+}
+
+bool GlExtensions::contextVersionAtLeast(VersionNumber wanted) const {
+    const GLubyte* text = gl.glGetString ? gl.glGetString(GL_VERSION) : nullptr;
+    VersionNumber version;
+    return parseVersionNumber(reinterpret_cast<const char*>(text), false, version) && version >= wanted;
 }
 
 bool GlExtensions::decideSharedBlendEquation(bool& flag, const char* token, GlProcLookup) {

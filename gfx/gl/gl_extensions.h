@@ -6,7 +6,8 @@
 // their "WGL_" prefix.
 //
 // Start-up order (see extension_report.h): load() sets every flag from the extension string
-// and loads the entry points of the flags that are set; the report is built from those
+// (the 3D one also from the context's version: never from an entry point, since GLX answers
+// every name with one) and loads the entry points of the flags that are set; the report is built from those
 // flags, so it shows what the driver lists; then dropExtensionsWithoutEntryPoints() clears
 // every flag whose entry points did not all arrive, so that a set flag always means its
 // entry points can be called.
@@ -23,6 +24,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include "gfx/gl/gl2_core.h"
 #include "gfx/gl/gl_core.h"
 #include "gfx/gl/wgl_prototypes.h"
 
@@ -222,7 +224,8 @@
     X(PFNGLLOCKARRAYSEXTPROC, glLockArraysEXT)      \
     X(PFNGLUNLOCKARRAYSEXTPROC, glUnlockArraysEXT)
 
-// One pointer for both names: glTexImage3DEXT when the token is listed, else the core glTexImage3D.
+// One pointer for both names: glTexImage3DEXT when the token is listed, else the core
+// glTexImage3D of GL 1.2 and later.
 #define PPL_GL_PROCS_EXT_texture3D(X) \
     X(PFNGLTEXIMAGE3DPROC, glTexImage3D)
 
@@ -315,8 +318,8 @@ enum class ExtensionTest {
     GlString,           // the token is in the GL string
     WglString,          // the token is in the WGL string
     EitherCombineName,  // "GL_EXT_texture_env_combine", else the row's ARB token
-    Texture3DOrCore,    // token listed: glTexImage3DEXT; otherwise the core glTexImage3D,
-                        // and the flag is set when that entry point exists
+    Texture3DOrCore,    // token listed (glTexImage3DEXT), or GL_VERSION 1.2 or later (the
+                        // core glTexImage3D); never a pointer alone, which GLX gives any name
     SharedBlendEquation  // glBlendEquationEXT is loaded when this or GL_EXT_blend_minmax is listed
 };
 
@@ -353,11 +356,16 @@ private:
     bool decideEitherCombineName(bool& flag, const char* token, GlProcLookup lookup);
     bool decideTexture3DOrCore(bool& flag, const char* token, GlProcLookup lookup);
     bool decideSharedBlendEquation(bool& flag, const char* token, GlProcLookup lookup);
+    // Whether GL_VERSION names wanted or later (false when it names no version).
+    bool contextVersionAtLeast(VersionNumber wanted) const;
 
     // A copy: the driver's string lives only as long as the context it came from.
     std::string glString_;
     bool glStringFetched_ = false;
 };
+
+// glTexImage3D is core from this version on.
+inline constexpr VersionNumber Texture3DCoreVersion{1, 2};
 
 // The token test on its own: name occurs in list, delimited by spaces or the list's ends.
 bool extensionListHasToken(std::string_view list, std::string_view name);

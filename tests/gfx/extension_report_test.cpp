@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "gfx/gl/extension_report.h"
 #include "tests/gfx/fake_extension_driver.h"
+#include "tests/support/recording_gl.h"
 
 namespace {
 
@@ -137,11 +140,60 @@ TEST(ExtensionCheck, CompleteDriverPasses) {
     FakeExtensionDriver driver(
         "GL_ARB_multitexture GL_EXT_texture_env_dot3 GL_EXT_texture_env_combine GL_EXT_texture_edge_clamp "
         "GL_ARB_texture_env_crossbar");
+    driver.answerVersion("1.2 Mesa 4.0");  // 3D textures are core
     GlExtensions registry;
     const ExtensionCheck check = checkExtensions(registry, FakeExtensionDriver::lookup);
     EXPECT_TRUE(check.dropped.empty());
     EXPECT_EQ(check.missing, "");
     EXPECT_NE(check.report.find("GL_EXT_texture3D:                Supported\n\n"), std::string::npos);
+}
+
+std::vector<std::string> lookedUp;
+void* lookUpAndNote(const char* name) {
+    lookedUp.push_back(name);
+    return RecordingGl::lookup(name);
+}
+
+// The recording GL, like GLX, answers every name with an entry point: only the extension
+// string and the version may decide the 3D flag, in the report and in the required test.
+TEST(ExtensionCheck, ThreeDTexturesFromTheListOrTheVersionNeverFromAPointer) {
+    const std::string required =
+        "GL_ARB_multitexture GL_EXT_texture_env_dot3 GL_ARB_texture_env_combine GL_EXT_texture_edge_clamp "
+        "GL_ARB_texture_env_crossbar";
+    struct Case {
+        const char* version;
+        std::string list;
+        bool supported;
+        const char* entryPointAskedFor;  // null: none
+    };
+    const Case cases[] = {
+        {"1.1 Mesa 3.0", required, false, nullptr},
+        {"1.1 Mesa 3.0", required + " GL_EXT_texture3D", true, "glTexImage3DEXT"},
+        {"1.2 Mesa 4.0", required, true, "glTexImage3D"},
+    };
+    for (const Case& c : cases) {
+        RecordingGl recording(c.list);
+        recording.answerVersions(c.version, "");
+        GlExtensions registry;
+        lookedUp.clear();
+        const ExtensionCheck check = checkExtensions(registry, lookUpAndNote);
+        const std::vector<std::string>& askedFor = lookedUp;
+        const std::string what = std::string(c.version) + " / " + c.list;
+        EXPECT_NE(check.report.find(c.supported ? "GL_EXT_texture3D:                Supported\n"
+                                                : "GL_EXT_texture3D:                Not supported\n"),
+                  std::string::npos)
+            << what;
+        EXPECT_EQ(check.missing, c.supported ? "" : "GL_EXT_texture3D\n") << what;
+        EXPECT_EQ(missingExtensionsMessage(registry).empty(), c.supported) << what;
+        EXPECT_EQ(registry.EXT_texture3D, c.supported) << what;
+        EXPECT_EQ(registry.glTexImage3D != nullptr, c.supported) << what;
+        const auto asked3D = std::count(askedFor.begin(), askedFor.end(), "glTexImage3D") +
+                             std::count(askedFor.begin(), askedFor.end(), "glTexImage3DEXT");
+        EXPECT_EQ(asked3D, c.entryPointAskedFor ? 1 : 0) << what;
+        if (c.entryPointAskedFor) {
+            EXPECT_EQ(std::count(askedFor.begin(), askedFor.end(), c.entryPointAskedFor), 1) << what;
+        }
+    }
 }
 
 }  // namespace

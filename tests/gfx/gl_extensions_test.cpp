@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,10 +64,10 @@ TEST(GlExtensions, NoStringMeansNothingListed) {
     FakeExtensionDriver driver("");
     driver.answerNull();
     GlExtensions registry;
+    driver.answerVersion("1.1 Mesa 3.0");
     registry.load(FakeExtensionDriver::lookup);
-    // Only the 3D row can still be set: through the core entry point.
-    EXPECT_EQ(flagsSet(registry), Tokens{"GL_EXT_texture3D"});
-    EXPECT_EQ(driver.askedFor(), Tokens{"glTexImage3D"});
+    EXPECT_EQ(flagsSet(registry), Tokens{});
+    EXPECT_EQ(driver.askedFor(), Tokens{});
     EXPECT_EQ(driver.getStringCalls(), 1);
 }
 
@@ -86,7 +87,7 @@ TEST(GlExtensions, VeryLongString) {
 TEST(GlExtensions, EachRowSetsOnlyItsOwnFlag) {
     for (const GlExtensionRow& row : glExtensionRows) {
         FakeExtensionDriver driver(std::string("GL_SOMETHING_else ") + row.token + " GL_OTHER");
-        driver.withhold("glTexImage3D");  // keep the 3D fallback out of the picture
+        driver.answerVersion("1.1");  // no core 3D entry point
         GlExtensions registry;
         registry.load(FakeExtensionDriver::lookup);
         EXPECT_EQ(flagsSet(registry), Tokens{row.token}) << row.token;
@@ -124,44 +125,51 @@ TEST(GlExtensions, EntryPointsOnlyForListedExtensionsInTableOrder) {
     registry.load(FakeExtensionDriver::lookup);
     const Tokens expected = {"glActiveTextureARB",   "glMultiTexCoord2fARB", "glMultiTexCoord2fvARB",
                              "glMultiTexCoord3fARB", "glMultiTexCoord3fvARB", "glLockArraysEXT",
-                             "glUnlockArraysEXT",    "glTexImage3D"};
+                             "glUnlockArraysEXT"};
     EXPECT_EQ(driver.askedFor(), expected);
     EXPECT_EQ(registry.glGenFragmentShadersATI, nullptr);
 }
 
 TEST(GlExtensions, DerivedFlags) {
-    // Most cases leave the core 3D entry point out, so that its fallback stays quiet.
-    const Tokens noCore3D = {"glTexImage3D"};
     struct Case {
         const char* what;
         const char* list;
-        Tokens withheld;
+        std::optional<std::string> version;  // GL_VERSION; none when unset
         Tokens flags;
         Tokens askedFor;  // every name the lookup is asked for, in order
     };
     const Case cases[] = {
-        {"combine under its ARB name", "GL_ARB_texture_env_combine", noCore3D, {"GL_ARB_texture_env_combine"},
-         {"glTexImage3D"}},
-        {"combine under its EXT name", "GL_EXT_texture_env_combine", noCore3D, {"GL_ARB_texture_env_combine"},
-         {"glTexImage3D"}},
+        {"combine under its ARB name", "GL_ARB_texture_env_combine", {}, {"GL_ARB_texture_env_combine"}, {}},
+        {"combine under its EXT name", "GL_EXT_texture_env_combine", {}, {"GL_ARB_texture_env_combine"}, {}},
+        {"blend equation for min/max alone", "GL_EXT_blend_minmax", {}, {"GL_EXT_blend_minmax"},
+         {"glBlendEquationEXT"}},
+        {"blend equation for subtract", "GL_EXT_blend_subtract", {}, {"GL_EXT_blend_subtract"},
+         {"glBlendEquationEXT"}},
+        {"blend equation once for both", "GL_EXT_blend_subtract GL_EXT_blend_minmax", {},
+         {"GL_EXT_blend_minmax", "GL_EXT_blend_subtract"}, {"glBlendEquationEXT"}},
+        {"WGL rows answer from the GL string", "WGL_ARB_pbuffer", {}, {"WGL_ARB_pbuffer"},
+         {"wglCreatePbufferARB", "wglGetPbufferDCARB", "wglReleasePbufferDCARB", "wglDestroyPbufferARB",
+          "wglQueryPbufferARB"}},
+        {"the WGL string entry point is never asked for", "WGL_EXT_extensions_string", {},
+         {"WGL_EXT_extensions_string"}, {}},
+        // The 3D row: listed, or core from GL 1.2 on; never a pointer alone, which the
+        // lookup, like GLX, hands out for any name.
         {"3D listed", "GL_EXT_texture3D", {}, {"GL_EXT_texture3D"}, {"glTexImage3DEXT"}},
-        {"3D through the core name", "GL_ARB_multitexture_not_quite", {}, {"GL_EXT_texture3D"}, {"glTexImage3D"}},
-        {"3D neither", "", noCore3D, {}, {"glTexImage3D"}},
-        {"blend equation for min/max alone", "GL_EXT_blend_minmax", noCore3D, {"GL_EXT_blend_minmax"},
-         {"glTexImage3D", "glBlendEquationEXT"}},
-        {"blend equation for subtract", "GL_EXT_blend_subtract", noCore3D, {"GL_EXT_blend_subtract"},
-         {"glTexImage3D", "glBlendEquationEXT"}},
-        {"blend equation once for both", "GL_EXT_blend_subtract GL_EXT_blend_minmax", noCore3D,
-         {"GL_EXT_blend_minmax", "GL_EXT_blend_subtract"}, {"glTexImage3D", "glBlendEquationEXT"}},
-        {"WGL rows answer from the GL string", "WGL_ARB_pbuffer", noCore3D, {"WGL_ARB_pbuffer"},
-         {"glTexImage3D", "wglCreatePbufferARB", "wglGetPbufferDCARB", "wglReleasePbufferDCARB",
-          "wglDestroyPbufferARB", "wglQueryPbufferARB"}},
-        {"the WGL string entry point is never asked for", "WGL_EXT_extensions_string", noCore3D,
-         {"WGL_EXT_extensions_string"}, {"glTexImage3D"}},
+        {"3D listed on 1.1", "GL_EXT_texture3D", "1.1 Mesa 3.0", {"GL_EXT_texture3D"}, {"glTexImage3DEXT"}},
+        {"3D listed on 4.5 takes the extension's name", "GL_EXT_texture3D", "4.5 (Compatibility Profile) Mesa 22.3.6",
+         {"GL_EXT_texture3D"}, {"glTexImage3DEXT"}},
+        {"3D core on 1.2", "GL_ARB_multitexture_not_quite", "1.2", {"GL_EXT_texture3D"}, {"glTexImage3D"}},
+        {"3D core on 1.2.1", "", "1.2.1 Mesa 4.0", {"GL_EXT_texture3D"}, {"glTexImage3D"}},
+        {"3D core on 2.0", "", "2.0 Mesa", {"GL_EXT_texture3D"}, {"glTexImage3D"}},
+        {"3D core on 10.0", "", "10.0", {"GL_EXT_texture3D"}, {"glTexImage3D"}},
+        {"no 3D on 1.1", "GL_EXT_texture3Dx", "1.1 Mesa 3.0", {}, {}},
+        {"no 3D on 1.0", "", "1.0", {}, {}},
+        {"no 3D without a version", "", {}, {}, {}},
+        {"no 3D from a version that is no number", "", "OpenGL ES 1.2", {}, {}},
     };
     for (const Case& c : cases) {
         FakeExtensionDriver driver(c.list);
-        for (const std::string& name : c.withheld) driver.withhold(name);
+        if (c.version) driver.answerVersion(*c.version);
         GlExtensions registry;
         registry.load(FakeExtensionDriver::lookup);
         EXPECT_EQ(flagsSet(registry), c.flags) << c.what;
@@ -170,6 +178,18 @@ TEST(GlExtensions, DerivedFlags) {
         EXPECT_EQ(registry.glBlendEquationEXT != nullptr, registry.EXT_blend_minmax || registry.EXT_blend_subtract)
             << c.what;
     }
+}
+
+TEST(GlExtensions, CoreThreeDWithoutItsEntryPointIsDropped) {
+    FakeExtensionDriver driver("GL_ARB_multitexture");
+    driver.answerVersion("1.2");
+    driver.withhold("glTexImage3D");
+    GlExtensions registry;
+    registry.load(FakeExtensionDriver::lookup);
+    EXPECT_TRUE(registry.EXT_texture3D);
+    const std::vector<const char*> dropped = registry.dropExtensionsWithoutEntryPoints();
+    EXPECT_EQ(Tokens(dropped.begin(), dropped.end()), Tokens{"GL_EXT_texture3D"});
+    EXPECT_FALSE(registry.EXT_texture3D);
 }
 
 TEST(GlExtensions, ListedWithoutEntryPointIsDropped) {

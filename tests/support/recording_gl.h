@@ -3,7 +3,8 @@
 // driver has (register combiners, a GL older than 2.0). While one is alive, every row of the
 // core table `gl` and every entry point of the registry `glExtensions` is a recorder that
 // logs the call's name and its numeric arguments; the registry's flags come from an
-// extension string of the test's choosing, set as load() sets them for a driver listing it.
+// extension string of the test's choosing, set as load() sets them for a driver listing it
+// (and naming no version, so the 3D flag only when GL_EXT_texture3D is listed).
 // The GL 2.0 table `gl2` starts empty, as on a driver without GL 2.0; loadGl2Core(lookup)
 // fills it with recorders when the version strings given to answerVersions say 2.0 and GLSL
 // 1.20 (the default strings say nothing). The few calls that must answer do: glGetIntegerv,
