@@ -25,7 +25,45 @@ void requestPixelFormat(const WindowConfig& config) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, config.depthBits);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+}
+
+void requestContext(const ContextRequest& request) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, request.major);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, request.minor);
+    // No mask below 3.0 makes SDL use the driver's oldest call, which takes no version.
+    int mask = 0;
+    switch (request.profile) {
+        case ContextProfile::Unspecified:
+            break;
+        case ContextProfile::Compatibility:
+            mask = SDL_GL_CONTEXT_PROFILE_COMPATIBILITY;
+            break;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, mask);
+}
+
+// A hidden window with a context of the request's kind, both in impl; false, with SDL's
+// error, and neither, when one cannot be made.
+bool openWindowWithContext(GlWindow::Impl& impl, const WindowConfig& config, const ContextRequest& request,
+                           std::string& error) {
+    requestPixelFormat(config);
+    requestContext(request);
+    // Hidden until a context exists, so that a request the driver refuses shows nothing.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+    if (config.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    impl.window = SDL_CreateWindow(config.title.c_str(), config.x, config.y, config.width, config.height, flags);
+    if (!impl.window) {
+        error = std::string("cannot create the window: ") + SDL_GetError();
+        return false;
+    }
+    impl.context = SDL_GL_CreateContext(impl.window);
+    if (!impl.context) {
+        error = SDL_GetError();
+        SDL_DestroyWindow(impl.window);
+        impl.window = nullptr;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -38,28 +76,21 @@ std::unique_ptr<GlWindow> GlWindow::create(const WindowConfig& config, std::stri
         error = std::string("cannot start the video system: ") + SDL_GetError();
         return nullptr;
     }
-    if (config.needsDisplay && !std::getenv("SDL_VIDEODRIVER") && showsNothing(SDL_GetCurrentVideoDriver())) {
-        error = std::string("no display to show the window on (SDL found only its ") + SDL_GetCurrentVideoDriver() +
-                " video driver)";
+    const char* currentDriver = SDL_GetCurrentVideoDriver();
+    const std::string videoDriver = currentDriver ? currentDriver : "(unnamed)";
+    if (config.needsDisplay && !std::getenv("SDL_VIDEODRIVER") && showsNothing(videoDriver.c_str())) {
+        error = "no display to show the window on (SDL found only its " + videoDriver + " video driver)";
         return nullptr;
     }
-    requestPixelFormat(config);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS;
-    flags |= config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    if (config.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
-    impl->window = SDL_CreateWindow(config.title.c_str(), config.x, config.y, config.width, config.height, flags);
-    if (!impl->window) {
-        error = std::string("cannot create the window: ") + SDL_GetError();
-        return nullptr;
+    for (const ContextRequest& request : config.contexts) {
+        ContextAttempt& attempt = impl->attempts.emplace_back(ContextAttempt{request, {}});
+        if (!openWindowWithContext(*impl, config, request, attempt.error)) continue;
+        SDL_GL_MakeCurrent(impl->window, impl->context);
+        if (!config.hidden) SDL_ShowWindow(impl->window);
+        return std::unique_ptr<GlWindow>(new GlWindow(std::move(impl)));
     }
-    impl->context = SDL_GL_CreateContext(impl->window);
-    if (!impl->context) {
-        error = std::string("cannot create the OpenGL context: ") + SDL_GetError();
-        SDL_DestroyWindow(impl->window);
-        return nullptr;
-    }
-    SDL_GL_MakeCurrent(impl->window, impl->context);
-    return std::unique_ptr<GlWindow>(new GlWindow(std::move(impl)));
+    error = describeFailedAttempts(videoDriver, impl->attempts);
+    return nullptr;
 }
 
 std::unique_ptr<GlWindow> GlWindow::createHiddenAnywhere(WindowConfig config, std::string& error) {
@@ -70,9 +101,11 @@ std::unique_ptr<GlWindow> GlWindow::createHiddenAnywhere(WindowConfig config, st
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     std::string offscreenError;
     window = create(config, offscreenError);
-    if (!window) error += "; offscreen: " + offscreenError;
+    if (!window) error += "\n" + offscreenError;
     return window;
 }
+
+const std::vector<ContextAttempt>& GlWindow::contextAttempts() const { return impl_->attempts; }
 
 GlWindow::~GlWindow() {
     releaseContext();

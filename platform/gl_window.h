@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gl_context_request.h"
+
 namespace platform {
 
 struct WindowConfig {
@@ -21,6 +23,8 @@ struct WindowConfig {
     // A drawable of the screen's own pixels on a high-DPI screen, which may then have more
     // pixels than the window has units (drawableWidth, drawableHeight).
     bool highDpi = false;
+    // Tried in turn until one gives a context.
+    std::vector<ContextRequest> contexts = compatibilityContextRequests();
 };
 
 // The swap intervals to ask for, best first: with vsync adaptive (-1: a late frame is shown
@@ -29,8 +33,10 @@ std::vector<int> swapIntervalsFor(bool vsync);
 
 class GlWindow {
 public:
-    // Creates the window and a double-buffered compatibility-profile context and makes it
-    // current. On failure returns null and says what failed in error.
+    // Creates the window and a double-buffered context, trying each of config.contexts in
+    // turn (a window of its own each, since the request may decide the window's pixel format),
+    // and makes it current. On failure returns null and says what failed in error: when no
+    // request gave a context, each one with SDL's error for it, a line each.
     static std::unique_ptr<GlWindow> create(const WindowConfig& config, std::string& error);
     // The same for a hidden window, which needs no display: when none can be opened and the
     // user chose no video driver, SDL's offscreen driver renders it just the same.
@@ -38,6 +44,9 @@ public:
     ~GlWindow();
     GlWindow(const GlWindow&) = delete;
     GlWindow& operator=(const GlWindow&) = delete;
+
+    // The requests tried, in order; the last one gave the context.
+    const std::vector<ContextAttempt>& contextAttempts() const;
 
     void swapBuffers();
     // Whether swaps wait for the display's refresh: asks the driver for each interval of

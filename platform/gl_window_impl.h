@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 #include "platform/gl_window.h"
 #include "platform/sdl_video.h"
 
@@ -12,6 +14,7 @@ struct GlWindow::Impl {
     VideoSession video;
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
+    std::vector<ContextAttempt> attempts;
 };
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gfx/gl/extension_report.h"
 #include "gfx/gl/gl2_core.h"
@@ -23,9 +24,11 @@ void printHelp() {
         "\n"
         "Opens a hidden OpenGL window (SDL's offscreen video driver when no display can be\n"
         "opened) and prints the extension report of the demo's start-up (its last line the\n"
-        "lighting path auto takes, and why), the driver's vendor, renderer and version, whether\n"
-        "the OpenGL 2.0 functions of the GLSL paths were loaded (GL 2.0 and GLSL 1.20 needed),\n"
-        "every lighting path with what it needs, and the required extensions that are missing.\n"
+        "lighting path auto takes, and why), the driver's vendor, renderer and version, the\n"
+        "context asked for (OpenGL 2.1 in the compatibility profile, else any version the\n"
+        "driver gives, with why the first was refused), whether the OpenGL 2.0 functions of\n"
+        "the GLSL paths were loaded (GL 2.0 and GLSL 1.20 needed), every lighting path with\n"
+        "what it needs, and the required extensions that are missing.\n"
         "\n"
         "  --all   also list every row of the extension registry and every token of the\n"
         "          driver's extension string\n"
@@ -45,6 +48,16 @@ std::unique_ptr<platform::GlWindow> openHiddenContext(std::string& error) {
 const char* driverString(GLenum name) {
     const GLubyte* value = gl.glGetString(name);
     return value ? reinterpret_cast<const char*>(value) : "(none)";
+}
+
+// The request that gave the context, after those the driver refused.
+std::string contextLine(const std::vector<platform::ContextAttempt>& attempts) {
+    if (attempts.empty()) return "(none asked for)";
+    std::string line = "asked for " + platform::describeContextRequest(attempts.back().request);
+    for (size_t i = 0; i + 1 < attempts.size(); ++i)
+        line += "; refused before it: " + platform::describeContextRequest(attempts[i].request) + " (" +
+                attempts[i].error + ")";
+    return line;
 }
 
 void printDriverExtensions() {
@@ -82,7 +95,7 @@ int runGlInfoCommand(int argc, char** argv) {
     std::string error;
     const auto window = openHiddenContext(error);
     if (!window) {
-        std::fprintf(stderr, "ppltool gl-info: cannot make an OpenGL context: %s\n", error.c_str());
+        std::fprintf(stderr, "ppltool gl-info: %s\n", error.c_str());
         return 1;
     }
     if (!loadGlCore(platform::glProcAddress)) {
@@ -105,6 +118,7 @@ int runGlInfoCommand(int argc, char** argv) {
     std::printf("GL vendor:   %s\n", driverString(GL_VENDOR));
     std::printf("GL renderer: %s\n", driverString(GL_RENDERER));
     std::printf("GL version:  %s\n", driverString(GL_VERSION));
+    std::printf("GL context:  %s\n", contextLine(window->contextAttempts()).c_str());
     std::printf("GLSL:        %s (%s)\n", gl2Load.loaded ? "loaded" : "not loaded", gl2Load.reason.c_str());
     for (const char* token : check.dropped)
         std::printf("Listed without its entry points, treated as absent: %s\n", token);

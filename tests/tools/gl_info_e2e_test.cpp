@@ -169,7 +169,7 @@ TEST(GlInfo, NeedsNoDisplay) {
 TEST(GlInfo, NoContextIsAClearFailure) {
     const ToolRun run = glInfo("SDL_VIDEODRIVER=none-such ", "", Stderr::Merged);
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.output.find("ppltool gl-info: cannot make an OpenGL context: "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("ppltool gl-info: cannot start the video system: "), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Relevant OpenGL extensions"), std::string::npos);
 }
 
