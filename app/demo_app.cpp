@@ -2,10 +2,16 @@
 
 #include <cstdio>
 
+#include "platform/message_box.h"
+
 bool DemoApp::InitInstance() {
     mainWindow_ = std::make_unique<MainFrame>(loop_, options_);
     if (mainWindow_->created()) return true;
-    std::fprintf(stderr, "ppldemo: %s\n", mainWindow_->creationError().c_str());
+    const std::string& error = mainWindow_->creationError();
+    std::fprintf(stderr, "ppldemo: %s\n", error.c_str());
+    // Started from a desktop, nobody sees the terminal. Without a display no box can show,
+    // and the call returns at once.
+    platform::showMessageBox(nullptr, StartFailureCaption, error);
     return false;
 }
 

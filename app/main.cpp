@@ -46,8 +46,9 @@ void printHelp(FILE* out) {
                  "                flicker, once a frame.\n"
                  "  --help        show this text\n"
                  "\n"
-                 "Exit status: 0 after Escape, 1 when the window cannot be made, 2 for a bad\n"
-                 "command line.\n");
+                 "Exit status: 0 after Escape, 1 when the demo cannot run (no display, no window\n"
+                 "or OpenGL context, a required OpenGL extension missing: said on standard error\n"
+                 "and, where a display can show one, in a box), 2 for a bad command line.\n");
 }
 
 // Milliseconds from 0 to 1000, the whole text a number.

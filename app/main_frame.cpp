@@ -103,6 +103,7 @@ void MainFrame::loadScene() {
         // Said on the terminal too, for whoever started the demo from one.
         std::fprintf(stderr, "ppldemo: %s:\n%s\n", MissingExtensionsCaption, load.missingMessage.c_str());
         platform::showMessageBox(window_.get(), MissingExtensionsCaption, load.missingMessage);
+        exitStatus_ = 1;
         // Closed in order by the close handler, before any frame is drawn.
         platform::MessageLoop::postClose();
         return;
@@ -192,5 +193,5 @@ void MainFrame::OnClose() {
 void MainFrame::destroyWindow() {
     display_.attach(nullptr);
     window_.reset();
-    loop_.quit(0);
+    loop_.quit(exitStatus_);
 }

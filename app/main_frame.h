@@ -45,8 +45,8 @@ public:
     // wanted, creates the window and its context and loads the scene, handling the window's
     // events between the load's steps and showing its progress when it takes long. created()
     // tells whether the window exists; when a required extension is missing it does, has
-    // shown the box and has posted its close, and so when Escape or a close request stopped
-    // the load.
+    // shown the box and has posted its close (the message loop then ends with status 1), and
+    // so when Escape or a close request stopped the load (status 0: the user's choice).
     MainFrame(platform::MessageLoop& loop, DemoOptions options);
     ~MainFrame() override;
     MainFrame(const MainFrame&) = delete;
@@ -118,4 +118,5 @@ private:
     // window stop the load rather than doing what they do later.
     bool loading_ = false;
     bool loadStopped_ = false;
+    int exitStatus_ = 0;  // the message loop's, once the window goes: 1 when the demo could not run
 };

@@ -242,19 +242,7 @@ TEST_F(DemoScene, AnEmptyLevelStillShowsLightsAndTextAndFliesFreely) {
     quit();
 }
 
-// The box of a window other than the demo's, found by its title; empty when none shows.
-std::string boxWindow(const XDisplay& display, const std::string& title) {
-    std::string id;
-    pollUntil(
-        [&] {
-            display.run("xwininfo -root -tree | awk '/\"" + title + "\"/{print $1; exit}'", &id);
-            return !id.empty();
-        },
-        Patience, 100ms);
-    return id.substr(0, id.find('\n'));
-}
-
-TEST_F(DemoScene, AMissingRequiredExtensionShowsTheBoxAndClosesWithoutDrawing) {
+TEST_F(DemoScene, AMissingRequiredExtensionShowsTheBoxAndFailsWithoutDrawing) {
     const std::string audio = testing_paths::makeTempDir() + "/audio.raw";
     demo = std::make_unique<DemoRun>(display,
                                      "StartupFullscreen = False\nWidth = 800\nHeight = 600\nPlayMusic = True\n",
@@ -274,7 +262,8 @@ TEST_F(DemoScene, AMissingRequiredExtensionShowsTheBoxAndClosesWithoutDrawing) {
     // The box is up, so the demo runs: it waits for the box to be answered.
     EXPECT_FALSE(demo->process().waitFor(500ms).has_value()) << "waits for the box";
     display.run("xdotool key --window " + box + " Return");
-    EXPECT_EQ(demo->process().waitFor(Patience), std::optional<int>(0)) << demo->seen();
+    EXPECT_EQ(demo->process().waitFor(Patience), std::optional<int>(1)) << "a demo that could not run fails; "
+                                                                         << demo->seen();
     EXPECT_EQ(demo->errors(),
               "ppldemo: Missing extensions:\n"
               "The following required OpenGL extensions isn't supported by the graphic card and driver you're "
@@ -312,7 +301,7 @@ TEST_F(DemoScene, TheMissingExtensionsBoxStaysOnTheScreenBesideANarrowWindow) {
     EXPECT_LE(x + width, 1024) << info;
     EXPECT_LE(y + height, 768) << info;
     display.run("xdotool key --window " + box + " Return");
-    EXPECT_EQ(demo->process().waitFor(Patience), std::optional<int>(0)) << demo->seen();
+    EXPECT_EQ(demo->process().waitFor(Patience), std::optional<int>(1)) << demo->seen();
 }
 
 }  // namespace

@@ -167,6 +167,19 @@ inline bool waitForNewFrames(const XDisplay& display, const std::string& windowI
     return changes >= count;
 }
 
+// A message box's window, found by its title (xdotool's search does not find SDL's boxes);
+// empty when none shows before the deadline.
+inline std::string boxWindow(const XDisplay& display, const std::string& title) {
+    std::string id;
+    pollUntil(
+        [&] {
+            display.run("xwininfo -root -tree | awk '/\"" + title + "\"/{print $1; exit}'", &id);
+            return !id.empty();
+        },
+        Patience, 100ms);
+    return id.substr(0, id.find('\n'));
+}
+
 // The window that has the input focus, as xdotool names it.
 inline std::string focusedWindow(const XDisplay& display) {
     std::string focused;

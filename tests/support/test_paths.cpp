@@ -29,6 +29,8 @@ std::string program(const std::string& name) {
     return name;
 }
 
+std::string glRefusingContexts() { return PPL_GL_REFUSING_CONTEXTS; }
+
 std::string makeTempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "ppl-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return {};

@@ -15,6 +15,8 @@ std::string sourceDir();
 std::string binaryDir();
 // Full path of a built program (ppltool, ppldemo).
 std::string program(const std::string& name);
+// The libGL for SDL_OPENGL_LIBRARY that refuses every context (gl_refusing_contexts.cpp).
+std::string glRefusingContexts();
 // A new empty directory under the system's temporary folder.
 std::string makeTempDir();
 // Runs a shell command, capturing standard output; returns the exit status (-1 on failure).
