@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/quit_signals.h"
+
 bool DemoApp::InitInstance() {
     mainWindow_ = std::make_unique<MainFrame>(loop_, options_);
     if (mainWindow_->created()) return true;
@@ -15,6 +17,8 @@ bool DemoApp::OnIdle(long) {
 }
 
 int DemoApp::Run() {
+    // A closed terminal or kill during a save (S, F12) lets the save finish, then closes.
+    platform::catchQuitSignals();
     if (!InitInstance()) return 1;
     long idleCount = 0;
     const int status = loop_.run(*mainWindow_, [&] { OnIdle(idleCount++); });
