@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/camera_path.h"
 #include "tests/support/child_process.h"
 #include "tests/support/poll.h"
 #include "tests/support/run_directory.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/x_display.h"
+#include "tests/tools/repeated_tour.h"
 
 namespace {
 
@@ -30,18 +30,6 @@ std::vector<std::string> filesIn(const std::string& dir) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
     return names;
-}
-
-// The generated tour's keys again and again, to `count` keys: a sheet of them takes minutes.
-bool writeLongPath(const RunDirectory& files, int count) {
-    CameraPath tour, path;
-    const std::string file = files.file("run/path.pth");
-    if (!tour.load(file.c_str()) || tour.count() == 0) return false;
-    for (int k = 0; k < count; ++k) {
-        const PathKey& key = tour.key(k % tour.count());
-        path.addKey(key.x, key.y, key.z, key.pitch, key.yaw, key.roll);
-    }
-    return path.save(file.c_str());
 }
 
 struct StopCase {
@@ -60,7 +48,7 @@ TEST_P(ToolStop, ASignalEndsTheRunAtOnceWithNoFileLeft) {
     RunDirectory files;
     ASSERT_TRUE(files.ok()) << files.error();
     // 16 x 12 tiles: 626 rows of 8, well within the sheet's limit, and minutes of work.
-    ASSERT_TRUE(writeLongPath(files, 5000));
+    ASSERT_TRUE(writeRepeatedTour(files, 5000));
     const std::string out = files.file("out");
     fs::create_directory(out);
 
