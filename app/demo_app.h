@@ -15,7 +15,7 @@ public:
     bool InitInstance();
     // Draws one frame; true, so that idle calls keep coming while the queue is empty.
     bool OnIdle(long count);
-    // InitInstance, then the message loop. The process exit status.
+    // Catches the quit signals, then InitInstance and the message loop. The process exit status.
     int Run();
 
 private:
