@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/message_box.h"
+#include "platform/quit_signals.h"
 
 bool DemoApp::InitInstance() {
     mainWindow_ = std::make_unique<MainFrame>(loop_, options_);
@@ -21,6 +22,8 @@ bool DemoApp::OnIdle(long) {
 }
 
 int DemoApp::Run() {
+    // A closed terminal or kill during a save (S, F12) lets the save finish, then closes.
+    platform::catchQuitSignals();
     if (!InitInstance()) return 1;
     long idleCount = 0;
     const int status = loop_.run(*mainWindow_, [&] { OnIdle(idleCount++); });

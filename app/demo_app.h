@@ -19,8 +19,9 @@ public:
     bool InitInstance();
     // Draws one frame; true, so that idle calls keep coming while the queue is empty.
     bool OnIdle(long count);
-    // InitInstance, then the message loop. The process exit status: 1 when the demo could
-    // not run (no window or context, a required extension missing), 0 otherwise.
+    // Catches the quit signals, then InitInstance and the message loop. The process exit
+    // status: 1 when the demo could not run (no window or context, a required extension
+    // missing), 0 otherwise.
     int Run();
 
 private:

@@ -10,6 +10,7 @@
 #include "gfx/gl/gl_core.h"
 #include "gfx/renderer.h"
 #include "platform/gl_window.h"
+#include "platform/quit_signals.h"
 #include "base/text_tokenizer.h"
 
 std::unique_ptr<ToolScene> ToolScene::open(const ToolSceneOptions& options, std::string& error) {
@@ -61,7 +62,12 @@ std::unique_ptr<ToolScene> ToolScene::open(const ToolSceneOptions& options, std:
     // Asked for on the command line, the path must run; asked for in demo.ini, auto stands in.
     sceneOptions.requireRequestedLighting = options.lighting.has_value();
     sceneOptions.warn = options.warn;
+    sceneOptions.progress = [](const LoadProgress&) { return platform::quitSignal() == 0; };
     SceneLoad load = Scene::load(sceneOptions);
+    if (load.cancelled) {
+        error = std::string("stopped by ") + platform::quitSignalName(platform::quitSignal()) + " while loading";
+        return nullptr;
+    }
     if (!load.scene) {
         error = load.lighting.requestRefused ? load.lighting.refusal : load.missingMessage;
         return nullptr;
@@ -88,16 +94,18 @@ void ToolScene::render(const FrameTiming& timing, FrameCounters* counters) {
     frame_->render(settings, view, timing, counters);
 }
 
-void ToolScene::renderStill(double sceneTime) {
+bool ToolScene::renderStill(double sceneTime) {
     // Frames at 0, ToolFrameTime, 2 ToolFrameTime, ... before sceneTime animate the lights;
     // the frame at sceneTime is drawn (its step shorter when sceneTime is not a whole number
-    // of steps).
+    // of steps). A day of scene time is a million steps, about a second.
     double previous = 0;
     for (double t = 0; t < sceneTime; t += ToolFrameTime) {
+        if (platform::quitSignal()) return false;
         animateLights(scene_->lights(), t, scene_->lightAnimation());
         previous = t;
     }
     frame_->render(settings, view, {float(sceneTime - previous), sceneTime});
+    return true;
 }
 
 void ToolScene::restartLights() {

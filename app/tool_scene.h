@@ -39,11 +39,14 @@ struct ToolSceneOptions {
     std::function<void(const std::string&)> warn;
 };
 
+// The tools stop at their next step once a quit signal (platform/quit_signals.h) has come:
+// the load, renderStill's animation, and the loops of the tools, which write no file then.
+
 class ToolScene {
 public:
     // Reads demo.ini, opens the window and loads the scene without music. Null on failure,
     // with error saying why (no window or context, a required extension missing, a lighting
-    // path asked for that the driver cannot do).
+    // path asked for that the driver cannot do, a quit signal during the load).
     static std::unique_ptr<ToolScene> open(const ToolSceneOptions& options, std::string& error);
     ~ToolScene();  // the scene goes while the context is current
     ToolScene(const ToolScene&) = delete;
@@ -59,7 +62,8 @@ public:
     // The frame of a camera that stood still where view has it since scene time 0: the light
     // animation (whose flicker moves on once a frame) runs at ToolFrameTime steps from 0,
     // then the frame is drawn at sceneTime. Coronas are as seen from there since the start.
-    void renderStill(double sceneTime);
+    // False, with nothing drawn, when a quit signal stopped the animation.
+    bool renderStill(double sceneTime);
     // The lights and their animation back as the scene loaded them, so that renderStill of
     // another pose gives the picture a tool of its own would.
     void restartLights();

@@ -1,6 +1,7 @@
 #include "base/atomic_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/random.h>
@@ -18,6 +19,9 @@ namespace {
 // Tries past the first free number are bounded, so a folder where linking keeps failing with
 // "exists" (a hundred thousand screenshots) ends with an error rather than a long loop.
 constexpr int MaxNameTries = 100000;
+
+// As many links as the kernel follows in one path lookup.
+constexpr int MaxLinkHops = 40;
 
 std::string folderOf(const std::string& path) {
     const std::string folder = std::filesystem::path(path).parent_path().string();
@@ -73,6 +77,44 @@ bool writeAll(int fd, std::span<const uint8_t> bytes) {
     return true;
 }
 
+// Where a save to a path lands, and the permissions the new file takes.
+struct SaveTarget {
+    // The path itself, or for a symbolic link the file at the end of its chain of links
+    // (which need not exist yet): the link stays a link and the file it names is replaced,
+    // by a temporary file beside it, so that the rename stays within one file system.
+    std::string file;
+    // An existing file's permissions, which the new file keeps; -1 for a new file, which
+    // gets the usual ones (0666 less the umask).
+    int mode = -1;
+};
+
+// False (error set) for a loop of links or a link that cannot be read.
+bool findSaveTarget(const std::string& path, SaveTarget& target, std::string& error) {
+    target.file = path;
+    for (int hop = 0; hop < MaxLinkHops; ++hop) {
+        struct stat info {};
+        // Nothing there (or a folder on the way is missing): a new file, whose creation
+        // says what is wrong.
+        if (::lstat(target.file.c_str(), &info) != 0) return true;
+        if (!S_ISLNK(info.st_mode)) {
+            if (S_ISREG(info.st_mode)) target.mode = int(info.st_mode & 0777);
+            return true;
+        }
+        char link[PATH_MAX];
+        const ssize_t length = ::readlink(target.file.c_str(), link, sizeof link);
+        if (length < 0 || size_t(length) >= sizeof link) {
+            error = "cannot write " + path + ": cannot read the link " + target.file + ": " +
+                    std::strerror(length < 0 ? errno : ENAMETOOLONG);
+            return false;
+        }
+        const std::string next(link, size_t(length));
+        // A relative link names a file from the link's own folder.
+        target.file = !next.empty() && next[0] == '/' ? next : folderOf(target.file) + "/" + next;
+    }
+    error = "cannot write " + path + ": " + std::strerror(ELOOP);
+    return false;
+}
+
 // A new file under a name beside path that nobody holds, its name in temporary; the
 // descriptor, or -1 (errno set). Created with mode 0666, to which the kernel applies the
 // umask: the file gets the usual permissions without the process reading its umask, which
@@ -92,15 +134,18 @@ int createTemporary(const std::string& path, std::string& temporary) {
     return -1;
 }
 
-// The complete file under a temporary name beside path; that name, or empty (error set).
-std::string writeTemporary(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
+// The complete file under a temporary name beside target.file, with target.mode when it has
+// one; that name, or empty (error set, naming path, the name the caller gave).
+std::string writeTemporary(const std::string& path, const SaveTarget& target, std::span<const uint8_t> bytes,
+                           std::string& error) {
     std::string temporary;
-    const int fd = createTemporary(path, temporary);
+    const int fd = createTemporary(target.file, temporary);
     if (fd < 0) {
-        error = "cannot create a file in " + folderOf(path) + ": " + std::strerror(errno);
+        error = "cannot create a file in " + folderOf(target.file) + ": " + std::strerror(errno);
         return {};
     }
-    bool ok = writeAll(fd, bytes);
+    bool ok = target.mode < 0 || ::fchmod(fd, mode_t(target.mode)) == 0;
+    ok = ok && writeAll(fd, bytes);
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
     if (ok) return temporary;
@@ -112,23 +157,27 @@ std::string writeTemporary(const std::string& path, std::span<const uint8_t> byt
 }  // namespace
 
 bool replaceFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
-    const std::string temporary = writeTemporary(path, bytes, error);
+    SaveTarget target;
+    if (!findSaveTarget(path, target, error)) return false;
+    const std::string temporary = writeTemporary(path, target, bytes, error);
     if (temporary.empty()) return false;
-    if (std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+    if (std::rename(temporary.c_str(), target.file.c_str()) == 0) return true;
     error = "cannot write " + path + ": " + reason(errno);
     ::unlink(temporary.c_str());
     return false;
 }
 
 bool checkFileReplaceable(const std::string& path, std::string& error) {
+    SaveTarget target;
+    if (!findSaveTarget(path, target, error)) return false;
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (::stat(target.file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
         error = "cannot write " + path + ": " + std::strerror(EISDIR);
         return false;
     }
     // One byte, flushed: a full disk or a file-size limit of zero fails here too.
     static const uint8_t probe[1] = {0};
-    const std::string temporary = writeTemporary(path, probe, error);
+    const std::string temporary = writeTemporary(path, target, probe, error);
     if (temporary.empty()) return false;
     ::unlink(temporary.c_str());
     return true;
@@ -136,7 +185,9 @@ bool checkFileReplaceable(const std::string& path, std::string& error) {
 
 std::string createFileUnderFreeName(const std::function<std::string(int)>& nameFor, int first,
                                     std::span<const uint8_t> bytes, std::string& error) {
-    const std::string temporary = writeTemporary(nameFor(first), bytes, error);
+    // A fresh name: no file of the caller's to follow or to take the mode of.
+    const std::string beside = nameFor(first);
+    const std::string temporary = writeTemporary(beside, SaveTarget{beside}, bytes, error);
     if (temporary.empty()) return {};
     std::string taken;
     for (int n = first; n - first < MaxNameTries; ++n) {

@@ -1,7 +1,9 @@
 #pragma once
 // Saving files so that no reader ever sees half of one, and a failed save leaves what was
 // there: the bytes go to a temporary file beside the target, are flushed to the disk and get
-// the usual permissions (0666 less the umask), and only the complete file takes the name.
+// the replaced file's permissions (a new file the usual ones, 0666 less the umask), and only
+// the complete file takes the name; a failed save removes its temporary file. A save to a
+// symbolic link replaces the file at the end of its chain of links and keeps the links.
 // A write past the file-size limit is an error like a full disk, not the SIGXFSZ that would
 // end the process.
 
@@ -10,7 +12,8 @@
 #include <span>
 #include <string>
 
-// Creates or replaces path. On failure the old file stays as it was and error says why.
+// Creates or replaces path (through its links). On failure the old file stays as it was and
+// error says why.
 bool replaceFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
 
 // Whether path could be replaced now: a one-byte temporary file beside it is written, flushed

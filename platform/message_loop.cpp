@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "platform/quit_signals.h"
 #include "platform/virtual_keys.h"
 
 namespace platform {
@@ -72,7 +73,7 @@ void dispatch(WindowHandler& handler, const SDL_Event& event) {
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) handler.OnKillFocus();
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) handler.OnClose();
             break;
-        case SDL_QUIT:  // also what SIGINT and SIGTERM become: close in order
+        case SDL_QUIT:  // the last window closed (or SIGINT and SIGTERM, left to SDL): close in order
             handler.OnClose();
             break;
         default:
@@ -85,9 +86,16 @@ void dispatch(WindowHandler& handler, const SDL_Event& event) {
 
 int MessageLoop::run(WindowHandler& handler, const std::function<void()>& idle) {
     running_ = true;
+    bool closeAsked = false;
     SDL_Event event;
     while (running_) {
         while (running_ && SDL_PollEvent(&event)) dispatch(handler, event);
+        // Between events, never inside the handling of one: a save that a key started has
+        // finished by now.
+        if (running_ && !closeAsked && quitSignal()) {
+            closeAsked = true;
+            handler.OnClose();
+        }
         if (running_) idle();
     }
     return exitCode_;
@@ -96,6 +104,7 @@ int MessageLoop::run(WindowHandler& handler, const std::function<void()>& idle) 
 void MessageLoop::dispatchPending(WindowHandler& handler) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) dispatch(handler, event);
+    if (quitSignal()) handler.OnClose();
 }
 
 void MessageLoop::postClose() {

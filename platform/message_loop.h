@@ -1,6 +1,7 @@
 #pragma once
 // The message loop: dispatches window events to the handlers and calls the idle hook
-// whenever the queue is empty, until quit() is called (the main window was destroyed).
+// whenever the queue is empty, until quit() is called (the main window was destroyed). A
+// quit signal (quit_signals.h) is a close message: OnClose, once, between two events.
 
 #include <functional>
 
@@ -13,7 +14,8 @@ public:
     // Runs until quit(); returns the exit code given to quit().
     int run(WindowHandler& handler, const std::function<void()>& idle);
     // Hands the handler every event waiting, then returns: for long work before run(), so
-    // that the window answers meanwhile (a close posted then is handled then too).
+    // that the window answers meanwhile (a close posted then is handled then too; after a
+    // quit signal, OnClose comes on every call).
     static void dispatchPending(WindowHandler& handler);
     // Queues a close message: the handler's OnClose runs when the loop reaches it.
     static void postClose();

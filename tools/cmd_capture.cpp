@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "app/scene.h"
 #include "app/tool_scene.h"
 #include "image/png_writer.h"
+#include "platform/quit_signals.h"
 #include "tools/commands.h"
 #include "tools/scene_arguments.h"
 
@@ -48,7 +50,9 @@ void printHelp(FILE* out) {
                  "                   --sheet, each key's tile, default 320x240)\n"
                  "  --sheet OUT.png  every key of path.pth at its tour time (key K at 2K seconds, as\n"
                  "                   the demo plays it), each as a capture of its own would show it,\n"
-                 "                   tiled eight to a row with its number in the top-left corner\n"
+                 "                   tiled eight to a row with its number in the top-left corner,\n"
+                 "                   the rest of the last row black. A sheet wider or taller than\n"
+                 "                   16384 pixels is refused (a smaller --size makes it fit)\n"
                  "  --show-lights    a sprite for every light, as ShowLights = True does\n"
                  "%s"
                  "\n"
@@ -57,7 +61,8 @@ void printHelp(FILE* out) {
                  "\n"
                  "Exit status: 0 when the picture was written, 1 when the run directory, the window,\n"
                  "a required extension, the lighting path, the key or the file failed, 2 for a bad\n"
-                 "command line.\n",
+                 "command line. Ctrl+C, SIGTERM, SIGHUP or SIGQUIT stop it at the next step with\n"
+                 "nothing written, and it ends by that signal.\n",
                  defaultRunDirectory(), LightingOptionHelp);
 }
 
@@ -84,6 +89,16 @@ struct CaptureRequest {
 // Playback runs half a key per second.
 constexpr double SecondsPerTourKey = 2;
 constexpr int SheetColumns = 8;
+// As --size's limit for one picture: the sheet is held whole until it is written, and
+// pictures beyond it are more than most viewers open.
+constexpr int64_t MaxSheetSide = 16384;
+
+// A run stopped by a quit signal: said, with nothing written. main then ends by the signal.
+int stoppedBySignal() {
+    std::fprintf(stderr, "ppltool capture: stopped by %s; nothing written\n",
+                 platform::quitSignalName(platform::quitSignal()));
+    return 1;
+}
 
 // 0 when the request is complete, else the exit status.
 int parse(int argc, char** argv, CaptureRequest& request, bool& help) {
@@ -142,7 +157,8 @@ int parse(int argc, char** argv, CaptureRequest& request, bool& help) {
     return 0;
 }
 
-// Every key of the path, each drawn from the scene as loaded, into one picture.
+// Every key of the path, each drawn from the scene as loaded, into one picture. False with
+// error set, or with nothing set when a quit signal stopped it.
 bool drawSheet(ToolScene& tool, RgbPicture& sheet, std::string& error) {
     const CameraPath& path = tool.scene().cameraPath;
     if (path.count() == 0) {
@@ -152,14 +168,28 @@ bool drawSheet(ToolScene& tool, RgbPicture& sheet, std::string& error) {
     const int tileWidth = tool.settings.width, tileHeight = tool.settings.height;
     const int columns = std::min(path.count(), SheetColumns);
     const int rows = (path.count() + columns - 1) / columns;
-    sheet.width = columns * tileWidth;
-    sheet.height = rows * tileHeight;
-    sheet.rgb.assign(size_t(sheet.width) * size_t(sheet.height) * 3, 0);
+    const int64_t width = int64_t(columns) * tileWidth, height = int64_t(rows) * tileHeight;
+    if (width > MaxSheetSide || height > MaxSheetSide) {
+        error = "a sheet of " + std::to_string(path.count()) + " keys in tiles of " + std::to_string(tileWidth) +
+                " x " + std::to_string(tileHeight) + " would be " + std::to_string(width) + " x " +
+                std::to_string(height) + " pixels, more than the " + std::to_string(MaxSheetSide) +
+                " a side may have: take a smaller --size";
+        return false;
+    }
+    sheet.width = int(width);
+    sheet.height = int(height);
+    try {
+        sheet.rgb.assign(size_t(width) * size_t(height) * 3, 0);
+    } catch (const std::bad_alloc&) {
+        error = "a sheet of " + std::to_string(width) + " x " + std::to_string(height) +
+                " pixels does not fit in memory";
+        return false;
+    }
     for (int k = 0; k < path.count(); ++k) {
         const PathKey& key = path.key(k);
         tool.restartLights();
         tool.view.camera = {{key.x, key.y, key.z}, key.pitch, key.yaw, key.roll};
-        tool.renderStill(k * SecondsPerTourKey * TimeUnitsPerSecond);
+        if (platform::quitSignal() || !tool.renderStill(k * SecondsPerTourKey * TimeUnitsPerSecond)) return false;
         tool.drawLabel(std::to_string(k));
         const RgbPicture tile = tool.readBackBuffer();
         const size_t tileRow = size_t(tileWidth) * 3;
@@ -187,6 +217,8 @@ int runCaptureCommand(int argc, char** argv) {
         return 1;
     }
 
+    // Before SDL starts, which would otherwise take SIGINT and SIGTERM for a quit event.
+    platform::catchQuitSignals();
     ToolSceneOptions options;
     options.runDirectory = request.runDirectory;
     options.levelFile = request.levelFile;
@@ -198,6 +230,7 @@ int runCaptureCommand(int argc, char** argv) {
     std::string error;
     const std::unique_ptr<ToolScene> tool = ToolScene::open(options, error);
     if (!tool) {
+        if (platform::quitSignal()) return stoppedBySignal();
         std::fprintf(stderr, "ppltool capture: %s\n", error.c_str());
         return 1;
     }
@@ -209,8 +242,18 @@ int runCaptureCommand(int argc, char** argv) {
 
     if (request.sheet) {
         RgbPicture sheet;
-        if (!drawSheet(*tool, sheet, error) ||
-            !writePng(request.output, sheet.rgb.data(), uint32_t(sheet.width), uint32_t(sheet.height), 3, error)) {
+        const bool drawn = drawSheet(*tool, sheet, error);
+        if (platform::quitSignal()) return stoppedBySignal();
+        bool written = false;
+        if (drawn) {
+            try {
+                written = writePng(request.output, sheet.rgb.data(), uint32_t(sheet.width), uint32_t(sheet.height),
+                                   3, error);
+            } catch (const std::bad_alloc&) {
+                error = "the encoded sheet does not fit in memory";
+            }
+        }
+        if (!written) {
             std::fprintf(stderr, "ppltool capture: %s\n", error.c_str());
             return 1;
         }
@@ -232,7 +275,7 @@ int runCaptureCommand(int argc, char** argv) {
     }
 
     const CameraPose pose = tool->view.camera;  // the frame may push the eye out of a wall
-    tool->renderStill(request.seconds * TimeUnitsPerSecond);
+    if (!tool->renderStill(request.seconds * TimeUnitsPerSecond) || platform::quitSignal()) return stoppedBySignal();
     const RgbPicture picture = tool->readBackBuffer();
     if (!writePng(request.output, picture.rgb.data(), uint32_t(picture.width), uint32_t(picture.height), 3, error)) {
         std::fprintf(stderr, "ppltool capture: %s\n", error.c_str());

@@ -16,6 +16,7 @@
 #include "base/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/gl_window.h"
+#include "platform/quit_signals.h"
 #include "tools/commands.h"
 #include "tools/scene_arguments.h"
 
@@ -58,7 +59,9 @@ void printHelp(FILE* out) {
                  "\n"
                  "Needs a display. Exit status: 0 when the run was played and reported, 1 when the\n"
                  "run directory, the display, the window, a required extension, the lighting path\n"
-                 "or the CSV file failed, 2 for a bad command line.\n",
+                 "or the CSV file failed, 2 for a bad command line. Ctrl+C, SIGTERM, SIGHUP or\n"
+                 "SIGQUIT stop it after the frame being drawn, with no report and no CSV, and it\n"
+                 "ends by that signal.\n",
                  DefaultFrames, defaultRunDirectory(), LightingOptionHelp);
 }
 
@@ -162,18 +165,28 @@ void printTableRow(const std::vector<FrameRecord>& frames, LightingPath path) {
                 s.averageMs, s.minMs, s.maxMs, s.onePercentLowMs, a.draws, a.lightDraws, a.sent);
 }
 
-// Plays frames.size() frames from the tool's state as it stands, presenting each.
-void play(ToolScene& tool, std::vector<FrameRecord>& frames) {
+// A run stopped by a quit signal: said, with nothing written. main then ends by the signal.
+int stoppedBySignal() {
+    std::fprintf(stderr, "ppltool timedemo: stopped by %s; no report, nothing written\n",
+                 platform::quitSignalName(platform::quitSignal()));
+    return 1;
+}
+
+// Plays frames.size() frames from the tool's state as it stands, presenting each. False when
+// a quit signal stopped it.
+bool play(ToolScene& tool, std::vector<FrameRecord>& frames) {
     FrameClock clock = FrameClock::fixedStep(ToolFrameTime);
     const double ticksPerMs = double(platform::performanceFrequency()) / 1000.0;
     int64_t previous = platform::performanceCounter();
     for (FrameRecord& frame : frames) {
+        if (platform::quitSignal()) return false;
         tool.render(clock.tick(), &frame.counters);
         tool.present();
         const int64_t now = platform::performanceCounter();
         frame.ms = double(now - previous) / ticksPerMs;
         previous = now;
     }
+    return true;
 }
 
 }  // namespace
@@ -220,6 +233,8 @@ int runTimedemoCommand(int argc, char** argv) {
         return 1;
     }
 
+    // Before SDL starts, which would otherwise take SIGINT and SIGTERM for a quit event.
+    platform::catchQuitSignals();
     ToolSceneOptions options;
     options.runDirectory = runDirectory;
     options.width = width;
@@ -231,6 +246,7 @@ int runTimedemoCommand(int argc, char** argv) {
     std::string error;
     const std::unique_ptr<ToolScene> tool = ToolScene::open(options, error);
     if (!tool) {
+        if (platform::quitSignal()) return stoppedBySignal();
         const bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
         std::fprintf(stderr, "ppltool timedemo: %s%s\n", error.c_str(),
                      noDisplay ? " (it needs a display, and DISPLAY is not set)" : "");
@@ -257,13 +273,13 @@ int runTimedemoCommand(int argc, char** argv) {
             scene.lightAnimation() = startAnimation;
             tool->view = startView;
             std::fill(frames.begin(), frames.end(), FrameRecord{});
-            play(*tool, frames);
+            if (!play(*tool, frames)) return stoppedBySignal();
             printTableRow(frames, path);
             std::fflush(stdout);
         }
         return 0;
     }
-    play(*tool, frames);
+    if (!play(*tool, frames)) return stoppedBySignal();
 
     printReport(frames, tool->settings, tool->scene().lightingPath(), swapInterval);
     if (!csvFile.empty()) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/quit_signals.h"
 #include "tools/commands.h"
 
 namespace {
@@ -45,8 +46,14 @@ int main(int argc, char** argv) {
         printUsage(stdout);
         return 0;
     }
-    for (const Command& c : commands)
-        if (!std::strcmp(argv[1], c.name)) return c.run(argc - 2, argv + 2);
+    for (const Command& c : commands) {
+        if (std::strcmp(argv[1], c.name)) continue;
+        const int status = c.run(argc - 2, argv + 2);
+        // A command that a quit signal stopped has cleaned up; the process ends as the
+        // signal would have ended it, so that a shell or timeout sees why.
+        if (status != 0 && platform::quitSignal()) platform::endByQuitSignal(platform::quitSignal());
+        return status;
+    }
     std::fprintf(stderr, "ppltool: unknown command '%s'\n", argv[1]);
     printUsage(stderr);
     return 2;

@@ -52,19 +52,174 @@ protected:
     std::string dir = testing_paths::makeTempDir();
 };
 
+mode_t modeOf(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// A save under a umask of the test's choosing; the umask as it was afterwards.
+bool replaceUnderUmask(mode_t mask, const std::string& path, const std::string& text, std::string& error) {
+    const mode_t oldMask = ::umask(mask);
+    const bool replaced = replaceFileAtomically(path, bytesOf(text), error);
+    ::umask(oldMask);
+    return replaced;
+}
+
 TEST_F(AtomicFile, ReplaceWritesTheWholeFileWithTheUsualPermissions) {
     const std::string target = dir + "/file.bin";
-    std::ofstream(target) << "old contents, longer than the new";
-    const mode_t oldMask = ::umask(027);
     std::string error;
-    const bool replaced = replaceFileAtomically(target, bytesOf("new"), error);
-    ::umask(oldMask);
-    ASSERT_TRUE(replaced) << error;
+    // A new file: 0666 less the umask.
+    ASSERT_TRUE(replaceUnderUmask(027, target, "old contents, longer than the new", error)) << error;
+    EXPECT_EQ(modeOf(target), 0640u);
+    // An existing file keeps its permissions, whatever the umask, and none of its old bytes.
+    ASSERT_TRUE(replaceUnderUmask(0, target, "new", error)) << error;
     EXPECT_EQ(readText(target), "new");
-    struct stat info {};
-    ASSERT_EQ(::stat(target.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(modeOf(target), 0640u);
+    ASSERT_EQ(::chmod(target.c_str(), 0604), 0);
+    ASSERT_TRUE(replaceUnderUmask(077, target, "newer", error)) << error;
+    EXPECT_EQ(readText(target), "newer");
+    EXPECT_EQ(modeOf(target), 0604u);
     EXPECT_EQ(filesIn(dir), std::vector<std::string>{"file.bin"}) << "no temporary file left";
+}
+
+// Every name below dir, links as links: "name" for a file, "name -> text" for a link, "name/"
+// for a folder.
+std::vector<std::string> treeOf(const std::string& dir, const std::string& prefix = {}) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = prefix + entry.path().filename().string();
+        const fs::file_type type = entry.symlink_status().type();
+        if (type == fs::file_type::symlink) {
+            names.push_back(name + " -> " + fs::read_symlink(entry.path()).string());
+        } else if (type == fs::file_type::directory) {
+            names.push_back(name + "/");
+            const std::vector<std::string> inside = treeOf(entry.path().string(), name + "/");
+            names.insert(names.end(), inside.begin(), inside.end());
+        } else {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct LinkCase {
+    const char* name;
+    // Folders and links made in the test's folder (each link: its name and its text; "@"
+    // in a text stands for the test's folder), then the file the save must replace, with
+    // its old permissions (0: no file there yet).
+    std::vector<std::string> folders;
+    std::vector<std::pair<std::string, std::string>> links;
+    std::string saved;  // relative to the test's folder
+    mode_t oldMode;
+};
+
+class AtomicFileLinks : public AtomicFile, public testing::WithParamInterface<LinkCase> {};
+
+// A save through a link replaces the file the link names and leaves the link a link: the
+// program's path.pth may be a link into a folder of tours.
+TEST_P(AtomicFileLinks, ASaveThroughLinksReplacesTheFileTheyNameAndKeepsItsMode) {
+    const LinkCase& c = GetParam();
+    for (const std::string& folder : c.folders) fs::create_directories(dir + "/" + folder);
+    for (auto [name, text] : c.links) {
+        if (const size_t at = text.find('@'); at != std::string::npos) text.replace(at, 1, dir);
+        fs::create_symlink(text, dir + "/" + name);
+    }
+    const std::string saved = dir + "/" + c.saved;
+    if (c.oldMode) {
+        std::ofstream(saved) << "the old file, longer than the new";
+        ASSERT_EQ(::chmod(saved.c_str(), c.oldMode), 0);
+    }
+    const std::vector<std::string> before = treeOf(dir);
+
+    // From another working directory, so that a relative link read from there would miss.
+    const fs::path workingDirectory = fs::current_path();
+    fs::current_path("/");
+    std::string error;
+    const bool replaced = replaceUnderUmask(077, dir + "/" + c.links.front().first, "new", error);
+    fs::current_path(workingDirectory);
+
+    ASSERT_TRUE(replaced) << error;
+    EXPECT_EQ(readText(saved), "new");
+    EXPECT_EQ(modeOf(saved), c.oldMode ? c.oldMode : 0600u) << "an old file's mode, a new one's from the umask";
+    std::vector<std::string> after = before;
+    if (!c.oldMode) {
+        after.push_back(c.saved);
+        std::sort(after.begin(), after.end());
+    }
+    EXPECT_EQ(treeOf(dir), after) << "the links as they were, no temporary file left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AtomicFileLinks,
+    testing::Values(LinkCase{"link", {"tours"}, {{"path.pth", "@/tours/hall.pth"}}, "tours/hall.pth", 0640},
+                    LinkCase{"chainOfLinks",
+                             {"tours", "old"},
+                             {{"path.pth", "@/old/path.pth"}, {"old/path.pth", "@/tours/hall.pth"}},
+                             "tours/hall.pth",
+                             0604},
+                    LinkCase{"danglingLink", {"tours"}, {{"path.pth", "@/tours/new.pth"}}, "tours/new.pth", 0},
+                    // Each relative link from its own folder: run/path.pth to ../tours/a,
+                    // a link to hall.pth beside it.
+                    LinkCase{"relativeLinks",
+                             {"run", "tours"},
+                             {{"run/path.pth", "../tours/a"}, {"tours/a", "hall.pth"}},
+                             "tours/hall.pth",
+                             0640}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(AtomicFile, ALoopOfLinksIsAnErrorThatChangesNothing) {
+    fs::create_symlink(dir + "/b", dir + "/a");
+    fs::create_symlink(dir + "/a", dir + "/b");
+    std::string error;
+    EXPECT_FALSE(replaceFileAtomically(dir + "/a", bytesOf("x"), error));
+    EXPECT_NE(error.find("cannot write " + dir + "/a: Too many levels of symbolic links"), std::string::npos)
+        << error;
+    EXPECT_FALSE(checkFileReplaceable(dir + "/a", error));
+    EXPECT_EQ(treeOf(dir), (std::vector<std::string>{"a -> " + dir + "/b", "b -> " + dir + "/a"}));
+}
+
+// The temporary file goes beside the file the link names, not beside the link: a rename
+// cannot cross from one file system to another.
+TEST_F(AtomicFile, ALinkToAnotherFileSystemIsSavedThere) {
+    struct stat shm {}, here {};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(dir.c_str(), &here) != 0 || shm.st_dev == here.st_dev)
+        GTEST_SKIP() << "no /dev/shm on another file system than " << dir;
+    std::string linkFolder = "/dev/shm/ppl-test-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(linkFolder.data()));
+    const std::string link = linkFolder + "/path.pth", target = dir + "/hall.pth";
+    std::ofstream(target) << "old";
+    fs::create_symlink(target, link);
+    std::string error;
+    EXPECT_TRUE(checkFileReplaceable(link, error)) << error;
+    EXPECT_TRUE(replaceFileAtomically(link, bytesOf("new"), error)) << error;
+    EXPECT_EQ(readText(target), "new");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(filesIn(linkFolder), std::vector<std::string>{"path.pth"});
+    EXPECT_EQ(filesIn(dir), std::vector<std::string>{"hall.pth"});
+    fs::remove_all(linkFolder);
+}
+
+// When the last step fails, the complete temporary file must not stay behind.
+TEST_F(AtomicFile, AFailedRenameOrLinkLeavesNoTemporaryFile) {
+    // A folder of that name, not empty: rename(2) refuses to put a file in its place.
+    const std::string folder = dir + "/path.pth";
+    fs::create_directory(folder);
+    std::ofstream(folder + "/inside") << "kept";
+    std::string error;
+    EXPECT_FALSE(replaceFileAtomically(folder, bytesOf("new"), error));
+    EXPECT_NE(error.find("cannot write " + folder + ": Is a directory"), std::string::npos) << error;
+    EXPECT_EQ(treeOf(dir), (std::vector<std::string>{"path.pth/", "path.pth/inside"}));
+
+    // The first name is taken; the next one cannot be linked (its folder is missing), which
+    // is no "exists" to go on from.
+    std::ofstream(numbered(1)) << "first";
+    const auto nameFor = [&](int n) { return n == 1 ? numbered(1) : dir + "/missing/shot-" + std::to_string(n); };
+    EXPECT_EQ(createFileUnderFreeName(nameFor, 1, bytesOf("second"), error), "");
+    EXPECT_NE(error.find("cannot write " + dir + "/missing/shot-2: No such file or directory"), std::string::npos)
+        << error;
+    EXPECT_EQ(treeOf(dir), (std::vector<std::string>{"path.pth/", "path.pth/inside", "shot-0001.png"}));
+    EXPECT_EQ(readText(numbered(1)), "first");
 }
 
 TEST_F(AtomicFile, ReplaceInAMissingFolderFailsAndSaysWhere) {

@@ -15,6 +15,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
     if (pid_ != 0) return;
     // In the child: only async-signal-safe work matters little here, the test process is simple.
     if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0) _exit(126);
+    signal(SIGINT, SIG_DFL);
+    signal(SIGQUIT, SIG_DFL);
     for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
     if (!errorFile.empty()) {
         const int fd = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -44,6 +46,13 @@ std::optional<int> ChildProcess::waitFor(std::chrono::milliseconds timeout) {
     if (pid_ <= 0 || !WIFEXITED(status_)) return std::nullopt;
     return WEXITSTATUS(status_);
 }
+
+std::optional<int> ChildProcess::endingSignal() {
+    if (!started() || running() || !WIFSIGNALED(status_)) return std::nullopt;
+    return WTERMSIG(status_);
+}
+
+bool ChildProcess::sendSignal(int signal) { return running() && ::kill(pid_, signal) == 0; }
 
 std::string ChildProcess::state() {
     if (!started()) return "did not start";

@@ -14,6 +14,7 @@
 #include "tests/support/golden_pictures.h"
 #include "tests/support/run_directory.h"
 #include "tests/support/test_paths.h"
+#include "tests/tools/repeated_tour.h"
 
 namespace {
 
@@ -296,6 +297,89 @@ TEST(Capture, TheSheetTilesEveryKeyAsItsOwnCaptureShowsIt) {
         EXPECT_GT(label, 0) << "key " << key << " has its number";
     }
 }
+
+// 41 keys: five full rows and a sixth with one tile, the rest of that row black. (A row
+// count rounded down would have no room for key 40.)
+TEST(Capture, ASheetOfKeysThatDoNotFillTheLastRowEndsInAShortRow) {
+    RunDirectory files;
+    ASSERT_TRUE(files.ok()) << files.error();
+    ASSERT_TRUE(writeRepeatedTour(files, 41));
+    constexpr int W = 32, H = 24;
+    const std::string sheetFile = picturePath("sheet-41");
+    const ToolRun run = ppltool("", "capture --run-dir '" + files.run() + "' --size 32x24 --sheet '" + sheetFile + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("41 keys, 256 x 144"), std::string::npos) << run.output;
+    const golden::Picture sheet = golden::readPicture(sheetFile);
+    ASSERT_EQ(sheet.width, 8 * W);
+    ASSERT_EQ(sheet.height, 6 * H);
+
+    // Key 40, the first key again, at its own tour time.
+    const std::string out = picturePath("sheet-41-key-40");
+    const ToolRun one =
+        ppltool("", "capture --run-dir '" + files.run() + "' --size 32x24 --key 40 --time 80 '" + out + "'");
+    ASSERT_EQ(one.status, 0) << one.output;
+    const golden::Picture tile = golden::readPicture(out);
+    ASSERT_EQ(tile.width * tile.height, W * H);
+    int differing = 0, lit = 0, blankNotBlack = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < sheet.width; ++x) {
+            const uint8_t* inSheet = &sheet.rgb[(size_t(5 * H + y) * size_t(sheet.width) + size_t(x)) * 3];
+            if (x >= W) {
+                blankNotBlack += inSheet[0] || inSheet[1] || inSheet[2];
+                continue;
+            }
+            const uint8_t* own = &tile.rgb[(size_t(y) * W + size_t(x)) * 3];
+            lit += own[0] + own[1] + own[2] > 24;
+            // The number in the corner (a quarter of the width, a sixth of the height) aside.
+            if (x >= W / 4 || y >= H / 6) differing += !std::equal(own, own + 3, inSheet);
+        }
+    EXPECT_EQ(differing, 0) << "key 40's tile is its own capture";
+    EXPECT_GT(lit, W * H / 5) << "a lit view, not a black one";
+    EXPECT_EQ(blankNotBlack, 0) << "the rest of the last row is black";
+}
+
+struct RefusedSheet {
+    const char* name;
+    int keys;
+    std::string size;     // empty: the default tile, 320 x 240
+    std::string message;  // what it says
+};
+
+class CaptureRefusedSheet : public testing::TestWithParam<RefusedSheet> {};
+
+// A sheet beyond 16384 pixels a side is refused before anything is drawn or allocated: the
+// 100,000 keys of a long recording in 320 x 240 tiles would ask for 23 GB. The limit on the
+// address space turns such an allocation into a failure rather than the machine's memory.
+TEST_P(CaptureRefusedSheet, ASheetTooLargeIsRefusedSayingWhy) {
+    const RefusedSheet& c = GetParam();
+    RunDirectory files;
+    ASSERT_TRUE(files.ok()) << files.error();
+    ASSERT_TRUE(writeRepeatedTour(files, c.keys));
+    const std::string out = files.file("sheet.png");
+    std::string output;
+    const int status = testing_paths::runCommand(
+        "/bin/sh -c 'ulimit -v 4000000 && exec \"$0\" \"$@\"' '" + testing_paths::program("ppltool") +
+            "' capture --run-dir '" + files.run() + "' " + (c.size.empty() ? "" : "--size " + c.size + " ") +
+            "--sheet '" + out + "' 2>&1",
+        &output);
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_NE(output.find("ppltool capture: " + c.message), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(out));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(files.file(""))) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"Textures", "run"})) << "no temporary file left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CaptureRefusedSheet,
+    testing::Values(RefusedSheet{"longRecording", 100000, "",
+                                 "a sheet of 100000 keys in tiles of 320 x 240 would be 2560 x 3000000 pixels, more "
+                                 "than the 16384 a side may have: take a smaller --size"},
+                    // 1366 rows of 12: one row past the limit.
+                    RefusedSheet{"oneRowTooMany", 8 * 1365 + 1, "16x12",
+                                 "a sheet of 10921 keys in tiles of 16 x 12 would be 128 x 16392 pixels"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 double litShare(const golden::Picture& picture) {
     size_t lit = 0;
