@@ -87,7 +87,10 @@ void MainFrame::OnKeyDown(unsigned key, unsigned, unsigned) {
     }
 }
 
-void MainFrame::OnKeyUp(unsigned key, unsigned, unsigned) { view.keyState[key & 0xFF] = 0; }
+void MainFrame::OnKeyUp(unsigned key, unsigned, unsigned) {
+    view.keyState[key & 0xFF] = 0;
+    view.keysAtRest[key & 0xFF] = 0;  // pressed again, it moves the camera again
+}
 
 // Live only: the setting in demo.ini stays as it is.
 void MainFrame::changeBrightness(int steps) {
@@ -183,6 +186,7 @@ void MainFrame::OnMouseMove(unsigned, platform::Point point) {
 void MainFrame::OnKillFocus() {
     // Releases that happen elsewhere never arrive: nothing may stay held.
     view.keyState.fill(0);
+    view.keysAtRest.fill(0);
     if (!settings.fullscreen) return;
     returnToWindow();
     if (mouseLook) cursor_.show(true);
