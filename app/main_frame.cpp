@@ -9,6 +9,7 @@
 #include "app/load_progress.h"
 #include "app/scene.h"
 #include "app/scene_frame.h"
+#include "base/file_problem.h"
 #include "gfx/gl/extension_report.h"
 #include "gfx/gl/gl_core.h"
 #include "platform/clock.h"
@@ -18,7 +19,15 @@
 MainFrame::MainFrame(platform::MessageLoop& loop, DemoOptions options) : loop_(loop), options_(std::move(options)) {
     {
         TextTokenizer tokenizer;
-        tokenizer.load((options_.runDirectory + "/demo.ini").c_str(), MaxSettingsFileBytes);
+        const std::string file = options_.runDirectory + "/demo.ini";
+        const FileReadResult read = tokenizer.load(file.c_str(), MaxSettingsFileBytes);
+        if (read != FileReadResult::Ok) {
+            std::string why = fileProblem(file);
+            if (why.empty()) why = std::string("it ") + describeFileRead(read);
+            // Over the picture too, once there is one: without the file the demo opens full screen.
+            startMessage_ = "cannot use the settings " + file + ": " + why + "; the defaults apply";
+            std::fprintf(stderr, "ppldemo: %s\n", startMessage_.c_str());
+        }
         std::vector<std::string> warnings;
         settings = readSettings(tokenizer, &warnings);
         for (const std::string& warning : warnings) std::fprintf(stderr, "ppldemo: demo.ini: %s\n", warning.c_str());
@@ -114,6 +123,7 @@ void MainFrame::loadScene() {
     scene_ = std::move(load.scene);
     view.camera = view.startPose = scene_->startPose();
     frame_ = std::make_unique<SceneFrame>(*scene_);
+    if (!startMessage_.empty()) frame_->showMessage(startMessage_);
     if (options_.fixedStepMs)
         clock_.emplace(FrameClock::fixedStep(*options_.fixedStepMs * float(TimeUnitsPerSecond / 1000)));
     else

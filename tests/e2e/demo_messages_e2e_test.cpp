@@ -123,6 +123,27 @@ TEST_F(DemoMessages, F12UnderAFileSizeLimitSaysWhyAndLeavesNoFile) {
     EXPECT_TRUE(demo->quit()) << demo->seen();
 }
 
+// Without demo.ini the defaults apply (full screen), said once on standard error and over the
+// picture, where a newcomer in full screen sees it; an empty file says nothing.
+TEST_F(DemoMessages, WithoutSettingsTheDefaultsApplyAndItIsSaid) {
+    start("", [](const RunDirectory& files) { files.write("run/demo.ini", ""); });
+    const double quiet = messageLine(screenshot(display, window, "settings-empty"));
+    EXPECT_EQ(demo->errors().find("demo.ini"), std::string::npos) << demo->errors();
+    EXPECT_TRUE(demo->quit(false)) << demo->seen();
+
+    start("", [](const RunDirectory& files) { files.remove("run/demo.ini"); });
+    const std::string line =
+        "ppldemo: cannot use the settings ./demo.ini: No such file or directory; the defaults apply\n";
+    const std::string errors = demo->errors();
+    ASSERT_NE(errors.find(line), std::string::npos) << errors;
+    EXPECT_EQ(errors.find(line, errors.find(line) + 1), std::string::npos) << "said once: " << errors;
+    const Picture said = waitForPicture(display, window, "settings-missing",
+                                        [&](const Picture& p) { return messageLine(p) > quiet + 0.03; });
+    EXPECT_GT(messageLine(said), quiet + 0.03) << "the message over the picture";
+    EXPECT_EQ(said.width(), 1024) << "full screen, as the defaults say";
+    EXPECT_TRUE(demo->quit(false)) << demo->seen();
+}
+
 TEST_F(DemoMessages, AMissingLevelIsNamedOnceOnStandardError) {
     start(smallWindow + stillCamera, nullptr, {"--level", "/no/such/map.t3d"});
     const std::string line =
