@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "base/file_problem.h"
 #include "tools/commands.h"
 #include "base/text_tokenizer.h"
 
@@ -41,7 +42,11 @@ int runSettingsCommand(int argc, char** argv) {
     // there and cannot be read, is an error.
     const bool noDefaultFile = argc == 0 && ::access(path, F_OK) != 0;
     if (result != FileReadResult::Ok && !noDefaultFile) {
-        std::fprintf(stderr, "ppltool settings: %s %s\n", path, describeFileRead(result));
+        const std::string why = fileProblem(path);
+        if (why.empty())
+            std::fprintf(stderr, "ppltool settings: %s %s\n", path, describeFileRead(result));
+        else
+            std::fprintf(stderr, "ppltool settings: cannot read %s: %s\n", path, why.c_str());
         return 1;
     }
     std::vector<std::string> warnings;

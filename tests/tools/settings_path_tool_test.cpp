@@ -55,6 +55,13 @@ TEST(SettingsTool, ValuesBroughtWithinBoundsAreNamedOnStandardError) {
     EXPECT_NE(out.find("MouseSensibility = 10\n"), std::string::npos) << out;
 }
 
+TEST(SettingsTool, AFileNamedThatCannotBeReadIsNamedWithTheReason) {
+    std::string out;
+    EXPECT_EQ(testing_paths::runCommand(testing_paths::program("ppltool") + " settings /nonexistent/demo.ini 2>&1", &out),
+              1);
+    EXPECT_EQ(out, "ppltool settings: cannot read /nonexistent/demo.ini: No such file or directory\n");
+}
+
 // Every path the demo takes for Lighting is among the values the help gives for it.
 TEST(SettingsTool, HelpNamesEveryLightingValue) {
     std::string help;
