@@ -138,7 +138,7 @@ bool MainFrame::handleEventsDuringLoad() {
 void MainFrame::showLoadProgress(const LoadProgress& progress, LoadProgressPacing::Due due) {
     if (due.line) std::fprintf(stderr, "ppldemo: loading: %s\n", describeLoadProgress(progress).c_str());
     if (due.bar) {
-        drawLoadBar(window_->drawableWidth(), window_->drawableHeight(), progress.done);
+        drawLoadBar(window_->drawableWidth(), window_->drawableHeight(), progress.done, progress.step);
         window_->swapBuffers();
     }
 }

@@ -188,6 +188,9 @@ TEST(DemoLoading, ALongLoadShowsItsProgressAndEscapeQuits) {
                                        [](const Picture& p) { return brightShare(p, 82, 118, 90, 122, 200) > 0.9; });
     ASSERT_TRUE(bar.ok());
     EXPECT_GT(brightShare(bar, 82, 118, 90, 122, 200), 0.9) << "the filled part of the bar";
+    // The step under way named over it, in white capitals centred on the bar.
+    EXPECT_GT(brightShare(bar, 100, 100, 220, 109, 200), 0.15) << "the step's name over the bar";
+    EXPECT_EQ(brightShare(bar, 0, 0, 320, 95, 200), 0) << "nothing else";
     EXPECT_EQ(litShare(bar) < 0.1, true) << "the bar alone on black: " << litShare(bar);
 
     demo.key("Escape");
