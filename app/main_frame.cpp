@@ -179,8 +179,7 @@ void MainFrame::saveScreenshot(const RgbPicture& picture) {
     if (file.empty())
         say("screenshot not saved: " + error);
     else
-        std::printf("ppldemo: saved %s\n", file.c_str() + 2);  // without the "./"
-    std::fflush(stdout);
+        say("screenshot saved: " + file.substr(2));  // without the "./"
 }
 
 void MainFrame::OnClose() {

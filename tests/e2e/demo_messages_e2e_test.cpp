@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/camera_path.h"
 #include "image/png_writer.h"
 #include "tests/e2e/demo_support.h"
 
@@ -92,6 +93,44 @@ TEST_F(DemoMessages, OWithoutAFileOrWithAFileOfNothingUsableKeepsTheKeysAndSaysW
                                 "the path was not loaded; the 3 keys held are kept\n"))
         << demo->seen();
     EXPECT_EQ(saveAndDump().substr(0, 8), "keys: 3\n");
+    EXPECT_TRUE(demo->quit()) << demo->seen();
+}
+
+// Saves that succeed are said too, as briefly, on standard error and over the picture.
+TEST_F(DemoMessages, SAndF12SayWhatTheySaved) {
+    start(smallWindow + stillCamera);
+    const auto [before, after] =
+        messageLineAround("s", "ppldemo: camera path saved: 40 keys to ./path.pth\n", "path-saved");
+    EXPECT_GT(after, before + 0.03) << "the message over the picture";
+    // The scene is held still, so the message stays until the next replaces it.
+    const Picture saved = screenshot(display, window, "screenshot-saved-before");
+    demo->key("F12");
+    EXPECT_TRUE(saysSoon(*demo, "ppldemo: screenshot saved: screenshot-0001.png\n")) << demo->seen();
+    const auto messageChanged = [&](const Picture& p) {
+        return changedShare(saved, p, int(0.02 * p.width()), int(0.09 * p.height()), int(0.95 * p.width()),
+                            int(0.13 * p.height())) > 0.02;
+    };
+    EXPECT_TRUE(messageChanged(waitForPicture(display, window, "screenshot-saved-after", messageChanged)))
+        << "the new message over the picture";
+    EXPECT_TRUE(std::filesystem::exists(demo->files().file("run/screenshot-0001.png")));
+    demo->files().write("run/path.pth", pathOfKeys({1, 2, 3, 0, 0, 0}));
+    demo->key("o");
+    EXPECT_TRUE(saysSoon(*demo, "ppldemo: camera path loaded: 1 key from ./path.pth\n")) << demo->seen();
+    EXPECT_TRUE(demo->quit()) << demo->seen();
+}
+
+// A path of as many keys as path.pth can hold: Insert adds no more and says so, and S writes a
+// file that loads back whole.
+TEST_F(DemoMessages, InsertStopsAtTheMostKeysThePathFileHolds) {
+    start(smallWindow + stillCamera, [](const RunDirectory& files) {
+        std::vector<float> values(size_t(MaxCameraPathKeys) * 6, 0.0f);
+        files.write("run/path.pth", pathOfKeys(values));
+    });
+    const auto [before, after] = messageLineAround(
+        "Insert", "ppldemo: camera path full: 1048575 keys, the most path.pth can hold; Insert adds no more\n",
+        "path-full");
+    EXPECT_GT(after, before + 0.03) << "the message over the picture";
+    EXPECT_EQ(saveAndDump().substr(0, 14), "keys: 1048575\n");
     EXPECT_TRUE(demo->quit()) << demo->seen();
 }
 
