@@ -24,9 +24,9 @@ MainFrame::MainFrame(platform::MessageLoop& loop, DemoOptions options) : loop_(l
         if (read != FileReadResult::Ok) {
             std::string why = fileProblem(file);
             if (why.empty()) why = std::string("it ") + describeFileRead(read);
-            // Over the picture too, once there is one: without the file the demo opens full screen.
+            // Said once the window is there (without a display this is no news), and over the
+            // picture too: without the file the demo opens full screen.
             startMessage_ = "cannot use the settings " + file + ": " + why + "; the defaults apply";
-            std::fprintf(stderr, "ppldemo: %s\n", startMessage_.c_str());
         }
         std::vector<std::string> warnings;
         settings = readSettings(tokenizer, &warnings);
@@ -64,6 +64,7 @@ bool MainFrame::OnCreate() {
         creationError_ = "the OpenGL driver lacks core OpenGL 1.1 functions";
         return false;
     }
+    if (!startMessage_.empty()) std::fprintf(stderr, "ppldemo: %s\n", startMessage_.c_str());
     display_.attach(window_.get());
     if (settings.fullscreen) {
         centreOnFullScreenWindow();

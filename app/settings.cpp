@@ -81,6 +81,7 @@ std::string writtenValue(TextTokenizer& tokenizer, const char* value) {
 // A numeric value as read: the number its token starts with (0 when it starts with none) and
 // why a warning is due.
 struct ReadValue {
+    bool found = false;
     std::string written;
     bool number = false;    // it starts with a number
     std::string afterwards;  // written beyond the number
@@ -106,6 +107,7 @@ Settings readSettings(TextTokenizer& tokenizer, std::vector<std::string>* warnin
         else
             settings.*key.real = toReal(value, used);
         ReadValue& r = read[i];
+        r.found = true;
         r.written = writtenValue(tokenizer, value);
         r.number = used > 0;
         if (r.number && used < r.written.size()) r.afterwards = r.written.substr(used);
@@ -145,7 +147,7 @@ Settings readSettings(TextTokenizer& tokenizer, std::vector<std::string>* warnin
     // Out of its range, the nearest end of it; no number at all, the default.
     float& brightness = settings.brightness;
     ReadValue& brightnessRead = valueOf("Brightness");
-    if (!brightnessRead.number && !brightnessRead.written.empty()) {
+    if (brightnessRead.found && !brightnessRead.number) {
         brightness = defaults.brightness;
         brightnessRead.reasons.push_back("is not a number");
     } else if (!std::isfinite(brightness)) {
@@ -158,7 +160,7 @@ Settings readSettings(TextTokenizer& tokenizer, std::vector<std::string>* warnin
     if (warnings) {
         for (size_t i = 0; i < std::size(keys); ++i) {
             ReadValue& r = read[i];
-            if (r.written.empty()) continue;
+            if (!r.found) continue;
             if (!r.afterwards.empty()) r.reasons.insert(r.reasons.begin(), "has \"" + r.afterwards + "\" after its number");
             if (!r.number && r.reasons.empty()) r.reasons.push_back("is not a number");
             if (r.reasons.empty()) continue;
