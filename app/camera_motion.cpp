@@ -1,5 +1,6 @@
 #include "app/camera_motion.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/virtual_keys.h"
@@ -19,35 +20,56 @@ void followPath(ViewState& view, const CameraPath& path, float frameTime) {
     view.pathTime = float(std::fmod(double(view.pathTime) + frameTime * 0.000005, double(path.count())));
 }
 
-void flyFreely(ViewState& view, const CameraAxes& axes, float moveStep, const WallCorrection& correct) {
-    const KeyState& held = view.keyState;
-    CameraPose& camera = view.camera;
-    Vec3 direction;
-    if (held[vk::Left]) direction -= axes.right;
-    if (held[vk::Right]) direction += axes.right;
-    if (held[vk::Up]) direction -= axes.back;
-    if (held[vk::Down]) direction += axes.back;
-    if (held[vk::Shift]) direction -= axes.up;
-    if (held[vk::Control]) direction += axes.up;
-    if (held['1']) camera.roll += 1;  // per frame, not per second
-    if (held['2']) camera.roll -= 1;
-    // Enter resets the pose but not the direction: a held movement key still moves.
-    if (held[vk::Return]) camera = view.startPose;
+// The keys that move or roll the camera in free flight.
+constexpr unsigned FlightKeys[] = {vk::Left, vk::Right, vk::Up, vk::Down, vk::Shift, vk::Control, '1', '2'};
 
-    // Opposite keys cancel to exactly zero, which must not be normalised.
-    if (lengthSquared(direction) != 0) direction.normalize();
-    const Vec3 previous = camera.position;
-    camera.position += direction * moveStep;
-    int corrections = 0;
-    while (corrections < MaxWallCorrections && correct(camera.position, previous)) ++corrections;
+void flyFreely(ViewState& view, const CameraAxes& axes, float moveStep, const Walls& walls) {
+    CameraPose& camera = view.camera;
+    if (view.keyState[vk::Return]) {
+        camera = view.startPose;
+        for (const unsigned key : FlightKeys)
+            if (view.keyState[key]) view.keysAtRest[key] = 1;
+    }
+    const auto held = [&view](unsigned key) { return view.keyState[key] && !view.keysAtRest[key]; };
+    Vec3 direction;
+    if (held(vk::Left)) direction -= axes.right;
+    if (held(vk::Right)) direction += axes.right;
+    if (held(vk::Up)) direction -= axes.back;
+    if (held(vk::Down)) direction += axes.back;
+    if (held(vk::Shift)) direction -= axes.up;
+    if (held(vk::Control)) direction += axes.up;
+    if (held('1')) camera.roll += 1;  // per frame, not per second
+    if (held('2')) camera.roll -= 1;
+
+    // Opposite keys cancel to exactly zero, which must not be normalised; the walls still
+    // push a camera that stands too near them.
+    const bool moving = lengthSquared(direction) != 0;
+    if (moving) direction.normalize();
+    // One long step (a pause, a debugger, a slow frame) would pass through a wall and be
+    // pushed out on its far side: the move goes in the steps of short frames.
+    float distance = moving && moveStep > 0 ? std::min(moveStep, MaxFlightPerFrame) : 0;
+    do {
+        const float length = std::min(distance, MaxFlightStep);
+        distance -= length;
+        const Vec3 previous = camera.position;
+        camera.position += direction * length;
+        int corrections = 0;
+        while (corrections < MaxWallCorrections && walls.correct(camera.position, previous)) ++corrections;
+        // The pushes can fail: between walls that push against each other, or from behind a
+        // one-sided wall, which pushes through itself to its front.
+        if (walls.crossed(previous, camera.position)) {
+            camera.position = previous;
+            return;
+        }
+    } while (distance > 0);
 }
 
 }  // namespace
 
 void moveCamera(ViewState& view, bool demoMode, const CameraPath& path, const CameraAxes& axes,
-                const FrameTiming& timing, const WallCorrection& correct) {
+                const FrameTiming& timing, const Walls& walls) {
     if (demoMode && path.count() > 0)
         followPath(view, path, timing.frameTime);
     else
-        flyFreely(view, axes, timing.moveStep(), correct);
+        flyFreely(view, axes, timing.moveStep(), walls);
 }

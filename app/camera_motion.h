@@ -32,19 +32,36 @@ struct ViewState {
     // Where Enter brings the camera back to: the origin, or the middle of another map.
     CameraPose startPose;
     KeyState keyState{};
+    // Movement and roll keys that were held when Enter put the camera back: they count as
+    // released until they are released and pressed again (OnKeyUp clears them).
+    KeyState keysAtRest{};
     float pathTime = 0;  // playback position along the path, in keys
 };
 
-// One push out of the walls: moves position away from any wall it came closer to than
-// the camera's radius since previous; true when it had to.
-using WallCorrection = std::function<bool(Vec3& position, const Vec3& previous)>;
+// The level's walls as free flight meets them.
+struct Walls {
+    // One push out of the walls: moves position away from any wall it came closer to than
+    // the camera's radius since previous; true when it had to.
+    std::function<bool(Vec3& position, const Vec3& previous)> correct;
+    // Whether the straight way from one point to another passes through a solid wall.
+    std::function<bool(const Vec3& from, const Vec3& to)> crossed;
+};
 
 inline constexpr float CameraRadius = 50;
 inline constexpr int MaxWallCorrections = 50;
+// Free flight moves in steps of at most MaxFlightStep units (a frame's at 50 frames a
+// second), each with its own corrections, and at most MaxFlightPerFrame (ten seconds of
+// flight) in one frame: a pause of any length flies as the same time in short frames
+// would, up to that bound.
+inline constexpr float MaxFlightStep = 10;
+inline constexpr float MaxFlightPerFrame = 5000;
 
 // Demo mode with at least one key: the camera jumps to the path's pose at pathTime, and
 // pathTime advances by half a key per second. Otherwise free flight: the held keys move the
-// camera by moveStep (diagonals as fast as straight lines), 1 and 2 roll by a degree, Enter
-// goes back to the start pose; then up to MaxWallCorrections pushes out of the walls.
+// camera by moveStep (diagonals as fast as straight lines), in steps each followed by up to
+// MaxWallCorrections pushes out of the walls; a step whose pushes leave the camera across a
+// solid wall is not taken, and the camera stays where it was for the rest of the frame.
+// 1 and 2 roll by a degree. Enter puts the camera at rest at the start pose: the movement
+// and roll keys held then do nothing until pressed again.
 void moveCamera(ViewState& view, bool demoMode, const CameraPath& path, const CameraAxes& axes,
-                const FrameTiming& timing, const WallCorrection& correct);
+                const FrameTiming& timing, const Walls& walls);

@@ -70,6 +70,7 @@ struct LeftOut {
 }  // namespace
 
 int CameraPath::addKey(float x, float y, float z, float pitch, float yaw, float roll) {
+    if (count() >= MaxCameraPathKeys) return -1;
     keys_.push_back({x, y, z, pitch, yaw, roll});
     return int(keys_.size()) - 1;
 }

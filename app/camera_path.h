@@ -9,6 +9,9 @@
 
 // A path of a million keys is 24 MB; no recorded tour comes near it.
 inline constexpr uint64_t MaxCameraPathFileBytes = uint64_t(24) << 20;
+// The most keys such a file holds (1,048,575): a path never grows past what it can be read
+// back as.
+inline constexpr int MaxCameraPathKeys = int((MaxCameraPathFileBytes - 4) / 24);
 
 struct PathKey {
     float x = 0, y = 0, z = 0;
@@ -24,6 +27,8 @@ inline constexpr float PathKeyReach = 32000;
 class CameraPath {
 public:
     void clear() { keys_.clear(); }
+    // Appends a key and returns its index; -1, adding nothing, when the path already holds
+    // MaxCameraPathKeys.
     int addKey(float x, float y, float z, float pitch, float yaw, float roll);
     // Replaces the keys with the file's, once it has been read whole and found good: a count
     // of zero or more, then the keys. Keys with a value that is not a finite number, or a

@@ -10,7 +10,13 @@
 #include "app/scene_frame.h"
 #include "platform/virtual_keys.h"
 
-void MainFrame::OnKeyDown(unsigned key, unsigned, unsigned) {
+namespace {
+
+std::string keyCount(int count) { return std::to_string(count) + (count == 1 ? " key" : " keys"); }
+
+}  // namespace
+
+void MainFrame::OnKeyDown(unsigned key, unsigned, unsigned flags) {
     view.keyState[key & 0xFF] = 1;
     // Nothing to command yet; Escape stops the load and quits, in full screen or not.
     if (loading_) {
@@ -34,7 +40,11 @@ void MainFrame::OnKeyDown(unsigned key, unsigned, unsigned) {
         case vk::Insert:
             if (path) {
                 const CameraPose& c = view.camera;
-                path->addKey(c.position.x, c.position.y, c.position.z, c.pitch, c.yaw, c.roll);
+                // Said once a press, not at every repeat of a held key.
+                if (path->addKey(c.position.x, c.position.y, c.position.z, c.pitch, c.yaw, c.roll) < 0 &&
+                    !(flags & platform::KeyFlagRepeat))
+                    say("camera path full: " + std::to_string(MaxCameraPathKeys) +
+                        " keys, the most path.pth can hold; Insert adds no more");
             }
             break;
         case 'C':
@@ -87,7 +97,10 @@ void MainFrame::OnKeyDown(unsigned key, unsigned, unsigned) {
     }
 }
 
-void MainFrame::OnKeyUp(unsigned key, unsigned, unsigned) { view.keyState[key & 0xFF] = 0; }
+void MainFrame::OnKeyUp(unsigned key, unsigned, unsigned) {
+    view.keyState[key & 0xFF] = 0;
+    view.keysAtRest[key & 0xFF] = 0;  // pressed again, it moves the camera again
+}
 
 // Live only: the setting in demo.ini stays as it is.
 void MainFrame::changeBrightness(int steps) {
@@ -105,9 +118,8 @@ void MainFrame::loadCameraPath(CameraPath& path) {
         say("camera path not loaded: " + note + "; the " + std::to_string(held) + " keys held are kept");
         return;
     }
-    if (!note.empty()) say(note);
-    std::printf("ppldemo: loaded %d keys from %s\n", path.count(), file.c_str());
-    std::fflush(stdout);
+    // A note of keys left out says how many were loaded.
+    say(!note.empty() ? note : "camera path loaded: " + keyCount(path.count()) + " from " + file);
 }
 
 void MainFrame::saveCameraPath(const CameraPath& path) {
@@ -117,8 +129,7 @@ void MainFrame::saveCameraPath(const CameraPath& path) {
         say("camera path not saved: " + error);
         return;
     }
-    std::printf("ppldemo: saved %d keys to %s\n", path.count(), file.c_str());
-    std::fflush(stdout);
+    say("camera path saved: " + keyCount(path.count()) + " to " + file);
 }
 
 void MainFrame::OnSysKeyDown(unsigned key, unsigned, unsigned flags) {
@@ -183,6 +194,7 @@ void MainFrame::OnMouseMove(unsigned, platform::Point point) {
 void MainFrame::OnKillFocus() {
     // Releases that happen elsewhere never arrive: nothing may stay held.
     view.keyState.fill(0);
+    view.keysAtRest.fill(0);
     if (!settings.fullscreen) return;
     returnToWindow();
     if (mouseLook) cursor_.show(true);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/load_bar_glyphs.h"
 #include "gfx/gl/gl_core.h"
 
 LoadProgressPacing::Due LoadProgressPacing::update(const LoadProgress& progress, double seconds) {
@@ -36,9 +37,36 @@ void fill(int x, int y, int width, int height, float grey) {
     gl.glClear(GL_COLOR_BUFFER_BIT);
 }
 
+// The label centred over the bar whose top is at barTop, in cells of as many pixels as fit
+// the drawable (one at least); each run of lit pixels in a glyph row is one clear.
+void drawLabel(int width, int height, int barTop, std::string_view label) {
+    constexpr int Advance = LoadBarGlyphWidth + 1;
+    const int textWidth = int(label.size()) * Advance - 1;
+    const int cell = std::max(1, std::min(height / 150, width * 9 / 10 / std::max(1, textWidth)));
+    const int left = (width - textWidth * cell) / 2, bottom = barTop + 3 * cell + 4;
+    for (size_t i = 0; i < label.size(); ++i) {
+        const char* const* rows = loadBarGlyph(label[i]);
+        if (!rows) continue;
+        const int x0 = left + int(i) * Advance * cell;
+        for (int row = 0; row < LoadBarGlyphHeight; ++row) {
+            const int y = bottom + (LoadBarGlyphHeight - 1 - row) * cell;
+            for (int column = 0; column < LoadBarGlyphWidth;) {
+                if (rows[row][column] != '#') {
+                    ++column;
+                    continue;
+                }
+                int end = column;
+                while (end < LoadBarGlyphWidth && rows[row][end] == '#') ++end;
+                fill(x0 + column * cell, y, (end - column) * cell, cell, 1);
+                column = end;
+            }
+        }
+    }
+}
+
 }  // namespace
 
-void drawLoadBar(int width, int height, double done) {
+void drawLoadBar(int width, int height, double done, std::string_view label) {
     gl.glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT | GL_ENABLE_BIT);
     gl.glDisable(GL_SCISSOR_TEST);
     gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -52,5 +80,6 @@ void drawLoadBar(int width, int height, double done) {
     fill(x, y, barWidth, barHeight, 0);
     const int filled = int(std::lround(std::clamp(done, 0.0, 1.0) * barWidth));
     if (filled > 0) fill(x, y, filled, barHeight, 1);
+    drawLabel(width, height, y + barHeight + 2, label);
     gl.glPopAttrib();
 }

@@ -5,6 +5,7 @@
 // moves.
 
 #include <string>
+#include <string_view>
 
 // How far a load has come: the step under way and the share of the whole load done.
 struct LoadProgress {
@@ -39,6 +40,7 @@ private:
 std::string describeLoadProgress(const LoadProgress& progress);
 
 // The bar over a black drawable of width x height pixels: a grey frame, filled in white for
-// the share done. Drawn by scissored clears, which no texture, blend or program state
-// touches; every state it sets is put back.
-void drawLoadBar(int width, int height, double done);
+// the share done, with label (the step under way) over it in white capitals. Drawn by
+// scissored clears, which no texture, blend or program state touches; every state it sets
+// is put back.
+void drawLoadBar(int width, int height, double done, std::string_view label = {});

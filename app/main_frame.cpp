@@ -9,6 +9,7 @@
 #include "app/load_progress.h"
 #include "app/scene.h"
 #include "app/scene_frame.h"
+#include "base/file_problem.h"
 #include "gfx/gl/extension_report.h"
 #include "gfx/gl/gl_core.h"
 #include "platform/clock.h"
@@ -18,7 +19,15 @@
 MainFrame::MainFrame(platform::MessageLoop& loop, DemoOptions options) : loop_(loop), options_(std::move(options)) {
     {
         TextTokenizer tokenizer;
-        tokenizer.load((options_.runDirectory + "/demo.ini").c_str(), MaxSettingsFileBytes);
+        const std::string file = options_.runDirectory + "/demo.ini";
+        const FileReadResult read = tokenizer.load(file.c_str(), MaxSettingsFileBytes);
+        if (read != FileReadResult::Ok) {
+            std::string why = fileProblem(file);
+            if (why.empty()) why = std::string("it ") + describeFileRead(read);
+            // Said once the window is there (without a display this is no news), and over the
+            // picture too: without the file the demo opens full screen.
+            startMessage_ = "cannot use the settings " + file + ": " + why + "; the defaults apply";
+        }
         std::vector<std::string> warnings;
         settings = readSettings(tokenizer, &warnings);
         for (const std::string& warning : warnings) std::fprintf(stderr, "ppldemo: demo.ini: %s\n", warning.c_str());
@@ -55,6 +64,7 @@ bool MainFrame::OnCreate() {
         creationError_ = "the OpenGL driver lacks core OpenGL 1.1 functions";
         return false;
     }
+    if (!startMessage_.empty()) std::fprintf(stderr, "ppldemo: %s\n", startMessage_.c_str());
     display_.attach(window_.get());
     if (settings.fullscreen) {
         centreOnFullScreenWindow();
@@ -115,6 +125,7 @@ void MainFrame::loadScene() {
     scene_ = std::move(load.scene);
     view.camera = view.startPose = scene_->startPose();
     frame_ = std::make_unique<SceneFrame>(*scene_);
+    if (!startMessage_.empty()) frame_->showMessage(startMessage_);
     if (options_.fixedStepMs)
         clock_.emplace(FrameClock::fixedStep(*options_.fixedStepMs * float(TimeUnitsPerSecond / 1000)));
     else
@@ -129,7 +140,7 @@ bool MainFrame::handleEventsDuringLoad() {
 void MainFrame::showLoadProgress(const LoadProgress& progress, LoadProgressPacing::Due due) {
     if (due.line) std::fprintf(stderr, "ppldemo: loading: %s\n", describeLoadProgress(progress).c_str());
     if (due.bar) {
-        drawLoadBar(window_->drawableWidth(), window_->drawableHeight(), progress.done);
+        drawLoadBar(window_->drawableWidth(), window_->drawableHeight(), progress.done, progress.step);
         window_->swapBuffers();
     }
 }
@@ -170,8 +181,7 @@ void MainFrame::saveScreenshot(const RgbPicture& picture) {
     if (file.empty())
         say("screenshot not saved: " + error);
     else
-        std::printf("ppldemo: saved %s\n", file.c_str() + 2);  // without the "./"
-    std::fflush(stdout);
+        say("screenshot saved: " + file.substr(2));  // without the "./"
 }
 
 void MainFrame::OnClose() {

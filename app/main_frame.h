@@ -114,6 +114,8 @@ private:
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<SceneFrame> frame_;
     std::optional<FrameClock> clock_;
+    // Said on standard error once the window is made, and over the first frames.
+    std::string startMessage_;
     // While the scene loads, events are handled between its steps: Escape and closing the
     // window stop the load rather than doing what they do later.
     bool loading_ = false;

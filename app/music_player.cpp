@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/file_bytes.h"
+#include "base/file_problem.h"
 
 namespace {
 
@@ -19,8 +20,9 @@ MusicPlayer::~MusicPlayer() {
     free();
 }
 
-bool MusicPlayer::init(int sampleRate) {
-    return output_.open(sampleRate, [this](int16_t* samples, int frameCount) { render(samples, frameCount); });
+bool MusicPlayer::init(int sampleRate, std::string* error) {
+    return output_.open(
+        sampleRate, [this](int16_t* samples, int frameCount) { render(samples, frameCount); }, error);
 }
 
 void MusicPlayer::setGlobalVolume(int percent) {
@@ -34,14 +36,25 @@ bool MusicPlayer::start() {
     return true;
 }
 
-MusicPlayer::Handle MusicPlayer::loadMusic(const std::string& path, bool loop) {
+MusicPlayer::Handle MusicPlayer::loadMusic(const std::string& path, bool loop, std::string* problem) {
     freeMusic(TheModule);
+    const auto refuse = [&](std::string why) {
+        if (problem) *problem = std::move(why);
+        return Handle(0);
+    };
     FileBytes bytes;
-    if (readWholeFile(path.c_str(), MaxModuleFileBytes, bytes) != FileReadResult::Ok || bytes.size() == 0) return 0;
+    const FileReadResult read = readWholeFile(path.c_str(), MaxModuleFileBytes, bytes);
+    if (read != FileReadResult::Ok || bytes.size() == 0) {
+        const std::string why = fileProblem(path);
+        if (!why.empty()) return refuse(why);
+        if (read == FileReadResult::TooLarge)
+            return refuse("it is larger than the " + std::to_string(MaxModuleFileBytes >> 20) + " MB a module may have");
+        return refuse(std::string("it ") + describeFileRead(read));
+    }
     openmpt_module* module = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent,
                                                                 nullptr, openmpt_error_func_ignore, nullptr, nullptr,
                                                                 nullptr, nullptr);
-    if (!module) return 0;
+    if (!module) return refuse("it is not a tracker module the player can decode");
     openmpt_module_set_repeat_count(module, loop ? -1 : 0);
     platform::AudioOutput::Hold hold(output_);
     module_ = module;

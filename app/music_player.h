@@ -22,15 +22,18 @@ public:
     MusicPlayer(const MusicPlayer&) = delete;
     MusicPlayer& operator=(const MusicPlayer&) = delete;
 
-    // Opens the default output device (paused); false when there is none.
-    bool init(int sampleRate);
+    // Opens the default output device (paused); false when there is none, with the audio
+    // system's reason in error when given.
+    bool init(int sampleRate, std::string* error = nullptr);
     // Music volume in percent, 0 to 100 (clamped).
     void setGlobalVolume(int percent);
     // Lets the device run; it plays silence until a module plays.
     bool start();
     // Reads and decodes the module file; looping repeats it for ever. Replaces any module
-    // loaded before. 0 when the file cannot be read or is no module.
-    Handle loadMusic(const std::string& path, bool loop);
+    // loaded before. 0 when the file cannot be read or is no module, with the reason in
+    // problem when given ("No such file or directory", "it is a folder", "it is larger than
+    // the 128 MB a module may have", "it is not a tracker module the player can decode").
+    Handle loadMusic(const std::string& path, bool loop, std::string* problem = nullptr);
     bool play(Handle music);
 
     void freeMusic(Handle music);

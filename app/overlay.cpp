@@ -1,5 +1,8 @@
 #include "app/overlay.h"
 
+#include <algorithm>
+
+#include "app/status_line.h"
 #include "gfx/gl/gl_core.h"
 #include "gfx/renderer.h"
 
@@ -61,7 +64,11 @@ void drawOverlay(Renderer& renderer, int fontTexture, const OverlayTexts& texts)
         drawOverlayText(texts.status, 0.02f, 0.09f, 0.018f, 0.02f);
     }
     if (!texts.report.empty()) {
+        // A line longer than the screen is wide (a lighting path's reason) goes on in the
+        // next, and the report moves up to keep its end above the bottom edge.
+        const std::string report = wrapLongLines(texts.report, StatusLine::LineLength);
+        const size_t lines = size_t(std::count(report.begin(), report.end(), '\n')) + (report.back() != '\n');
         useFont(renderer, fontTexture);
-        drawOverlayText(texts.report, 0.02f, 0.69f, 0.018f, 0.02f);
+        drawOverlayText(report, 0.02f, std::min(0.69f, 0.99f - 0.02f * float(lines)), 0.018f, 0.02f);
     }
 }

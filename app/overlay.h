@@ -21,6 +21,6 @@ struct OverlayTexts {
 
 // The overlay step with depth testing off: the counter in the top-left corner, a level
 // message under it, a command's message under that, the extension report in the lower part
-// of the screen. Changes no
+// of the screen, its lines wrapped to the screen's width. Changes no
 // render state when there is nothing to draw.
 void drawOverlay(Renderer& renderer, int fontTexture, const OverlayTexts& texts);

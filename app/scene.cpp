@@ -267,10 +267,15 @@ void Scene::dropPathOutsideTheMap() {
 }
 
 void Scene::startMusic() {
-    music_.init(MusicPlayer::SampleRate);
+    std::string why;
+    if (!music_.init(MusicPlayer::SampleRate, &why))
+        warn_("no sound device: music off" + (why.empty() ? std::string() : " (" + why + ")"));
     music_.setGlobalVolume(100);
     music_.start();
-    musicHandle_ = music_.loadMusic(runDirectory_ + "/" + MusicFile, true);
+    // Read even without a device: a file that cannot be used is named either way.
+    const std::string file = runDirectory_ + "/" + MusicFile;
+    musicHandle_ = music_.loadMusic(file, true, &why);
+    if (musicHandle_ == 0) warn_("cannot use the music " + file + ": " + why);
     music_.play(musicHandle_);
 }
 

@@ -73,9 +73,14 @@ void SceneFrame::render(const Settings& settings, ViewState& view, const FrameTi
     // The picture shows the camera where the frame began; the moved position is the eye.
     const CameraAxes axes = setViewMatrices(double(width) / double(height), view.camera);
     updateViewFrustum();
-    const WallCorrection walls = [&tree](Vec3& position, const Vec3& previous) {
-        return tree.collide(position, previous, CameraRadius);
-    };
+    const Walls walls{[&tree](Vec3& position, const Vec3& previous) {
+                          return tree.collide(position, previous, CameraRadius);
+                      },
+                      [&tree](const Vec3& from, const Vec3& to) {
+                          Vec3 hitPoint;
+                          int hitPolygon = -1;
+                          return tree.segmentBlocked(from, to, hitPoint, hitPolygon);
+                      }};
     moveCamera(view, settings.demoMode, scene.cameraPath, axes, timing, walls);
     animateLights(scene.lights(), timing.sceneTime, scene.lightAnimation());
     const Vec3 eye = view.camera.position;

@@ -40,13 +40,16 @@ inline constexpr int32_t MaxWindowSide = 8192;
 // within a few moves.
 inline constexpr float MaxMouseSensitivity = 10;
 
-// Looks every key up once; an absent key keeps its default. Values the program cannot use
-// are brought within bounds: a Width or Height of 0 or less takes its default, one above
-// MaxWindowSide becomes MaxWindowSide; a MouseSensibility that is not a finite number takes
-// its default, one above MaxMouseSensitivity becomes MaxMouseSensitivity; a Brightness
-// outside MinBrightness .. MaxBrightness (or not a number) is 1; a Lighting that names no
-// path is auto. Each such change adds a line naming the setting to warnings, when
-// given.
+// Looks every key up once; an absent key keeps its default. A number is read as far as it
+// goes (atoi's and atof's reading: 0 when the value starts with none). Values the program
+// cannot use are brought within bounds: a Width or Height of 0 or less takes its default,
+// one above MaxWindowSide becomes MaxWindowSide; a MouseSensibility that is not a finite
+// number takes its default, one above MaxMouseSensitivity becomes MaxMouseSensitivity; a
+// Brightness outside MinBrightness .. MaxBrightness takes the nearer of the two, one that is
+// no number or not finite the default; a Lighting that names no path is auto. Each such
+// change, and each number with anything written after it (up to a space or a ';' note) or
+// value that is no number, adds one line to warnings (when given) naming the setting, what
+// was written and what is used.
 Settings readSettings(TextTokenizer& tokenizer, std::vector<std::string>* warnings = nullptr);
 // One "Key = value" line per setting, in reading order (booleans as true/false).
 std::string describeSettings(const Settings& settings);

@@ -43,3 +43,17 @@ std::string wrapLines(const std::string& text, size_t width) {
     }
     return wrapped;
 }
+
+std::string wrapLongLines(const std::string& text, size_t width) {
+    std::string wrapped;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t feed = text.find('\n', at);
+        const size_t end = feed == std::string::npos ? text.size() : feed;
+        const std::string line = text.substr(at, end - at);
+        wrapped += line.size() > width ? wrapLines(line, width) : line;
+        if (feed != std::string::npos) wrapped += '\n';
+        at = end + 1;
+    }
+    return wrapped;
+}

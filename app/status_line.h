@@ -26,3 +26,6 @@ private:
 // text cut into lines of at most width bytes at its spaces (a longer word is cut where the
 // line ends).
 std::string wrapLines(const std::string& text, size_t width);
+// Each line of text that is longer than width wrapped as wrapLines does; the others, with
+// their runs of spaces, as they are.
+std::string wrapLongLines(const std::string& text, size_t width);

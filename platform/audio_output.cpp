@@ -1,6 +1,7 @@
 #include "platform/audio_output.h"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <cstring>
 
@@ -9,11 +10,21 @@ namespace platform {
 namespace {
 constexpr int Channels = 2;
 constexpr int BytesPerFrame = Channels * int(sizeof(int16_t));
+
+// The ALSA library writes every failure of its own to standard error, eight lines where
+// there is no sound card; the caller says in one line what failed.
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
 }  // namespace
 
-bool AudioOutput::open(int sampleRate, Fill fill) {
+bool AudioOutput::open(int sampleRate, Fill fill, std::string* error) {
     close();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    // The library SDL loads for its ALSA driver is this one: the handler holds for it too.
+    snd_lib_error_set_handler(ignoreAlsaError);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        if (error) *error = SDL_GetError();
+        return false;
+    }
     fill_ = std::move(fill);
     SDL_AudioSpec wanted{};
     wanted.freq = sampleRate;
@@ -25,6 +36,7 @@ bool AudioOutput::open(int sampleRate, Fill fill) {
     // No allowed changes: SDL converts when the device itself runs another format.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
     if (device_ == 0) {
+        if (error) *error = SDL_GetError();
         fill_ = nullptr;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace platform {
 
@@ -17,8 +18,9 @@ public:
     AudioOutput& operator=(const AudioOutput&) = delete;
 
     // Opens the default output device for 16-bit stereo at sampleRate Hz, paused. False
-    // (and nothing open) when there is no device.
-    bool open(int sampleRate, Fill fill);
+    // (and nothing open) when there is no device; error, when given, then holds the audio
+    // system's reason. The sound libraries below say nothing on standard error.
+    bool open(int sampleRate, Fill fill, std::string* error = nullptr);
     // Starts or pauses the callbacks.
     void setPlaying(bool playing);
     // Closes the device; nothing happens when none is open.

@@ -1,6 +1,6 @@
 # Shared by scripts/demo.sh and scripts/test.sh: Debian packages and the build.
 
-BUILD_PACKAGES="build-essential cmake pkg-config libsdl2-dev libopenmpt-dev libpng-dev
+BUILD_PACKAGES="build-essential cmake pkg-config libsdl2-dev libasound2-dev libopenmpt-dev libpng-dev
   libjpeg62-turbo-dev zlib1g-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libsquish-dev libfreetype-dev fonts-dejavu-core"
 TEST_PACKAGES="libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils x11-xserver-utils x11-apps

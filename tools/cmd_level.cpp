@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_problem.h"
 #include "tools/commands.h"
 #include "world/bsp_tree.h"
 #include "world/demo_materials.h"
@@ -58,7 +59,11 @@ bool readFile(const char* file, Level& level) {
     TextTokenizer tokenizer;
     const FileReadResult result = readLevel(tokenizer, file, level.polygons, level.materials, &level.report);
     if (result != FileReadResult::Ok) {
-        std::fprintf(stderr, "ppltool level: %s %s\n", file, describeFileRead(result));
+        const std::string why = fileProblem(file);
+        if (why.empty())
+            std::fprintf(stderr, "ppltool level: %s %s\n", file, describeFileRead(result));
+        else
+            std::fprintf(stderr, "ppltool level: cannot read %s: %s\n", file, why.c_str());
         return false;
     }
     return true;

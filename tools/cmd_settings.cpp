@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "base/file_problem.h"
 #include "tools/commands.h"
 #include "base/text_tokenizer.h"
 
@@ -16,11 +17,18 @@ int runSettingsCommand(int argc, char** argv) {
         std::printf(
             "usage: ppltool settings [FILE]\n\n"
             "Prints the settings as the demo resolves them from FILE (default demo.ini), one\n"
-            "'Key = value' per line; keys the file does not set keep their defaults. Values the\n"
-            "demo cannot use are brought within bounds, each with a warning on standard error:\n"
-            "Width and Height from 1 to 8192 (0 or less: the default), MouseSensibility at most 10\n"
-            "degrees a pixel (not a finite number: the default), Lighting auto, fragment_shader,\n"
-            "register_combiners or texture_env (anything else: auto).\n");
+            "'Key = value' per line; keys the file does not set keep their defaults.\n\n"
+            "A value ends at a space or a ';' note, and a number at the first byte that is not\n"
+            "part of it: 0,2 reads as 0, and 1.024 as the whole number 1. What the demo cannot\n"
+            "take as written is changed, with a warning on standard error naming the setting,\n"
+            "what was written and what is used:\n"
+            "  anything after a number: the number; a value that is no number: 0;\n"
+            "  Width, Height     outside 1 to 8192: 8192 above, the default for 0 or less;\n"
+            "  MouseSensibility  above 10 degrees a pixel: 10; not a finite number: the default;\n"
+            "  Brightness        outside 0.5 to 3.0: the nearer of the two; no number: the default;\n"
+            "  Lighting          anything but one of these: auto\n"
+            "                    %s\n",
+            lightingPathChoices());
         return 0;
     }
     if (argc > 1) {
@@ -34,7 +42,11 @@ int runSettingsCommand(int argc, char** argv) {
     // there and cannot be read, is an error.
     const bool noDefaultFile = argc == 0 && ::access(path, F_OK) != 0;
     if (result != FileReadResult::Ok && !noDefaultFile) {
-        std::fprintf(stderr, "ppltool settings: %s %s\n", path, describeFileRead(result));
+        const std::string why = fileProblem(path);
+        if (why.empty())
+            std::fprintf(stderr, "ppltool settings: %s %s\n", path, describeFileRead(result));
+        else
+            std::fprintf(stderr, "ppltool settings: cannot read %s: %s\n", path, why.c_str());
         return 1;
     }
     std::vector<std::string> warnings;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <vector>
 
 #include "platform/virtual_keys.h"
@@ -13,14 +15,18 @@ const CameraAxes straightAhead{{1, 0, 0}, {0, 1, 0}, {0, 0, -1}};
 
 FrameTiming frameOf(float frameTime) { return {frameTime, frameTime}; }
 
-bool noWalls(Vec3&, const Vec3&) { return false; }
+bool noPush(Vec3&, const Vec3&) { return false; }
+bool noCrossing(const Vec3&, const Vec3&) { return false; }
+const Walls noWalls{noPush, noCrossing};
+// Walls that push as `correct` does and are never crossed.
+Walls pushingWalls(std::function<bool(Vec3&, const Vec3&)> correct) { return {std::move(correct), noCrossing}; }
 
 class CameraMotion : public testing::Test {
 protected:
     void hold(const std::vector<unsigned>& keys) {
         for (const unsigned key : keys) view.keyState[key] = 1;
     }
-    void fly(float frameTime, const WallCorrection& walls = noWalls) {
+    void fly(float frameTime, const Walls& walls = noWalls) {
         moveCamera(view, false, path, straightAhead, frameOf(frameTime), walls);
     }
 
@@ -79,14 +85,34 @@ TEST_F(CameraMotion, RollKeysTurnByADegreePerFrameWhateverItsLength) {
     EXPECT_EQ(view.camera.roll, 1.0f);
 }
 
-TEST_F(CameraMotion, EnterResetsThePoseButAHeldKeyStillMoves) {
+TEST_F(CameraMotion, EnterPutsTheCameraAtRestAtTheStartPose) {
     view.camera = {{300, 40, -20}, 10, 20, 30};
-    hold({vk::Return, vk::Up});
+    hold({vk::Return, vk::Up, vk::Right, vk::Control, '1'});
     fly(2000);
-    EXPECT_EQ(view.camera.position, Vec3(0, 0, 10));
+    EXPECT_EQ(view.camera.position, Vec3(0, 0, 0));
     EXPECT_EQ(view.camera.pitch, 0.0f);
     EXPECT_EQ(view.camera.yaw, 0.0f);
     EXPECT_EQ(view.camera.roll, 0.0f);
+    // Enter released, the keys still held: a second later the camera has not moved or rolled.
+    view.keyState[vk::Return] = 0;
+    fly(100000);
+    EXPECT_EQ(view.camera.position, Vec3(0, 0, 0));
+    EXPECT_EQ(view.camera.roll, 0.0f);
+    // Released and pressed again (OnKeyUp clears the rest), a key moves the camera as before.
+    view.keysAtRest[vk::Up] = 0;
+    view.keysAtRest['1'] = 0;
+    fly(2000);
+    EXPECT_EQ(view.camera.position, Vec3(0, 0, 10));
+    EXPECT_EQ(view.camera.roll, 1.0f);
+}
+
+TEST_F(CameraMotion, AKeyPressedAfterEnterMoves) {
+    hold({vk::Return});
+    fly(2000);
+    view.keyState[vk::Return] = 0;
+    hold({vk::Up});
+    fly(2000);
+    EXPECT_EQ(view.camera.position, Vec3(0, 0, 10));
 }
 
 TEST_F(CameraMotion, EnterGoesBackToTheViewsStartPose) {
@@ -104,19 +130,67 @@ TEST_F(CameraMotion, WallsPushUntilFreeAtMostFiftyTimes) {
     int calls = 0;
     Vec3 seenPrevious(-1, -1, -1);
     // A wall that pushes back one unit per call, three times.
-    fly(2000, [&](Vec3& position, const Vec3& previous) {
+    fly(2000, pushingWalls([&](Vec3& position, const Vec3& previous) {
         seenPrevious = previous;
         if (++calls > 3) return false;
         position.z -= 1;
         return true;
-    });
+    }));
     EXPECT_EQ(calls, 4);
     EXPECT_EQ(seenPrevious, Vec3(0, 0, 0));
     EXPECT_EQ(view.camera.position, Vec3(0, 0, 7));
 
     calls = 0;
-    fly(2000, [&](Vec3&, const Vec3&) { return ++calls > 0; });  // never free
+    fly(2000, pushingWalls([&](Vec3&, const Vec3&) { return ++calls > 0; }));  // never free
     EXPECT_EQ(calls, MaxWallCorrections);
+}
+
+TEST_F(CameraMotion, ALongFrameFliesInShortStepsEachPushedOnItsOwn) {
+    hold({vk::Up});
+    std::vector<Vec3> starts;
+    // A wall at z = 100 (facing -z) that the camera's centre may not pass.
+    fly(60000, pushingWalls([&](Vec3& position, const Vec3& previous) {  // 300 units
+        starts.push_back(previous);
+        if (position.z <= 100 - CameraRadius) return false;
+        position.z = 100 - CameraRadius;
+        return true;
+    }));
+    EXPECT_EQ(view.camera.position, Vec3(0, 0, 100 - CameraRadius));
+    ASSERT_GE(starts.size(), 30u);
+    for (size_t i = 1; i < starts.size(); ++i)
+        EXPECT_LE(std::sqrt(lengthSquared(starts[i] - starts[i - 1])), MaxFlightStep) << i;
+}
+
+TEST_F(CameraMotion, AStepThePushesLeaveAcrossAWallIsNotTaken) {
+    hold({vk::Up});
+    // The pushes of the third step fail: the camera stays where that step began, and flies no
+    // further in this frame.
+    int steps = 0;
+    const Walls walls{noPush, [&](const Vec3&, const Vec3&) { return ++steps == 3; }};
+    fly(20000, walls);  // 100 units
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(view.camera.position, Vec3(0, 0, 2 * MaxFlightStep));
+    // The next frame tries again.
+    fly(2000, walls);
+    EXPECT_EQ(view.camera.position, Vec3(0, 0, 3 * MaxFlightStep));
+}
+
+TEST_F(CameraMotion, AFrameOfAnHourFliesTenSecondsAtMost) {
+    hold({vk::Up});
+    int calls = 0;
+    fly(3600 * 100000.0f, pushingWalls([&](Vec3&, const Vec3&) { return ++calls < 0; }));
+    EXPECT_EQ(view.camera.position, Vec3(0, 0, MaxFlightPerFrame));
+    EXPECT_EQ(calls, int(MaxFlightPerFrame / MaxFlightStep));
+    fly(INFINITY);
+    EXPECT_EQ(view.camera.position, Vec3(0, 0, 2 * MaxFlightPerFrame));
+    fly(NAN);
+    EXPECT_EQ(view.camera.position, Vec3(0, 0, 2 * MaxFlightPerFrame));
+}
+
+TEST_F(CameraMotion, WallsStillPushACameraThatStandsStill) {
+    int calls = 0;
+    fly(2000, pushingWalls([&](Vec3&, const Vec3&) { return ++calls < 2; }));
+    EXPECT_EQ(calls, 2);
 }
 
 TEST_F(CameraMotion, DemoModeFollowsThePathAndIgnoresTheMovementKeys) {
@@ -124,7 +198,8 @@ TEST_F(CameraMotion, DemoModeFollowsThePathAndIgnoresTheMovementKeys) {
     path.addKey(100, 50, 0, 10, 20, 0);
     hold({vk::Up, vk::Right, vk::Shift, vk::Control, '1', '2', vk::Return});
     bool collided = false;
-    const WallCorrection walls = [&](Vec3&, const Vec3&) { return collided = true; };
+    const Walls walls{[&](Vec3&, const Vec3&) { return collided = true; },
+                      [&](const Vec3&, const Vec3&) { return collided = true; }};
     // A second of frames advances half a key; the camera is the sampled pose.
     moveCamera(view, true, path, straightAhead, frameOf(100000), walls);
     EXPECT_EQ(view.camera.position, Vec3(0, 0, 0));

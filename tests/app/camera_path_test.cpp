@@ -61,6 +61,28 @@ TEST_F(CameraPathFiles, SaveThenLoadIsBitForBit) {
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(sameBits(loaded.key(i), path.key(i))) << i;
 }
 
+// Insert never makes a path its file cannot give back: at the limit the key is refused, and the
+// full path saves to a file that loads whole.
+TEST_F(CameraPathFiles, APathStopsGrowingAtTheMostItsFileCanHold) {
+    EXPECT_EQ(MaxCameraPathKeys, 1048575);
+    CameraPath path;
+    for (int i = 0; i < MaxCameraPathKeys; ++i) ASSERT_EQ(path.addKey(float(i % 1000), 0, 0, 0, 0, 0), i);
+    EXPECT_EQ(path.addKey(1, 2, 3, 4, 5, 6), -1);
+    EXPECT_EQ(path.count(), MaxCameraPathKeys);
+    const std::string file = dir + "/path.pth";
+    ASSERT_TRUE(path.save(file.c_str()));
+    EXPECT_LE(readBytes(file).size(), MaxCameraPathFileBytes);
+    CameraPath loaded;
+    std::string note;
+    ASSERT_TRUE(loaded.load(file.c_str(), &note)) << note;
+    EXPECT_EQ(note, "");
+    EXPECT_EQ(loaded.count(), MaxCameraPathKeys);
+    EXPECT_TRUE(sameBits(loaded.key(MaxCameraPathKeys - 1), path.key(MaxCameraPathKeys - 1)));
+    // One key fewer, and Insert adds again.
+    path.clear();
+    EXPECT_EQ(path.addKey(1, 2, 3, 4, 5, 6), 0);
+}
+
 TEST_F(CameraPathFiles, EmptyPathIsFourZeroBytes) {
     CameraPath path;
     const std::string file = dir + "/path.pth";

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "tests/support/disk_audio.h"
@@ -164,7 +166,9 @@ TEST_F(DiskAudio, NotAModuleGivesNone) {
 TEST(MusicPlayer, WithoutADeviceEveryStepIsHarmless) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     MusicPlayer player;
-    EXPECT_FALSE(player.init(MusicPlayer::SampleRate));
+    std::string why;
+    EXPECT_FALSE(player.init(MusicPlayer::SampleRate, &why));
+    EXPECT_FALSE(why.empty()) << "the audio system's reason";
     player.setGlobalVolume(100);
     EXPECT_FALSE(player.start());
     const MusicPlayer::Handle music = player.loadMusic(moduleFile(), true);
@@ -175,6 +179,51 @@ TEST(MusicPlayer, WithoutADeviceEveryStepIsHarmless) {
     player.free();
     unsetenv("SDL_AUDIODRIVER");
 }
+
+struct UnusableModule {
+    const char* name;
+    std::function<void(const std::string& file)> make;
+    std::string reason;
+};
+
+class UnusableModules : public testing::TestWithParam<UnusableModule> {};
+
+// What the demo says of a Raza.mod it cannot play: no device is needed to read one.
+TEST_P(UnusableModules, AreRefusedWithTheirReason) {
+    const std::string dir = testing_paths::makeTempDir();
+    const std::string file = dir + "/Raza.mod";
+    GetParam().make(file);
+    MusicPlayer player;
+    std::string why;
+    EXPECT_EQ(player.loadMusic(file, true, &why), 0u);
+    EXPECT_EQ(why, GetParam().reason);
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnusableModules,
+    testing::Values(
+        UnusableModule{"Missing", [](const std::string&) {}, "No such file or directory"},
+        UnusableModule{"Folder", [](const std::string& f) { std::filesystem::create_directory(f); }, "it is a folder"},
+        UnusableModule{"Empty", [](const std::string& f) { std::ofstream{f}; }, "the file is empty"},
+        UnusableModule{"RandomBytes",
+                       [](const std::string& f) {
+                           std::ofstream out(f, std::ios::binary);
+                           uint32_t x = 2463534242u;
+                           for (int i = 0; i < 4096; ++i) {
+                               x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+                               out.put(char(x));
+                           }
+                       },
+                       "it is not a tracker module the player can decode"},
+        // Sparse: no disk space taken.
+        UnusableModule{"OverItsLimit",
+                       [](const std::string& f) {
+                           std::ofstream{f};
+                           std::filesystem::resize_file(f, (uint64_t(128) << 20) + 1);
+                       },
+                       "it is larger than the 128 MB a module may have"}),
+    [](const testing::TestParamInfo<UnusableModule>& module) { return std::string(module.param.name); });
 
 TEST(MusicPlayer, ShutdownWithoutStartIsHarmless) {
     MusicPlayer player;

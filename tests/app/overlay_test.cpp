@@ -99,4 +99,25 @@ TEST_F(OverlayStep, TheWholeReportFitsOnTheScreen) {
     for (const GlCall& corner : corners) EXPECT_LE(corner.args[1], 1.0 + 1e-6) << corner;
 }
 
+// The lighting path's line names a long reason: it goes on in a next line, inside the screen,
+// and the report moves up so that its end stays above the bottom edge.
+TEST_F(OverlayStep, ALongReportLineWrapsInsideTheScreen) {
+    std::string report;
+    for (int line = 0; line < 14; ++line) report += "GL_EXT_texture_compression_s3tc: Supported\n";
+    const std::string last = "Lighting path: glsl (GLSL programs linked (OpenGL 4.5, GLSL 4.50))\n";
+    report += last;
+    recording.clear();
+    drawOverlay(renderer, -1, {"", report, "", ""});
+    const std::vector<GlCall> corners = recording.named("glVertex2f");
+    // Every glyph drawn, one space of the last line now a line feed.
+    size_t glyphs = 0;
+    for (const char c : report) glyphs += c != '\n';
+    ASSERT_EQ(corners.size(), 4 * (glyphs - 1));
+    for (const GlCall& corner : corners) {
+        EXPECT_LE(corner.args[0], 1.0 + 1e-6) << corner;
+        EXPECT_LE(corner.args[1], 1.0 + 1e-6) << corner;
+    }
+    EXPECT_GT(corners.back().args[1], 0.97) << "the report still ends at the bottom";
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/overlay.h"
 #include "app/scene_frame.h"
 #include "content/light_layout.h"
 #include "gfx/gl/extension_report.h"
@@ -501,6 +502,44 @@ TEST_F(SceneOnMesa, BrightnessScalesThePictureButNotTheOverlay) {
     // The glyphs' edges blend with what lies behind, which is darker: scaled, their white
     // would be half.
     EXPECT_GT(brightestInTheCorner(dim), 0.85 * brightestInTheCorner(normal)) << "not scaled with the picture";
+}
+
+// The counter is the frame rate and the name of the lighting path that draws: the frame with
+// it is the frame without it and that text drawn over it, on every path.
+TEST_F(SceneOnMesa, TheCounterNamesTheLightingPath) {
+    SceneLoad loaded = load();
+    ASSERT_TRUE(loaded.scene);
+    Scene& scene = *loaded.scene;
+    Settings settings;
+    settings.width = Width;
+    settings.height = Height;
+    settings.demoMode = false;
+    const PathKey& key = scene.cameraPath.key(0);
+    const std::vector<Light> startLights = scene.lights();
+    const LightAnimation startAnimation = scene.lightAnimation();
+    const auto frame = [&](bool counter, const std::string& drawnOver) {
+        settings.showFps = counter;
+        ViewState view;
+        view.camera = {{key.x, key.y, key.z}, key.pitch, key.yaw, key.roll};
+        scene.lights() = startLights;
+        scene.lightAnimation() = startAnimation;
+        SceneFrame sceneFrame(scene);
+        sceneFrame.render(settings, view, {4000, 100000});  // 25 frames a second
+        if (!drawnOver.empty()) {
+            OverlayTexts texts;
+            texts.frameRate = drawnOver;
+            drawOverlay(scene.renderer(), scene.textures().font, texts);
+        }
+        return context.readPixels();
+    };
+    for (const LightingPath path : {LightingPath::Glsl, LightingPath::FragmentShader, LightingPath::TextureEnv}) {
+        SCOPED_TRACE(lightingPathName(path));
+        ASSERT_TRUE(scene.setLightingPath(path, "for the counter"));
+        const std::vector<unsigned char> shown = frame(true, "");
+        testing_pictures::savePicture(std::string("scene-counter-") + lightingPathName(path), shown, Width, Height);
+        EXPECT_TRUE(shown == frame(false, std::string("25 ") + lightingPathName(path)));
+        EXPECT_FALSE(shown == frame(false, "25")) << "the rate alone";
+    }
 }
 
 // The level keeps what its materials ask for, so the path can change between frames: the

@@ -133,7 +133,8 @@ struct BrightnessCase {
 
 class BrightnessSetting : public testing::TestWithParam<BrightnessCase> {};
 
-// 0.5 to 3.0; anything else is 1.0 with a warning naming the setting.
+// 0.5 to 3.0; beyond, the nearest of the two, and what is no number 1.0, with a warning
+// naming the setting.
 TEST_P(BrightnessSetting, TakesHalfToThreeTimesAndWarnsOtherwise) {
     TextTokenizer tokenizer;
     tokenizer.loadText(GetParam().text);
@@ -150,8 +151,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrightnessSetting,
                          testing::Values(BrightnessCase{"", 1.0f, false}, BrightnessCase{"Brightness = 0.5", 0.5f, false},
                                          BrightnessCase{"Brightness = 3.0", 3.0f, false},
                                          BrightnessCase{"Brightness = 1.75", 1.75f, false},
-                                         BrightnessCase{"Brightness = 0.4", 1.0f, true},
-                                         BrightnessCase{"Brightness = 3.01", 1.0f, true},
+                                         BrightnessCase{"Brightness = 0.4", 0.5f, true},
+                                         BrightnessCase{"Brightness = 3.01", 3.0f, true},
+                                         BrightnessCase{"Brightness = 7", 3.0f, true},
+                                         BrightnessCase{"Brightness = 0", 0.5f, true},
+                                         BrightnessCase{"Brightness = inf", 1.0f, true},
                                          BrightnessCase{"Brightness = nan", 1.0f, true},
                                          BrightnessCase{"Brightness = dark", 1.0f, true}));
 
@@ -186,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowSizes,
                                          SizeCase{"Height = 99999999999999999999", 1024, MaxWindowSide}));
 
 struct WarningCase {
-    const char* text;
+    std::string text;
     std::vector<std::string> warnings;
 };
 
@@ -214,6 +218,32 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"MouseSensibility = 300000000000000000000000000000000000000 is more than 10 "
                                  "degrees a pixel: using 10"}},
                     WarningCase{"MouseSensibility = nan",
-                                {"MouseSensibility = nan is not a finite number: using 0.1"}}));
+                                {"MouseSensibility = nan is not a finite number: using 0.1"}},
+                    // Out of range: the nearest bound, for the brightness as for the sizes.
+                    WarningCase{"Brightness = 7\nWidth = 99999",
+                                {"Width = 99999 is more than the 8192 pixels a side may have: using 8192",
+                                 "Brightness = 7 is not between 0.5 and 3: using 3"}},
+                    WarningCase{"Brightness = 0.2", {"Brightness = 0.2 is not between 0.5 and 3: using 0.5"}},
+                    // A number ends at the first byte that is not part of it: what follows is named.
+                    WarningCase{"MouseSensibility = 0,2",
+                                {"MouseSensibility = 0,2 has \",2\" after its number: using 0"}},
+                    WarningCase{"Brightness = 2,5", {"Brightness = 2,5 has \",5\" after its number: using 2"}},
+                    WarningCase{"Width = 1.024", {"Width = 1.024 has \".024\" after its number: using 1"}},
+                    WarningCase{"Width = 99999px",
+                                {"Width = 99999px has \"px\" after its number and is more than the 8192 pixels a "
+                                 "side may have: using 8192"}},
+                    WarningCase{"Refresh = 85Hz", {"Refresh = 85Hz has \"Hz\" after its number: using 85"}},
+                    // A sign is a token of its own: what was written is named, not the sign alone.
+                    WarningCase{"Height = -5", {"Height = -5 is not a size: using 768"}},
+                    WarningCase{"Refresh = -1", {"Refresh = -1 is not a number: using 0"}},
+                    WarningCase{"MouseSensibility = .5", {"MouseSensibility = .5 is not a number: using 0"}},
+                    WarningCase{"Brightness = dark", {"Brightness = dark is not a number: using 1"}},
+                    // A note or a space ends the value; several settings may share a line.
+                    WarningCase{"Width = 800; window size\nHeight=600 ; down\nRefresh=60 Bpp=16", {}},
+                    // What is named is cut to a line, its control bytes shown as '?'.
+                    WarningCase{"Width = 1\x1b[2J", {"Width = 1?[2J has \"?[2J\" after its number: using 1"}},
+                    WarningCase{"Width = 5" + std::string(100, 'x'),
+                                {"Width = 5" + std::string(63, 'x') + "... has \"" + std::string(63, 'x') +
+                                 "...\" after its number: using 5"}}));
 
 }  // namespace

@@ -59,4 +59,17 @@ INSTANTIATE_TEST_SUITE_P(
                     WrapCase{"a /very/long/path/name here", 8, "a\n/very/lo\nng/path/\nname\nhere"},
                     WrapCase{"abcdefgh", 4, "abcd\nefgh"}));
 
+class LongLineWrapping : public testing::TestWithParam<WrapCase> {};
+
+TEST_P(LongLineWrapping, WrapsOnlyTheLinesTooLongAndKeepsTheOthersSpaces) {
+    EXPECT_EQ(wrapLongLines(GetParam().text, GetParam().width), GetParam().wrapped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LongLineWrapping,
+    testing::Values(WrapCase{"", 10, ""}, WrapCase{"a:    b\n", 7, "a:    b\n"},
+                    WrapCase{"a:    b\nc:    d\n", 7, "a:    b\nc:    d\n"},
+                    WrapCase{"a:    b\nlong line here\n", 7, "a:    b\nlong\nline\nhere\n"},
+                    WrapCase{"x\n\nlong line", 7, "x\n\nlong\nline"}));
+
 }  // namespace

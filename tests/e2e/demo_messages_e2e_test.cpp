@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/camera_path.h"
 #include "image/png_writer.h"
 #include "tests/e2e/demo_support.h"
 
@@ -95,6 +96,44 @@ TEST_F(DemoMessages, OWithoutAFileOrWithAFileOfNothingUsableKeepsTheKeysAndSaysW
     EXPECT_TRUE(demo->quit()) << demo->seen();
 }
 
+// Saves that succeed are said too, as briefly, on standard error and over the picture.
+TEST_F(DemoMessages, SAndF12SayWhatTheySaved) {
+    start(smallWindow + stillCamera);
+    const auto [before, after] =
+        messageLineAround("s", "ppldemo: camera path saved: 40 keys to ./path.pth\n", "path-saved");
+    EXPECT_GT(after, before + 0.03) << "the message over the picture";
+    // The scene is held still, so the message stays until the next replaces it.
+    const Picture saved = screenshot(display, window, "screenshot-saved-before");
+    demo->key("F12");
+    EXPECT_TRUE(saysSoon(*demo, "ppldemo: screenshot saved: screenshot-0001.png\n")) << demo->seen();
+    const auto messageChanged = [&](const Picture& p) {
+        return changedShare(saved, p, int(0.02 * p.width()), int(0.09 * p.height()), int(0.95 * p.width()),
+                            int(0.13 * p.height())) > 0.02;
+    };
+    EXPECT_TRUE(messageChanged(waitForPicture(display, window, "screenshot-saved-after", messageChanged)))
+        << "the new message over the picture";
+    EXPECT_TRUE(std::filesystem::exists(demo->files().file("run/screenshot-0001.png")));
+    demo->files().write("run/path.pth", pathOfKeys({1, 2, 3, 0, 0, 0}));
+    demo->key("o");
+    EXPECT_TRUE(saysSoon(*demo, "ppldemo: camera path loaded: 1 key from ./path.pth\n")) << demo->seen();
+    EXPECT_TRUE(demo->quit()) << demo->seen();
+}
+
+// A path of as many keys as path.pth can hold: Insert adds no more and says so, and S writes a
+// file that loads back whole.
+TEST_F(DemoMessages, InsertStopsAtTheMostKeysThePathFileHolds) {
+    start(smallWindow + stillCamera, [](const RunDirectory& files) {
+        std::vector<float> values(size_t(MaxCameraPathKeys) * 6, 0.0f);
+        files.write("run/path.pth", pathOfKeys(values));
+    });
+    const auto [before, after] = messageLineAround(
+        "Insert", "ppldemo: camera path full: 1048575 keys, the most path.pth can hold; Insert adds no more\n",
+        "path-full");
+    EXPECT_GT(after, before + 0.03) << "the message over the picture";
+    EXPECT_EQ(saveAndDump().substr(0, 14), "keys: 1048575\n");
+    EXPECT_TRUE(demo->quit()) << demo->seen();
+}
+
 // In full screen nobody sees the terminal: a failed S is said over the picture too.
 TEST_F(DemoMessages, AFailedSaveIsSaidOverTheFullScreenPicture) {
     start(stillCamera, [](const RunDirectory& files) {
@@ -121,6 +160,27 @@ TEST_F(DemoMessages, F12UnderAFileSizeLimitSaysWhyAndLeavesNoFile) {
     demo->key("Insert");
     EXPECT_EQ(saveAndDump().substr(0, 9), "keys: 41\n");
     EXPECT_TRUE(demo->quit()) << demo->seen();
+}
+
+// Without demo.ini the defaults apply (full screen), said once on standard error and over the
+// picture, where a newcomer in full screen sees it; an empty file says nothing.
+TEST_F(DemoMessages, WithoutSettingsTheDefaultsApplyAndItIsSaid) {
+    start("", [](const RunDirectory& files) { files.write("run/demo.ini", ""); });
+    const double quiet = messageLine(screenshot(display, window, "settings-empty"));
+    EXPECT_EQ(demo->errors().find("demo.ini"), std::string::npos) << demo->errors();
+    EXPECT_TRUE(demo->quit(false)) << demo->seen();
+
+    start("", [](const RunDirectory& files) { files.remove("run/demo.ini"); });
+    const std::string line =
+        "ppldemo: cannot use the settings ./demo.ini: No such file or directory; the defaults apply\n";
+    const std::string errors = demo->errors();
+    ASSERT_NE(errors.find(line), std::string::npos) << errors;
+    EXPECT_EQ(errors.find(line, errors.find(line) + 1), std::string::npos) << "said once: " << errors;
+    const Picture said = waitForPicture(display, window, "settings-missing",
+                                        [&](const Picture& p) { return messageLine(p) > quiet + 0.03; });
+    EXPECT_GT(messageLine(said), quiet + 0.03) << "the message over the picture";
+    EXPECT_EQ(said.width(), 1024) << "full screen, as the defaults say";
+    EXPECT_TRUE(demo->quit(false)) << demo->seen();
 }
 
 TEST_F(DemoMessages, AMissingLevelIsNamedOnceOnStandardError) {
@@ -167,6 +227,9 @@ TEST(DemoLoading, ALongLoadShowsItsProgressAndEscapeQuits) {
                                        [](const Picture& p) { return brightShare(p, 82, 118, 90, 122, 200) > 0.9; });
     ASSERT_TRUE(bar.ok());
     EXPECT_GT(brightShare(bar, 82, 118, 90, 122, 200), 0.9) << "the filled part of the bar";
+    // The step under way named over it, in white capitals centred on the bar.
+    EXPECT_GT(brightShare(bar, 100, 100, 220, 109, 200), 0.15) << "the step's name over the bar";
+    EXPECT_EQ(brightShare(bar, 0, 0, 320, 95, 200), 0) << "nothing else";
     EXPECT_EQ(litShare(bar) < 0.1, true) << "the bar alone on black: " << litShare(bar);
 
     demo.key("Escape");

@@ -65,4 +65,34 @@ TEST_F(DemoMusic, PlayMusicFalseOpensNoSoundDevice) {
     EXPECT_FALSE(std::filesystem::exists(audio));
 }
 
+// Without a device the sound libraries stay quiet and the demo says so in one line; the
+// device is one ALSA has no name for, which fails alike on machines with a sound card.
+TEST(DemoSound, WithoutASoundDeviceSaysOnceThatMusicIsOff) {
+    XDisplay display;
+    ASSERT_TRUE(display.ok()) << display.error();
+    DemoRun demo(display, smallWindow + "PlayMusic = True\n",
+                 {{"SDL_AUDIODRIVER", "alsa"}, {"AUDIODEV", "ppl-no-such-device"}}, nullptr, stillScene);
+    ASSERT_FALSE(demo.window().empty()) << demo.seen();
+    EXPECT_TRUE(demo.quit()) << demo.seen();
+    const std::string errors = demo.errors();
+    const std::string line = "ppldemo: no sound device: music off";
+    ASSERT_NE(errors.find(line), std::string::npos) << errors;
+    EXPECT_EQ(errors.find(line, errors.find(line) + 1), std::string::npos) << "said once: " << errors;
+    EXPECT_EQ(errors.find("ALSA lib"), std::string::npos) << errors;
+}
+
+TEST(DemoSound, AModuleThatCannotBeUsedIsNamedOnceWithTheReason) {
+    XDisplay display;
+    ASSERT_TRUE(display.ok()) << display.error();
+    DemoRun demo(display, smallWindow + "PlayMusic = True\n", {}, [](const RunDirectory& files) {
+        files.write("run/Raza.mod", std::string(5000, '\x5a'));
+    }, stillScene);
+    ASSERT_FALSE(demo.window().empty()) << demo.seen();
+    EXPECT_TRUE(demo.quit()) << demo.seen();
+    const std::string errors = demo.errors();
+    const std::string line = "ppldemo: cannot use the music ./Raza.mod: it is not a tracker module the player can decode\n";
+    ASSERT_NE(errors.find(line), std::string::npos) << errors;
+    EXPECT_EQ(errors.find(line, errors.find(line) + 1), std::string::npos) << "said once: " << errors;
+}
+
 }  // namespace

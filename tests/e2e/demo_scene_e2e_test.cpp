@@ -183,6 +183,29 @@ TEST_F(DemoScene, AKeyReleasedWhileAltIsHeldStopsTheCamera) {
     quit();
 }
 
+// Enter with Up held: back at the start pose and at rest, however long Up stays down (with
+// its auto-repeat); released and pressed again, Up flies once more.
+TEST_F(DemoScene, EnterPutsTheCameraAtRestAtTheStartPose) {
+    start(stillCamera, {}, [](const RunDirectory& files) { files.remove("run/path.pth"); });
+    display.run("xdotool keydown Up");
+    framesPass();
+    display.run("xdotool keydown Return");
+    framesPass();
+    display.run("xdotool keyup Return");
+    framesPass();  // Up still held: a camera that flew on would be away by now
+    key("Insert");
+    display.run("xdotool keyup Up");
+    display.run("xdotool keydown Up");
+    framesPass();
+    display.run("xdotool keyup Up");
+    key("Insert");
+    const CameraPath path = savedPath();
+    ASSERT_EQ(path.count(), 2) << pathDump(pathFile());
+    EXPECT_TRUE(samePose(path.key(0), PathKey{})) << pathDump(pathFile());
+    EXPECT_GT(path.key(1).z, 0.0f) << "pressed again, Up flies: " << pathDump(pathFile());
+    quit();
+}
+
 TEST_F(DemoScene, LosingTheFocusReleasesEveryKey) {
     start(stillCamera, {}, [](const RunDirectory& files) { files.remove("run/path.pth"); });
     // Up is held when the focus goes; its release reaches another window. The camera must

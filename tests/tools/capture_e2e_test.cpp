@@ -442,6 +442,34 @@ TEST(Capture, AFileSizeLimitIsAClearErrorThatKeepsTheOldFile) {
     fs::remove_all(dir);
 }
 
+// A path the driver cannot do fails before the long work: a run directory without textures or
+// level, which a load would name file by file (as the run with a path that can run shows),
+// gives only the refusal.
+TEST(CaptureLighting, APathTheDriverCannotDoFailsBeforeReadingTexturesOrLevel) {
+    RunDirectory files;
+    ASSERT_TRUE(files.ok()) << files.error();
+    files.remove("run/testbana2.t3d");
+    for (const auto& entry : fs::directory_iterator(files.file("Textures"))) fs::remove(entry.path());
+    const std::string out = picturePath("refused-path");
+    fs::remove(out);
+    const std::string arguments = "capture --run-dir '" + files.run() + "' --size 16x16 --lighting ";
+
+    const ToolRun loaded = ppltool("", arguments + "texture_env '" + out + "'");
+    EXPECT_EQ(loaded.status, 0) << loaded.output;
+    EXPECT_NE(loaded.output.find("cannot use the texture"), std::string::npos) << loaded.output;
+    EXPECT_NE(loaded.output.find("the level "), std::string::npos) << loaded.output;
+    fs::remove(out);
+
+    const ToolRun refused = ppltool("", arguments + "register_combiners '" + out + "'");
+    EXPECT_EQ(refused.status, 1) << refused.output;
+    EXPECT_NE(refused.output.find("register_combiners cannot run: GL_NV_register_combiners not offered"),
+              std::string::npos)
+        << refused.output;
+    EXPECT_EQ(refused.output.find("texture"), std::string::npos) << refused.output;
+    EXPECT_EQ(refused.output.find("level"), std::string::npos) << refused.output;
+    EXPECT_FALSE(fs::exists(out));
+}
+
 struct UsageCase {
     const char* name;
     std::string arguments;

@@ -2,6 +2,7 @@
 // boxes checked against a separate, line-by-line reading of the files.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -220,6 +221,27 @@ TEST(LevelTool, LargeListsChooseAmongFewUnlessExact) {
               std::string::npos)
         << exact;
     EXPECT_NE(exact.find("\nBSP nodes: 9000\n"), std::string::npos) << exact;
+}
+
+// A file that cannot be read is named with the reason, the system's or what it is.
+TEST(LevelTool, AFileThatCannotBeReadIsNamedWithTheReason) {
+    const std::string dir = testing_paths::makeTempDir();
+    const std::string fifo = dir + "/fifo.t3d";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string file;
+        std::string said;
+    } cases[] = {
+        {dir + "/missing.t3d", "cannot read " + dir + "/missing.t3d: No such file or directory"},
+        {dir, "cannot read " + dir + ": it is a folder"},
+        {fifo, "cannot read " + fifo + ": it is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_EQ(testing_paths::runCommand(testing_paths::program("ppltool") + " level stats " + c.file + " 2>&1", &out),
+                  1);
+        EXPECT_EQ(out, "ppltool level: " + c.said + "\n");
+    }
 }
 
 struct BadCall {

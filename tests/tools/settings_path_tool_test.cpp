@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "render/lighting_path.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -51,6 +53,55 @@ TEST(SettingsTool, ValuesBroughtWithinBoundsAreNamedOnStandardError) {
                   "using 10\n");
     EXPECT_NE(out.find("Width = 8192\nHeight = 8192\n"), std::string::npos) << out;
     EXPECT_NE(out.find("MouseSensibility = 10\n"), std::string::npos) << out;
+}
+
+TEST(SettingsTool, AFileNamedThatCannotBeReadIsNamedWithTheReason) {
+    std::string out;
+    EXPECT_EQ(testing_paths::runCommand(testing_paths::program("ppltool") + " settings /nonexistent/demo.ini 2>&1", &out),
+              1);
+    EXPECT_EQ(out, "ppltool settings: cannot read /nonexistent/demo.ini: No such file or directory\n");
+}
+
+// Every path the demo takes for Lighting is among the values the help gives for it.
+TEST(SettingsTool, HelpNamesEveryLightingValue) {
+    std::string help;
+    ASSERT_EQ(ppltool("settings --help", &help), 0);
+    const size_t lighting = help.find("  Lighting ");
+    ASSERT_NE(lighting, std::string::npos) << help;
+    const std::string values = help.substr(lighting);
+    const auto named = [&](const std::string& name) {
+        for (size_t at = values.find(name); at != std::string::npos; at = values.find(name, at + 1)) {
+            const auto boundary = [](char c) { return !(std::isalnum(static_cast<unsigned char>(c)) || c == '_'); };
+            if ((at == 0 || boundary(values[at - 1])) && (at + name.size() == values.size() || boundary(values[at + name.size()])))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(named("auto")) << values;
+    for (const LightingPath path : allLightingPaths) {
+        LightingRequest request;
+        ASSERT_TRUE(parseLightingRequest(lightingPathName(path), request));
+        EXPECT_TRUE(named(lightingPathName(path))) << lightingPathName(path) << " in " << values;
+    }
+}
+
+// A number ends at the first byte that is not part of it; what follows, and a value out of
+// its range, are said naming what was written and what is used.
+TEST(SettingsTool, ValuesReadInPartOrOutOfRangeAreNamedWithWhatIsUsed) {
+    const std::string dir = testing_paths::makeTempDir();
+    std::ofstream(dir + "/demo.ini") << "MouseSensibility = 0,2\nBrightness = 7 ; too bright\nWidth = 1.024\n"
+                                        "Height = -5\n";
+    std::string out;
+    ASSERT_EQ(testing_paths::runCommand(testing_paths::program("ppltool") + " settings " + dir + "/demo.ini 2>&1",
+                                        &out),
+              0);
+    const std::string prefix = "ppltool settings: " + dir + "/demo.ini: ";
+    EXPECT_EQ(out.substr(0, out.find("Width = 1\n")),
+              prefix + "Width = 1.024 has \".024\" after its number: using 1\n" + prefix +
+                  "Height = -5 is not a size: using 768\n" + prefix +
+                  "MouseSensibility = 0,2 has \",2\" after its number: using 0\n" + prefix +
+                  "Brightness = 7 is not between 0.5 and 3: using 3\n");
+    EXPECT_NE(out.find("\nBrightness = 3\n"), std::string::npos) << out;
 }
 
 TEST(PathTool, InfoAndDump) {
