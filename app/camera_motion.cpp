@@ -55,8 +55,7 @@ void flyFreely(ViewState& view, const CameraAxes& axes, float moveStep, const Wa
         camera.position += direction * length;
         int corrections = 0;
         while (corrections < MaxWallCorrections && walls.correct(camera.position, previous)) ++corrections;
-        // The pushes can fail: between walls that push against each other, or from behind a
-        // one-sided wall, which pushes through itself to its front.
+        // The pushes can fail, between walls that push against each other for instance.
         if (walls.crossed(previous, camera.position)) {
             camera.position = previous;
             return;

@@ -13,6 +13,23 @@
 #include "platform/quit_signals.h"
 #include "base/text_tokenizer.h"
 
+namespace {
+
+// A still camera's light animation: the steps at 0, ToolFrameTime, 2 ToolFrameTime, ... from
+// nextStep on, before sceneTime. False when a quit signal stopped it.
+bool animateStill(std::vector<Light>& lights, LightAnimation& animation, double& nextStep, double& latestStep,
+                  double sceneTime) {
+    // A day of scene time is a million steps, about a second.
+    for (; nextStep < sceneTime; nextStep += ToolFrameTime) {
+        if (platform::quitSignal()) return false;
+        animateLights(lights, nextStep, animation);
+        latestStep = nextStep;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::unique_ptr<ToolScene> ToolScene::open(const ToolSceneOptions& options, std::string& error) {
     std::unique_ptr<ToolScene> tool(new ToolScene);
     Settings& settings = tool->settings;
@@ -81,6 +98,8 @@ std::unique_ptr<ToolScene> ToolScene::open(const ToolSceneOptions& options, std:
     tool->frame_ = std::make_unique<SceneFrame>(*tool->scene_);
     tool->startLights_ = tool->scene_->lights();
     tool->startAnimation_ = tool->scene_->lightAnimation();
+    tool->stillLights_ = tool->startLights_;
+    tool->stillAnimation_ = tool->startAnimation_;
     tool->view.camera = tool->view.startPose = tool->scene_->startPose();
     return tool;
 }
@@ -95,16 +114,25 @@ void ToolScene::render(const FrameTiming& timing, FrameCounters* counters) {
 }
 
 bool ToolScene::renderStill(double sceneTime) {
-    // Frames at 0, ToolFrameTime, 2 ToolFrameTime, ... before sceneTime animate the lights;
-    // the frame at sceneTime is drawn (its step shorter when sceneTime is not a whole number
-    // of steps). A day of scene time is a million steps, about a second.
-    double previous = 0;
-    for (double t = 0; t < sceneTime; t += ToolFrameTime) {
-        if (platform::quitSignal()) return false;
-        animateLights(scene_->lights(), t, scene_->lightAnimation());
-        previous = t;
+    // The frame at sceneTime is drawn after the steps before it, its own step shorter when
+    // sceneTime is not a whole number of steps.
+    double nextStep = 0, latestStep = 0;
+    if (!animateStill(scene_->lights(), scene_->lightAnimation(), nextStep, latestStep, sceneTime)) return false;
+    frame_->render(settings, view, {float(sceneTime - latestStep), sceneTime});
+    return true;
+}
+
+bool ToolScene::renderNextStill(double sceneTime) {
+    // A step taken at or after sceneTime is one a still of its own would not have taken.
+    if (nextStillStep_ > 0 && latestStillStep_ >= sceneTime) {
+        stillLights_ = startLights_;
+        stillAnimation_ = startAnimation_;
+        nextStillStep_ = latestStillStep_ = 0;
     }
-    frame_->render(settings, view, {float(sceneTime - previous), sceneTime});
+    if (!animateStill(stillLights_, stillAnimation_, nextStillStep_, latestStillStep_, sceneTime)) return false;
+    scene_->lights() = stillLights_;
+    scene_->lightAnimation() = stillAnimation_;
+    frame_->render(settings, view, {float(sceneTime - latestStillStep_), sceneTime});
     return true;
 }
 

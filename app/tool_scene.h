@@ -67,6 +67,12 @@ public:
     // The lights and their animation back as the scene loaded them, so that renderStill of
     // another pose gives the picture a tool of its own would.
     void restartLights();
+    // The picture restartLights and renderStill would give, for a run of stills at times that
+    // grow (a sheet of the tour): the animation goes on from the previous call's time instead
+    // of from 0, so the run costs the steps to its last time once. It draws from the lights
+    // as loaded, whatever scene().lights() holds; a time before the previous call's starts
+    // from them again. False, with nothing drawn, when a quit signal stopped the animation.
+    bool renderNextStill(double sceneTime);
     // Text over the back buffer, in the top-left corner.
     void drawLabel(const std::string& text);
     void present();
@@ -79,4 +85,11 @@ private:
     std::unique_ptr<SceneFrame> frame_;
     std::vector<Light> startLights_;
     LightAnimation startAnimation_;
+
+    // renderNextStill's animation as it stood before its latest frame was drawn (a frame
+    // changes the lights' corona times and takes an animation step of its own).
+    std::vector<Light> stillLights_;
+    LightAnimation stillAnimation_;
+    double nextStillStep_ = 0;    // the first step at 0, ToolFrameTime, ... not yet taken
+    double latestStillStep_ = 0;  // the latest one taken, 0 before any
 };

@@ -157,7 +157,7 @@ int parse(int argc, char** argv, CaptureRequest& request, bool& help) {
     return 0;
 }
 
-// Every key of the path, each drawn from the scene as loaded, into one picture. False with
+// Every key of the path, each as a capture of its own draws it, into one picture. False with
 // error set, or with nothing set when a quit signal stopped it.
 bool drawSheet(ToolScene& tool, RgbPicture& sheet, std::string& error) {
     const CameraPath& path = tool.scene().cameraPath;
@@ -187,9 +187,9 @@ bool drawSheet(ToolScene& tool, RgbPicture& sheet, std::string& error) {
     }
     for (int k = 0; k < path.count(); ++k) {
         const PathKey& key = path.key(k);
-        tool.restartLights();
         tool.view.camera = {{key.x, key.y, key.z}, key.pitch, key.yaw, key.roll};
-        if (platform::quitSignal() || !tool.renderStill(k * SecondsPerTourKey * TimeUnitsPerSecond)) return false;
+        // The keys' times grow: each tile's animation goes on from the one before.
+        if (platform::quitSignal() || !tool.renderNextStill(k * SecondsPerTourKey * TimeUnitsPerSecond)) return false;
         tool.drawLabel(std::to_string(k));
         const RgbPicture tile = tool.readBackBuffer();
         const size_t tileRow = size_t(tileWidth) * 3;

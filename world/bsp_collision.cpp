@@ -14,6 +14,12 @@ float twoSidedPush(int so, int sx, float a, float radius) {
     return float(so) * (so == sx ? radius - a + CollisionSkin : a + radius + CollisionSkin);
 }
 
+// Along the normal, how far a one-sided polygon pushes a point at distance a on side sx: to
+// radius plus skin in front of it.
+float oneSidedPush(int sx, float a, float radius) {
+    return sx > 0 ? radius - a + CollisionSkin : a + radius + CollisionSkin;
+}
+
 }  // namespace
 
 bool BspTree::collide(Vec3& position, const Vec3& previous, float radius) const {
@@ -30,10 +36,15 @@ bool BspTree::collide(Vec3& position, const Vec3& previous, float radius) const 
             const float a = float(std::fabs(dist));
             const bool solid = !(p.flags & PolyNonSolid);
             const bool twoSided = p.flags & PolyTwoSided;
+            // A one-sided wall blocks only from its front (and always pushes towards it): it
+            // holds a camera that was in front of it or has come within reach of its front,
+            // and leaves one that stays behind it, which a push to its front would take
+            // through it (and from there each further call would push twice as far).
+            const bool holdsCrossing = solid && (twoSided || so > 0);
+            const bool holdsNear = holdsCrossing || (solid && sx > 0);
             Vec3 crossing;
-            if (solid && p.intersectSegment(previous, x, crossing)) {
-                // One-sided walls always push towards their front.
-                push = twoSided ? twoSidedPush(so, sx, a, radius) : a + radius + CollisionSkin;
+            if (holdsCrossing && p.intersectSegment(previous, x, crossing)) {
+                push = twoSided ? twoSidedPush(so, sx, a, radius) : oneSidedPush(sx, a, radius);
                 return {BspChild::None, true, BspChild::None};
             }
             if (a >= radius) {
@@ -45,8 +56,8 @@ bool BspTree::collide(Vec3& position, const Vec3& previous, float radius) const 
             // The probe runs to x's mirror image, so it crosses the plane whichever side the
             // previous position was on.
             const Vec3 mirror = x - p.plane.normal * (2.0f * float(sx) * a);
-            if (solid && p.intersectSegment(x, mirror, crossing)) {
-                push = twoSided ? twoSidedPush(so, sx, a, radius) : radius - a + CollisionSkin;
+            if (holdsNear && p.intersectSegment(x, mirror, crossing)) {
+                push = twoSided ? twoSidedPush(so, sx, a, radius) : oneSidedPush(sx, a, radius);
                 return {BspChild::None, true, BspChild::None};
             }
             return {BspChild::Front, false, BspChild::Back};

@@ -105,8 +105,11 @@ public:
     static BspChild otherChild(BspChild c) { return c == BspChild::Front ? BspChild::Back : BspChild::Front; }
 
     // Pushes position, a sphere of radius that moved here from previous, out of the first
-    // solid polygon it passed through or touches. True when it pushed; the caller repeats
-    // (up to a limit) until false, so a position can be corrected against several walls.
+    // solid polygon it passed through or touches, to radius plus skin from its plane: on
+    // previous's side of a two-sided polygon, in front of a one-sided one (which blocks only
+    // from its front: a sphere behind it that was behind it stays). True when it pushed; the
+    // caller repeats (up to a limit) until false, so a position can be corrected against
+    // several walls.
     bool collide(Vec3& position, const Vec3& previous, float radius) const;
 
     // True when a solid polygon lies between from and to (one-sided ones only seen from their

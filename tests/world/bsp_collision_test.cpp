@@ -97,6 +97,66 @@ TEST(BspCollide, OneSidedWallsOnlyEverPushTowardsTheirFront) {
     EXPECT_GT(pushes, 100);
 }
 
+// A camera just behind a one-sided wall is no collision of that wall's: it was once pushed
+// through the wall to its front, and from there each further call of the frame pushed it
+// twice as far (about 1e16 units after the frame's 50 calls).
+TEST(BspCollide, ACameraJustBehindAOneSidedWallIsLeftWhereItIs) {
+    const BspTree tree = treeOf({wallZ(100, -1)});
+    const struct {
+        const char* name;
+        Vec3 previous, step;
+        int frames;
+    } cases[] = {
+        {"standing still a unit behind", {0, 0, 101}, {0, 0, 0}, 10},
+        {"sliding along it", {0, 0, 105}, {10, 3, 0}, 10},
+        {"coming nearer its back", {0, 0, 130}, {0, 0, -2.5f}, 10},
+        {"leaving its back", {0, 0, 100.5f}, {0, 0, 2}, 10},
+        {"just beyond its thickness", {0, 0, 100.04f}, {0, 0, 0}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vec3 camera = c.previous;
+        for (int frame = 0; frame < c.frames; ++frame) EXPECT_EQ(moveCamera(tree, camera, c.step), 1);
+        EXPECT_EQ(camera, c.previous + c.step * float(c.frames));
+    }
+}
+
+// Every push of a one-sided wall corrects what it finds and no more: after the frame's calls
+// the camera is where it moved to, or radius plus skin in front of the wall, straight out
+// from where it moved to; one that was behind the wall and stays behind it is never moved.
+TEST(BspCollide, AOneSidedWallHoldsTheCameraRadiusPlusSkinInFrontAndNoFurther) {
+    // Narrower than the moves, so that some go round its edges.
+    const Polygon wall = wallZ(100, -1, 0, -150, 150);
+    const BspTree tree = treeOf({wall});
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> u(-1, 1);
+    int pushes = 0, behindLeft = 0, fromBehind = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const Vec3 previous(300 * u(rng), 300 * u(rng), 100 + 120 * u(rng));
+        const Vec3 step(100 * u(rng), 100 * u(rng), 100 * u(rng));
+        const Vec3 moved = previous + step;
+        Vec3 camera = previous;
+        SCOPED_TRACE(testing::Message() << i);
+        EXPECT_LE(moveCamera(tree, camera, step), 2) << "one push, then nothing more to correct";
+        const float before = wall.plane.distance(previous), after = wall.plane.distance(moved);
+        if (before < 0 && after < 0) {
+            EXPECT_EQ(camera, moved) << "behind the wall throughout";
+            ++behindLeft;
+            continue;
+        }
+        if (camera == moved) continue;
+        ++pushes;
+        fromBehind += before < 0;
+        EXPECT_LT(after, CameraRadius) << "only a camera within its reach or behind it is pushed";
+        EXPECT_NEAR(wall.plane.distance(camera), CameraRadius + CollisionSkin, 1e-3);
+        EXPECT_NEAR(camera.x, moved.x, 1e-3);
+        EXPECT_NEAR(camera.y, moved.y, 1e-3);
+    }
+    EXPECT_GT(pushes, 500);
+    EXPECT_GT(behindLeft, 500);
+    EXPECT_GT(fromBehind, 50) << "moves from behind the wall to within reach of its front";
+}
+
 TEST(BspCollide, IntoACornerWithRepeatedCalls) {
     // Walls at x = 100 and z = 100 facing the room around the origin.
     const BspTree tree = treeOf({wallZ(100, -1), wallX(100, -1)});
