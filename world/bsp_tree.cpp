@@ -39,10 +39,16 @@ struct BuildSettings {
     size_t exactUpTo, bounded;
     BspBuildProgress& progress;
     PolygonBudget& budget;
-    std::atomic<bool> outOfMemory{false};
+    std::atomic<bool> outOfMemory{false}, pastBudget{false};
 
     void runOutOfMemory() {
         outOfMemory.store(true, std::memory_order_relaxed);
+        progress.halt();
+    }
+    // Two pieces of a cut, from the budget.
+    void drawCut() {
+        if (budget.draw(2)) return;
+        pastBudget.store(true, std::memory_order_relaxed);
         progress.halt();
     }
 };
@@ -152,7 +158,7 @@ struct BuildPart {
                     front.polygons.push_back(id);
                     break;
                 case PolygonSide::Spanning: {
-                    if (!settings.budget.draw(2)) settings.progress.halt();
+                    settings.drawCut();
                     uint64_t shares[2];
                     BspBuildProgress::shareWeight(weight[id], shares[0], shares[1]);
                     for (int k = 0; k < 2; ++k) {
@@ -333,8 +339,8 @@ BspBuildResult BspTree::build(std::vector<Polygon> input, const BspBuildOptions&
     destroy();
     BspBuildResult result;
     result.status = settings.outOfMemory.load() ? BspBuildStatus::OutOfMemory
-                    : budget.exceeded()         ? BspBuildStatus::TooComplex
-                                                : BspBuildStatus::Stopped;
+                    : settings.pastBudget.load() ? BspBuildStatus::TooComplex
+                                                 : BspBuildStatus::Stopped;
     if (result.status == BspBuildStatus::TooComplex) {
         result.polygonsMade = budget.made();
         result.polygonBudget = budget.limit();

@@ -64,7 +64,7 @@ TEST(CostlyPng, AChunkClaimingGigabytesTakesNoMemory) {
         SCOPED_TRACE(type);
         const std::vector<uint8_t> file = pngClaimingAHugeChunk(type);
         ASSERT_EQ(file.size(), 62u);
-        const address_space::ChildResult child = address_space::runLimited(uint64_t(3) << 30, [&] {
+        const auto work = [&] {
             rusage before {}, after {};
             getrusage(RUSAGE_SELF, &before);
             Image image;
@@ -72,9 +72,8 @@ TEST(CostlyPng, AChunkClaimingGigabytesTakesNoMemory) {
             getrusage(RUSAGE_SELF, &after);
             if (after.ru_maxrss - before.ru_maxrss > 16 * 1024) return 1;  // kilobytes
             return result == ImageDecoderError ? 0 : 2;
-        });
-        ASSERT_TRUE(child.exited) << child.describe();
-        EXPECT_EQ(child.status, 0);
+        };
+        EXPECT_STATUS_UNDER_ADDRESS_LIMIT(address_space::Limit{uint64_t(3) << 30}, work, 0);
     }
 }
 

@@ -323,13 +323,12 @@ TEST(GifMemory, TheHeapRunningOutIsAResultAndWritesNoFile) {
     p.indices = {0};
     std::vector<uint8_t> file = makeGif(side, side, blackWhite, {pictureBlock(p)});
     const std::string dir = testing_paths::makeTempDir();
-    const address_space::ChildResult child = address_space::runLimited(uint64_t(32) << 20, [&] {
+    const auto work = [&] {
         if (chdir(dir.c_str()) != 0) return 200;
         Image image;
         return decodeGif(file.data(), file.size(), image);
-    });
-    ASSERT_TRUE(child.exited) << child.describe();
-    EXPECT_EQ(child.status, ImageOutOfMemory);
+    };
+    EXPECT_STATUS_UNDER_ADDRESS_LIMIT(address_space::Limit{uint64_t(32) << 20}, work, ImageOutOfMemory);
     EXPECT_TRUE(std::filesystem::is_empty(dir)) << "the decode wrote into " << dir;
     std::filesystem::remove_all(dir);
 }

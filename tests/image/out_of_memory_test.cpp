@@ -125,7 +125,7 @@ TEST_P(DecodeOutOfMemory, IsAnOutOfMemoryResult) {
     }
     // The child's exit status: the result, 100 when the image was left holding texels, 101
     // when a small image could not be decoded after it.
-    const address_space::ChildResult child = address_space::runLimited(Headroom, [&] {
+    const auto work = [&] {
         Image image;
         const int result = c.decode(file.data(), file.size(), image);
         if (!image.pixels.empty()) return 100;
@@ -135,9 +135,8 @@ TEST_P(DecodeOutOfMemory, IsAnOutOfMemoryResult) {
         tiny.u8(0x2c).u16(0).u16(0).u16(2).u16(2).u8(0).u8(2).u8(1).u8(0x2c).u8(0).u8(0x3b);
         if (decodeGif(tiny.data.data(), tiny.size(), after) != ImageOk) return 101;
         return result;
-    });
-    ASSERT_TRUE(child.exited) << child.describe();
-    EXPECT_EQ(child.status, ImageOutOfMemory) << imageResultText(child.status);
+    };
+    EXPECT_STATUS_UNDER_ADDRESS_LIMIT(address_space::Limit{Headroom}, work, ImageOutOfMemory);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, DecodeOutOfMemory,
@@ -154,12 +153,11 @@ TEST(LoadImageOutOfMemory, AFileWhoseBytesDoNotFit) {
     const std::string dir = testing_paths::makeTempDir();
     const std::string path = dir + "/large.tga";
     std::ofstream(path, std::ios::binary) << std::string(size_t(16) << 20, '\0');
-    const address_space::ChildResult child = address_space::runLimited(Headroom, [&] {
+    const auto work = [&] {
         Image image;
         return loadImage(path.c_str(), image);
-    });
-    ASSERT_TRUE(child.exited) << child.describe();
-    EXPECT_EQ(child.status, ImageOutOfMemory);
+    };
+    EXPECT_STATUS_UNDER_ADDRESS_LIMIT(address_space::Limit{Headroom}, work, ImageOutOfMemory);
     std::filesystem::remove_all(dir);
 }
 

@@ -107,15 +107,15 @@ struct MemoryCase {
 class BspOutOfMemory : public testing::TestWithParam<MemoryCase> {};
 
 // The crossing triangles under a budget far above their default one would take gigabytes;
-// with a few dozen megabytes more than the process holds (and the free memory it holds
-// already, which earlier tests leave) the build runs out, on whichever thread, and says so.
-// Its memory then comes back: a small level builds in the same process right after.
+// with a few dozen megabytes more than the process holds the build runs out, on whichever
+// thread, and says so. Its memory then comes back: a small level builds in the same process
+// right after.
 TEST_P(BspOutOfMemory, IsAResultAndTheProcessGoesOn) {
     const MemoryCase c = GetParam();
     const std::vector<Polygon> crossing = generated_levels::crossingTriangles(1000, 5);
     const std::vector<Polygon> small = generated_levels::roomsLevel(300, 5);
     const reference_bsp::Tree expected = reference_bsp::build(small);
-    const address_space::ChildResult child = address_space::runLimited(c.headroom, [&] {
+    const auto work = [&] {
         BspTree tree;
         PolygonBudget gigabytes(8000000);
         const BspBuildResult result = tree.build(crossing, withThreads(c.threads, &gigabytes));
@@ -123,9 +123,8 @@ TEST_P(BspOutOfMemory, IsAResultAndTheProcessGoesOn) {
         if (!tree.empty() || !tree.polygons().empty()) return int(TreeNotEmpty);
         if (!tree.build(small, withThreads(c.threads))) return int(NoRecovery);
         return int(bsp_test::sameTree(tree, expected) ? AsExpected : DifferentTree);
-    });
-    ASSERT_TRUE(child.exited) << child.describe();
-    EXPECT_EQ(child.status, AsExpected);
+    };
+    EXPECT_STATUS_UNDER_ADDRESS_LIMIT(address_space::Limit{c.headroom}, work, AsExpected);
 }
 
 // With 64 MB the four workers' stacks fit and they run out in their jobs; with 6 MB not even
@@ -140,22 +139,18 @@ TEST(BspThreads, ThreadsThatCannotStartMeanFewerThreads) {
     const std::vector<Polygon> polygons = generated_levels::roomsLevel(3000, 6);
     BspTree expected;
     ASSERT_TRUE(expected.build(polygons, withThreads(1)));
-    const address_space::ChildResult child = address_space::runLimited(
-        256u << 20,
-        [&] {
-            BspWorkerPool pool(8);
-            if (pool.workers() != 0) return int(PoolStarted);
-            int runs = 0;
-            pool.run([&] { ++runs; });
-            if (runs != 1) return int(TaskNotRun);
-            BspTree tree;
-            const BspBuildResult result = tree.build(polygons, withThreads(8));
-            if (!result) return int(WrongStatus);
-            return int(bsp_test::sameTrees(tree, expected) ? AsExpected : DifferentTree);
-        },
-        size_t(1) << 30);
-    ASSERT_TRUE(child.exited) << child.describe();
-    EXPECT_EQ(child.status, AsExpected);
+    const auto work = [&] {
+        BspWorkerPool pool(8);
+        if (pool.workers() != 0) return int(PoolStarted);
+        int runs = 0;
+        pool.run([&] { ++runs; });
+        if (runs != 1) return int(TaskNotRun);
+        BspTree tree;
+        const BspBuildResult result = tree.build(polygons, withThreads(8));
+        if (!result) return int(WrongStatus);
+        return int(bsp_test::sameTrees(tree, expected) ? AsExpected : DifferentTree);
+    };
+    EXPECT_STATUS_UNDER_ADDRESS_LIMIT((address_space::Limit{256u << 20, size_t(1) << 30}), work, AsExpected);
 }
 
 // run: every worker and the caller; start and finish: the workers alone, the caller free

@@ -51,16 +51,15 @@ TEST(LevelMemory, AFileWhoseBytesDoNotFit) {
     const std::string dir = testing_paths::makeTempDir();
     const std::string path = dir + "/large.t3d";
     std::ofstream(path) << squares(1) << std::string(size_t(16) << 20, ' ');
-    const address_space::ChildResult child = address_space::runLimited(Headroom, [&] {
+    const auto work = [&] {
         TextTokenizer tokenizer;
         std::vector<Polygon> polygons;
         if (readLevel(tokenizer, path.c_str(), polygons, materials()) != FileReadResult::OutOfMemory)
             return int(WrongResult);
         if (!polygons.empty() || tokenizer.hasText()) return int(PolygonsLeft);
         return readsASmallLevelAfter();
-    });
-    ASSERT_TRUE(child.exited) << child.describe();
-    EXPECT_EQ(child.status, AsExpected);
+    };
+    EXPECT_STATUS_UNDER_ADDRESS_LIMIT(address_space::Limit{Headroom}, work, AsExpected);
     std::filesystem::remove_all(dir);
 }
 
@@ -68,15 +67,14 @@ TEST(LevelMemory, PolygonsThatDoNotFit) {
     // 200,000 squares: 25 MB of text held before the limit, about 40 MB of polygons after it.
     TextTokenizer tokenizer;
     tokenizer.loadText(squares(200000));
-    const address_space::ChildResult child = address_space::runLimited(Headroom, [&] {
+    const auto work = [&] {
         std::vector<Polygon> polygons = {Polygon(3)};  // appended to, and released with the rest
         LevelReadReport report;
         if (parseLevel(tokenizer, polygons, materials(), &report)) return int(WrongResult);
         if (!polygons.empty() || polygons.capacity() != 0 || report.polygonsRead != 0) return int(PolygonsLeft);
         return readsASmallLevelAfter();
-    });
-    ASSERT_TRUE(child.exited) << child.describe();
-    EXPECT_EQ(child.status, AsExpected);
+    };
+    EXPECT_STATUS_UNDER_ADDRESS_LIMIT(address_space::Limit{Headroom}, work, AsExpected);
 }
 
 // The text is kept as read: a level of 48 MB fits in a little more than its size, not twice it.
@@ -84,14 +82,13 @@ TEST(LevelMemory, ALevelFileTakesItsSizeOnce) {
     const std::string dir = testing_paths::makeTempDir();
     const std::string path = dir + "/spacious.t3d";
     std::ofstream(path) << squares(2) << std::string(size_t(48) << 20, ' ');
-    const address_space::ChildResult child = address_space::runLimited(uint64_t(64) << 20, [&] {
+    const auto work = [&] {
         TextTokenizer tokenizer;
         std::vector<Polygon> polygons;
         if (readLevel(tokenizer, path.c_str(), polygons, materials()) != FileReadResult::Ok) return int(WrongResult);
         return polygons.size() == 2 ? int(AsExpected) : int(PolygonsLeft);
-    });
-    ASSERT_TRUE(child.exited) << child.describe();
-    EXPECT_EQ(child.status, AsExpected);
+    };
+    EXPECT_STATUS_UNDER_ADDRESS_LIMIT(address_space::Limit{uint64_t(64) << 20}, work, AsExpected);
     std::filesystem::remove_all(dir);
 }
 
