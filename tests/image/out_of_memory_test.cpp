@@ -9,8 +9,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "image/dxt_decode.h"
+#include "image/image_filters.h"
 #include "image/image_readers.h"
 #include "image/load_image.h"
+#include "image/resample.h"
 #include "tests/image/image_test_support.h"
 #include "tests/support/address_space_limit.h"
 #include "tests/support/test_paths.h"
@@ -159,6 +162,26 @@ TEST(LoadImageOutOfMemory, AFileWhoseBytesDoNotFit) {
     };
     EXPECT_STATUS_UNDER_ADDRESS_LIMIT(address_space::Limit{Headroom}, work, ImageOutOfMemory);
     std::filesystem::remove_all(dir);
+}
+
+// The steps an upload takes after the reader (normal maps, resampling, decoding DXT) fail as
+// results too, the image left as it was, when their buffers cannot be had.
+TEST(ImageStepsOutOfMemory, LeaveTheImageAsItWas) {
+    Image grey;
+    ASSERT_TRUE(grey.pixels.allocate(size_t(Side) * Side, true));
+    grey.describeSingleLevel(Side, Side, 1);
+    const std::vector<uint8_t> dds = dxt1Dds();
+    Image blocks;
+    ASSERT_EQ(decodeDds(dds.data(), dds.size(), blocks), ImageOk);
+    enum { AsExpected = 0, NormalMapMade = 1, Resampled = 2, Decompressed = 3, Changed = 4 };
+    const auto work = [&] {
+        if (convertHeightToNormalMap(grey) != ImageNotApplicable) return int(NormalMapMade);
+        if (resampleImage(grey, Side * 2, Side)) return int(Resampled);
+        if (decompressImage(blocks) != ImageOutOfMemory) return int(Decompressed);
+        if (grey.components != 1 || grey.width != Side || blocks.compression() != CompressionDxt1) return int(Changed);
+        return int(AsExpected);
+    };
+    EXPECT_STATUS_UNDER_ADDRESS_LIMIT(address_space::Limit{Headroom}, work, AsExpected);
 }
 
 TEST(ImageResult, OutOfMemoryHasAMessageOfItsOwn) {
