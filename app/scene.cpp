@@ -147,9 +147,11 @@ bool Scene::loadTextures(const Steps& steps, DemoMaterialTextures& rows) {
         if (!steps.at(Steps::Textures, double(i) / double(std::size(files)))) return false;
         const auto& file = files[i];
         const std::string path = folder + file.file;
-        *file.index = renderer_->addTexture(path.c_str());
+        Image image;
+        const int loaded = loadImage(path.c_str(), image);
+        *file.index = loaded == ImageOk ? renderer_->addImageTexture(std::move(image)) : -1;
         if (*file.index < 0) {
-            std::string why = fileProblem(path);
+            std::string why = loaded == ImageOutOfMemory ? "it does not fit in memory" : fileProblem(path);
             const char* format = imageFileFormat(path.c_str());
             if (why.empty())
                 why = format ? std::string("not an image the ") + format + " reader can decode"
@@ -219,16 +221,23 @@ bool Scene::readLevelAndBuildTree(const Steps& steps, const DemoMaterialTextures
     addDemoMaterials(materials, rows);
 
     if (!steps.at(Steps::Level)) return false;
-    TextTokenizer tokenizer;
     std::vector<Polygon> polygons;
     const std::string file = levelFile_.empty() ? runDirectory_ + "/" + LevelFile : levelFile_;
-    const FileReadResult read = readLevel(tokenizer, file.c_str(), polygons, materials);
+    const std::string name = std::filesystem::path(file).filename().string();
     // Without a polygon the scene still runs: lights, sprites, overlay and free flight.
+    const auto cannotUse = [&](const std::string& overlay, const std::string& why) {
+        levelMessage_ = "The level " + name + " " + overlay + ".";
+        warn_("the level " + file + " cannot be used: " + why + " (the scene runs without walls)");
+    };
+    FileReadResult read;
+    {
+        TextTokenizer tokenizer;  // the text goes before the tree takes its memory
+        read = readLevel(tokenizer, file.c_str(), polygons, materials);
+    }
     if (polygons.empty()) {
-        levelMessage_ = "The level " + std::filesystem::path(file).filename().string() + " could not be read.";
         std::string why = read == FileReadResult::Ok ? "it holds no polygon to draw" : fileProblem(file);
         if (why.empty()) why = std::string("it ") + describeFileRead(read);
-        warn_("the level " + file + " cannot be used: " + why + " (the scene runs without walls)");
+        cannotUse(read == FileReadResult::OutOfMemory ? "does not fit in memory" : "could not be read", why);
     }
     for (const Polygon& polygon : polygons)
         for (const Vec3& v : polygon.vertices) {
@@ -242,7 +251,14 @@ bool Scene::readLevelAndBuildTree(const Steps& steps, const DemoMaterialTextures
     // progress and the window answers; a stop leaves the tree empty.
     BspBuildOptions build;
     build.progress = [&steps](double share) { return steps.at(Steps::Tree, share); };
-    return tree_.build(std::move(polygons), build);
+    const BspBuildResult built = tree_.build(std::move(polygons), build);
+    if (built.status == BspBuildStatus::Stopped) return false;
+    if (!built) {
+        cannotUse(built.status == BspBuildStatus::TooComplex ? "is too complex to use" : "does not fit in memory",
+                  describeBspBuildFailure(built));
+        levelEmpty_ = true;  // no map to keep the camera path inside
+    }
+    return true;
 }
 
 void Scene::loadCameraPath() {

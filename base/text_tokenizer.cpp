@@ -21,17 +21,21 @@ bool equalsIgnoringCase(const char* a, const char* b) {
 }  // namespace
 
 FileReadResult TextTokenizer::load(const char* path, uint64_t maxBytes) {
-    text_.clear();
+    text_ = {};
+    ownText_.clear();
     loaded_ = false;
     cursor_ = tokenStart_ = 0;
-    FileBytes bytes;
-    const FileReadResult result = readWholeFile(path, maxBytes, bytes);
-    if (result == FileReadResult::Ok) loadText(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const FileReadResult result = readWholeFile(path, maxBytes, file_);
+    if (result != FileReadResult::Ok) return result;
+    text_ = {reinterpret_cast<const char*>(file_.data()), file_.size()};
+    loaded_ = true;
     return result;
 }
 
 void TextTokenizer::loadText(std::string text) {
-    text_ = std::move(text);
+    file_ = FileBytes();
+    ownText_ = std::move(text);
+    text_ = ownText_;
     loaded_ = true;
     cursor_ = tokenStart_ = 0;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/file_bytes.h"
 
@@ -20,7 +21,8 @@ public:
     TextTokenizer& operator=(const TextTokenizer&) = delete;
 
     // Replaces any text held with the file's bytes, read whole (base/file_bytes.h) when it is
-    // a regular file of at most maxBytes. A file that cannot be read leaves no text.
+    // a regular file of at most maxBytes, and kept as read: a level of 100 MB takes 100 MB, not
+    // twice that. A file that cannot be read (OutOfMemory included) leaves no text.
     FileReadResult load(const char* path, uint64_t maxBytes);
     // Same as load, from memory (tests, tools).
     void loadText(std::string text);
@@ -42,7 +44,9 @@ public:
     void rewind() { cursor_ = 0; }
 
 private:
-    std::string text_;  // std::string keeps a terminating zero byte behind size()
+    FileBytes file_;        // the text of load
+    std::string ownText_;   // the text of loadText
+    std::string_view text_;  // whichever of the two is held
     bool loaded_ = false;
     size_t tokenStart_ = 0;
     size_t cursor_ = 0;

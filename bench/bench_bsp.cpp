@@ -1,9 +1,11 @@
 // Tree build time: the real build against the plain reference build (every candidate against
 // every polygon, one thread), on generated levels of rooms, pillars and stairs and on the
 // largest real level; and the real build alone on two very large maps, 200,000 floor tiles in
-// one plane and 200,000 small random triangles (far beyond what the reference can build). The real build runs once on one thread, so that its ratio to the
-// reference is the algorithm's alone, and once on N threads, reported as a figure of its own.
-// Prints a summary with both speed-ups and the build's growth exponent.
+// one plane and 200,000 small random triangles (far beyond what the reference can build), and on
+// 300 large triangles that cross one another, cut into a hundred thousand pieces, where the
+// budget of pieces is drawn from at every cut. The real build runs once on one thread, so that
+// its ratio to the reference is the algorithm's alone, and once on N threads, reported as a
+// figure of its own. Prints a summary with both speed-ups and the build's growth exponent.
 //
 //   bench_bsp [--threads=N] [google benchmark flags]   (threads default 2; 0 = one per hardware thread)
 //   e.g. taskset -c 0,1 bench_bsp --benchmark_repetitions=3   for the two-core figures
@@ -45,8 +47,9 @@ const std::vector<Polygon>& largeMap(const std::string& kind) {
     static std::map<std::string, std::vector<Polygon>> cache;
     auto found = cache.find(kind);
     if (found == cache.end())
-        found = cache.emplace(kind, kind == "grid" ? generated_levels::quadGrid(largeMapSize)
-                                                   : generated_levels::randomTriangles(largeMapSize, 2024))
+        found = cache.emplace(kind, kind == "grid"        ? generated_levels::quadGrid(largeMapSize)
+                                    : kind == "triangles" ? generated_levels::randomTriangles(largeMapSize, 2024)
+                                                          : generated_levels::crossingTriangles(300, 2024))
                     .first;
     return found->second;
 }
@@ -122,7 +125,7 @@ void registerAll() {
     benchmark::RegisterBenchmark("reference/real/Cubicle", [](benchmark::State& s) {
         timeBuilds(s, realPolygons, referenceBuild);
     })->Unit(benchmark::kMillisecond);
-    for (const std::string kind : {"grid", "triangles"}) {
+    for (const std::string kind : {"grid", "triangles", "crossing"}) {
         const std::string level = "large/" + kind;
         benchmark::RegisterBenchmark(("fast1/" + level).c_str(), [kind](benchmark::State& s) {
             timeBuilds(s, largeMap(kind), fastBuildOneThread);
@@ -158,6 +161,7 @@ void printSummary(const bench_support::BestRunReporter& measured) {
     row("Cubicle", "real/Cubicle");
     row("grid 200k", "large/grid");
     row("tris 200k", "large/triangles");
+    row("cross 300", "large/crossing");
     const double t2 = cell("fast1/", "rooms/2000"), t10 = cell("fast1/", "rooms/10000");
     if (t2 > 0 && t10 > 0)
         std::printf("growth exponent of the fast build (one thread), 2000 to 10000 polygons: %.2f\n",

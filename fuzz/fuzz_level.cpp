@@ -8,9 +8,10 @@
 //
 // The input's last byte, a line end in every seed, also sets how the tree is built, so that
 // a mutation reaches each way: bit 0 a low limit for the bounded splitter choice, bit 2 two
-// threads (subtrees built as jobs; on one core a second thread only costs time), bit 5 a
-// progress hook that stops the build halfway, which must leave the tree empty. The hook
-// must always see the placed share rise from 0 to exactly 1.
+// threads (subtrees built as jobs; on one core a second thread only costs time), bit 3 a
+// budget of 16 pieces, bit 5 a progress hook that stops the build halfway; a build that stops
+// or goes past its budget must leave the tree empty. The hook must see the placed share rise
+// from 0, and reach exactly 1 when the build is done.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         options.exactChoiceUpTo = 16;
         options.boundedCandidates = 4;
     }
+    PolygonBudget small(16);
+    if (knobs & 8) options.budget = &small;
     const bool stopHalfway = knobs & 0x20;
     double last = -1;
     options.progress = [&](double share) {
@@ -46,8 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return !(stopHalfway && share >= 0.5);
     };
     BspTree tree;
-    const bool built = tree.build(std::move(polygons), options);
-    if (built != (last == 1 && !(stopHalfway && last >= 0.5))) std::abort();
+    const BspBuildResult result = tree.build(std::move(polygons), options);
+    const bool built = bool(result);
+    if (result.status == BspBuildStatus::TooComplex && !small.exceeded()) std::abort();
+    if (result.status == BspBuildStatus::Stopped && !(stopHalfway && last >= 0.5)) std::abort();
+    if (built && last != 1) std::abort();
     if (!built && !tree.empty()) std::abort();
     size_t visited = 0;
     tree.walkNearToFar(Vec3(0, 0, 0), [&](int) { ++visited; });

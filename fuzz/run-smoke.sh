@@ -4,6 +4,10 @@
 # third-party test files in tests/data, and our own settings file, camera path and a small
 # level in fuzz/seeds. Exits non-zero when a target finds a crash, a leak, undefined behaviour
 # or a timeout; skips when clang is missing.
+# Every run has an allocation cap: no single allocation over 300 MB (the largest a reader may
+# make is its decoded image, 256 MB at most) and no more than 2 GB resident, so that an input
+# that makes a reader allocate what its file does not hold fails the run (a 62-byte PNG once
+# made libpng zero 2 GB).
 # PPL_FUZZ_SECONDS (default 20) sets each run's length.
 set -euo pipefail
 
@@ -63,7 +67,7 @@ for reader in "${readers[@]}"; do
     set +e
     ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         "$build/fuzz/fuzz_$reader" "$corpus" "${seeds[@]}" -max_total_time="$seconds" -timeout=30 \
-        -rss_limit_mb=2560 -print_final_stats=1 -artifact_prefix="$artifacts" $(reader_flags "$reader") >"$log" 2>&1
+        -malloc_limit_mb=300 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts" $(reader_flags "$reader") >"$log" 2>&1
     status=$?
     set -e
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)

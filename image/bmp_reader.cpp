@@ -275,7 +275,7 @@ int decodeBmp(const uint8_t* data, size_t size, Image& image) {
         const size_t stride = size_t((width * h.bitCount + 31) / 32 * 4);
         const size_t rowBytes = size_t((width * h.bitCount + 7) / 8);
         if (cursor.remaining() < (height - 1) * stride + rowBytes) return ImageUnsupported;
-        if (!image.pixels.allocate(size_t(outBytes))) return ImageUnsupported;
+        if (!image.pixels.allocate(size_t(outBytes))) return ImageOutOfMemory;
         for (uint32_t i = 0; i < hgt; ++i) {
             const uint32_t row = topDown ? i : hgt - 1 - i;
             const uint8_t* in = cursor.current() + size_t(i) * stride;
@@ -286,7 +286,7 @@ int decodeBmp(const uint8_t* data, size_t size, Image& image) {
                 decodePlainRow(in, out, w, h.bitCount, palette);
         }
     } else {
-        if (!image.pixels.allocate(size_t(outBytes), true)) return ImageUnsupported;
+        if (!image.pixels.allocate(size_t(outBytes), true)) return ImageOutOfMemory;
         RunLengthCanvas canvas(image.pixels.data(), w, hgt, palette);
         if (!decodeRunLength(cursor, canvas, h.compression == BmpRle4)) {
             image.pixels.reset();

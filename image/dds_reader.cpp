@@ -57,7 +57,7 @@ int decodeDds(const uint8_t* data, size_t size, Image& image) {
         h = nextMipSide(h);
     }
     if (levels == 0) return ImageUnsupported;
-    if (!image.pixels.allocate(size_t(bytes))) return ImageUnsupported;
+    if (!image.pixels.allocate(size_t(bytes))) return ImageOutOfMemory;
     cursor.readBytes(image.pixels.data(), size_t(bytes));
     image.width = width;
     image.height = height;

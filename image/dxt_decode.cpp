@@ -292,7 +292,7 @@ int decompressImage(Image& image) {
         h = nextMipSide(h);
     }
     PixelBuffer out;
-    if (!out.allocate(size_t(outBytes))) return ImageUnsupported;
+    if (!out.allocate(size_t(outBytes))) return ImageOutOfMemory;
     ByteCursor cursor(image.pixels.data(), image.pixels.size());
     uint8_t* at = out.data();
     for (uint32_t level = 0, w = image.width, h = image.height; level < levels; ++level) {

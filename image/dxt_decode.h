@@ -14,5 +14,6 @@ bool decodeDxtLevel(uint8_t* destination, ByteCursor& cursor, uint32_t width, ui
 
 // Decodes every level a compressed image holds into one uncompressed buffer (format
 // keeps MipChainBit alone). ImageUnsupported, with the image unchanged, when the image
-// is not compressed, its buffer is short of its levels or the result is over the limits.
+// is not compressed, its buffer is short of its levels or the result is over the limits;
+// ImageOutOfMemory, unchanged too, when the decoded levels do not fit.
 int decompressImage(Image& image);

@@ -187,7 +187,13 @@ private:
     bool dataEnded_ = false;
 };
 
-bool readPicture(GifStream& in, GifPicture& picture, uint64_t maxPictureBytes) {
+// Within the image limits and decoding to at most maxDecodedBytes of RGB texels; no side of 0.
+bool fitsDecoded(int32_t width, int32_t height, uint64_t maxDecodedBytes) {
+    const uint64_t bytes = checkedImageBytes(uint32_t(width), uint32_t(height), 3);
+    return bytes > 0 && bytes <= maxDecodedBytes;
+}
+
+GifResult readPicture(GifStream& in, GifPicture& picture, uint64_t maxDecodedBytes) {
     picture.left = in.word();
     picture.top = in.word();
     picture.width = in.word();
@@ -201,18 +207,17 @@ bool readPicture(GifStream& in, GifPicture& picture, uint64_t maxPictureBytes) {
         picture.cmap_depth = (packed & 7) + 1;
         readPalette(in, picture.cmap_depth, picture.cmap);
     }
-    // Sizes come from the file: check them before the rows are allocated.
+    // Sizes come from the file: check them before the rows are allocated. The picture's texels
+    // become RGB ones, so it may claim no more than an image the limit lets through.
     const size_t texels = size_t(picture.width) * size_t(picture.height);
-    if (texels > 0 && (checkedImageBytes(uint32_t(picture.width), uint32_t(picture.height), 1) == 0 ||
-                       texels > maxPictureBytes))
-        return false;
+    if (texels > 0 && !fitsDecoded(picture.width, picture.height, maxDecodedBytes)) return GifResult::Unsupported;
     const int minimumCodeSize = in.byte();
     // A file cut off before the image data has no picture to show.
-    if (in.ended() || minimumCodeSize > 11) return false;
-    picture.indices.assignZeros(texels);
+    if (in.ended() || minimumCodeSize > 11) return GifResult::Unsupported;
+    if (!picture.indices.assignZeros(texels)) return GifResult::OutOfMemory;
     if (texels == 0) {
         LzwDecoder(in, minimumCodeSize).skipRest();
-        return true;
+        return GifResult::Ok;
     }
 
     LzwDecoder decoder(in, minimumCodeSize);
@@ -226,7 +231,7 @@ bool readPicture(GifStream& in, GifPicture& picture, uint64_t maxPictureBytes) {
             decoder.decodeRow(picture.indices.data() + size_t(y) * size_t(picture.width), picture.width);
     }
     decoder.skipRest();
-    return true;
+    return GifResult::Ok;
 }
 
 // Steps over an extension block of any label: its data sub-blocks up to the empty one,
@@ -238,10 +243,19 @@ void skipExtension(GifStream& in) {
 
 }  // namespace
 
-bool readGifFile(const uint8_t* data, size_t size, Gif& gif, uint64_t maxPictureBytes) {
+const char* gifResultText(GifResult result) {
+    switch (result) {
+    case GifResult::Ok: return "was read";
+    case GifResult::Unsupported: return "is not a GIF image this library reads";
+    case GifResult::OutOfMemory: return "does not fit in memory";
+    }
+    return "is not a GIF image this library reads";
+}
+
+GifResult readGifFile(const uint8_t* data, size_t size, Gif& gif, uint64_t maxDecodedBytes) {
     GifStream in(data, size);
     in.bytes(reinterpret_cast<uint8_t*>(gif.header), sizeof gif.header);
-    if (std::memcmp(gif.header, "GIF", 3) != 0) return false;
+    if (std::memcmp(gif.header, "GIF", 3) != 0) return GifResult::Unsupported;
 
     GifScreen& screen = gif.screen;
     screen.width = in.word();
@@ -254,12 +268,14 @@ bool readGifFile(const uint8_t* data, size_t size, Gif& gif, uint64_t maxPicture
     screen.bgcolour = in.byte();
     screen.aspect = in.byte();
     if (screen.has_cmap) readPalette(in, screen.cmap_depth, screen.cmap);
+    // The image is the screen's size: one it could never be is refused before its picture.
+    if (!fitsDecoded(screen.width, screen.height, maxDecodedBytes)) return GifResult::Unsupported;
 
     for (;;) {
         const int32_t intro = in.byte();
-        if (intro == GifImageIntro) return readPicture(in, gif.picture, maxPictureBytes);
+        if (intro == GifImageIntro) return readPicture(in, gif.picture, maxDecodedBytes);
         // The trailer, the end of the file or a stray byte before any image.
-        if (intro != GifExtensionIntro) return false;
+        if (intro != GifExtensionIntro) return GifResult::Unsupported;
         skipExtension(in);
     }
 }

@@ -35,11 +35,20 @@ struct Gif {
     GifPicture picture;  // the first image
 };
 
+enum class GifResult {
+    Ok,
+    Unsupported,  // not a GIF, no image, cut off before the image's data, or over the limits
+    OutOfMemory,  // the image's indices could not be had
+};
+
+// A short phrase for messages: "was read", "is not a GIF image this library reads", ...
+const char* gifResultText(GifResult result);
+
 // Reads a GIF from memory up to the end of its first image's data and no further: the
 // extension blocks before it are skipped sub-block by sub-block, whatever their label, and
 // everything after it (animation frames, more extensions) is left unread, so the work and
-// memory follow the first image alone. False when the bytes do not start with "GIF", when
-// the file has no image or ends before an image's data begins, or when the image's size
-// is beyond the image limits (or its indices take more than maxPictureBytes) or its LZW
-// minimum code size above 11.
-bool readGifFile(const uint8_t* data, size_t size, Gif& gif, uint64_t maxPictureBytes = MaxDecodedBytes);
+// memory follow the first image alone. Unsupported when the bytes do not start with "GIF",
+// when the file has no image or ends before an image's data begins, or when the image's LZW
+// minimum code size is above 11; and, before anything is allocated, when the screen or the
+// image is beyond the image limits or would decode to more than maxDecodedBytes of RGB texels.
+GifResult readGifFile(const uint8_t* data, size_t size, Gif& gif, uint64_t maxDecodedBytes = MaxDecodedBytes);

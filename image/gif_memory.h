@@ -1,14 +1,13 @@
 #pragma once
-// The GIF library's allocator: three process-wide slots that every allocation of the
-// library goes through. They start out as heap functions that count their calls; when the
-// heap cannot satisfy a request they append a report to "apperror.txt" in the working
-// directory and end the process with status 1 (they never return null).
+// The GIF library's allocator: two process-wide slots that every allocation of the library goes
+// through, so that a test can put its own limit on them. They start out as the heap's
+// functions; a request that cannot be met answers null, which the library turns into its
+// out-of-memory result (it never ends the process nor writes a file).
 
 #include <cstddef>
 
 struct GifAllocatorSlots {
-    void* (*allocate)(size_t bytes);
-    void* (*reallocate)(void* block, size_t bytes);
+    void* (*allocate)(size_t bytes);  // null when the memory cannot be had
     void (*release)(void* block);
 };
 
@@ -16,7 +15,6 @@ extern GifAllocatorSlots gifAllocator;
 
 // The heap functions the slots start with.
 void* gifHeapAllocate(size_t bytes);
-void* gifHeapReallocate(void* block, size_t bytes);
 void gifHeapRelease(void* block);
 
 // Byte storage on the slots.
@@ -32,8 +30,8 @@ public:
     GifBytes(const GifBytes&) = delete;
     GifBytes& operator=(const GifBytes&) = delete;
 
-    // Replaces the contents by size zero bytes.
-    void assignZeros(size_t size);
+    // Replaces the contents by size zero bytes; false, holding none, when they cannot be had.
+    bool assignZeros(size_t size);
 
     unsigned char* data() { return data_; }
     const unsigned char* data() const { return data_; }

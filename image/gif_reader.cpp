@@ -25,14 +25,19 @@ struct RgbTable {
 int decodeGifWithin(const uint8_t* data, size_t size, Image& image, uint64_t maxDecodedBytes) {
     image.clear();
     Gif gif;
-    if (!readGifFile(data, size, gif, maxDecodedBytes)) return ImageUnsupported;
+    switch (readGifFile(data, size, gif, maxDecodedBytes)) {
+    case GifResult::Ok: break;
+    case GifResult::OutOfMemory: return ImageOutOfMemory;
+    case GifResult::Unsupported: return ImageUnsupported;
+    }
     const GifScreen& screen = gif.screen;
     const GifPicture& picture = gif.picture;
     const GifPalette* palette = picture.has_cmap ? &picture.cmap : screen.has_cmap ? &screen.cmap : nullptr;
+    // Within the limits: readGifFile has checked the screen.
     const uint64_t bytes = checkedImageBytes(uint32_t(screen.width), uint32_t(screen.height), 3);
-    if (!palette || bytes == 0 || bytes > maxDecodedBytes) return ImageUnsupported;
+    if (!palette) return ImageUnsupported;
 
-    if (!image.pixels.allocate(size_t(bytes))) return ImageUnsupported;
+    if (!image.pixels.allocate(size_t(bytes))) return ImageOutOfMemory;
     uint8_t* pixels = image.pixels.data();
     const RgbTable colours(*palette);
     // What the picture leaves uncovered shows the screen's background colour.

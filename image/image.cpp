@@ -10,6 +10,7 @@ const char* imageResultText(int result) {
     case ImageUnsupported: return "not a supported image of the format its extension names";
     case ImageDecoderError: return "the decoder reported an error in the data";
     case ImageNotApplicable: return "the operation does not apply to this image";
+    case ImageOutOfMemory: return "the image does not fit in memory";
     default: return "unknown result";
     }
 }

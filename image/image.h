@@ -11,6 +11,7 @@ enum ImageResult : int {
     ImageUnsupported = 2,   // unknown extension, wrong format, unsupported variant, bad data
     ImageDecoderError = 3,  // the PNG or JPEG library reported an error
     ImageNotApplicable = 4, // a filter that does not apply to this image
+    ImageOutOfMemory = 5,   // the decoded image, or the decoder's working memory, could not be had
 };
 
 // Short English meaning of a result code, for messages.

@@ -1,8 +1,9 @@
 #include "image/image_filters.h"
 
 #include <cmath>
+#include <memory>
+#include <new>
 #include <utility>
-#include <vector>
 
 int applyNeighbourhoodFilter(Image& image, NeighbourhoodKernel kernel, int left, int up, int right, int down,
                              int edgeMode, uint32_t outWidth, uint32_t outHeight, int outComponents,
@@ -19,9 +20,12 @@ int applyNeighbourhoodFilter(Image& image, NeighbourhoodKernel kernel, int left,
         return 0;
 
     const int windowWidth = left + right + 1, windowHeight = up + down + 1;
-    std::vector<uint8_t> window(size_t(windowWidth) * windowHeight * comps);
+    // Allocated without throwing, like the texels: no exception leaves the image library.
+    const std::unique_ptr<uint8_t[]> window(new (std::nothrow) uint8_t[size_t(windowWidth) * windowHeight * comps]);
     // Clamped source column of every window column, for every x.
-    std::vector<uint32_t> columns(size_t(width) * windowWidth);
+    const std::unique_ptr<uint32_t[]> columns(new (std::nothrow) uint32_t[size_t(width) * windowWidth]);
+    const std::unique_ptr<const uint8_t*[]> rows(new (std::nothrow) const uint8_t*[size_t(windowHeight)]);
+    if (!window || !columns || !rows) return 0;
     for (uint32_t x = 0; x < width; ++x)
         for (int dx = -left; dx <= right; ++dx) {
             const int64_t sx = int64_t(x) + dx;
@@ -33,7 +37,6 @@ int applyNeighbourhoodFilter(Image& image, NeighbourhoodKernel kernel, int left,
     uint8_t* cursor = out.data();
     const uint8_t* src = image.pixels.data();
     const size_t stride = size_t(width) * comps;
-    std::vector<const uint8_t*> rows(static_cast<size_t>(windowHeight));
     for (uint32_t y = 0; y < height; ++y) {
         for (int dy = -up; dy <= down; ++dy) {
             const int64_t sy = int64_t(y) + dy;
@@ -41,7 +44,7 @@ int applyNeighbourhoodFilter(Image& image, NeighbourhoodKernel kernel, int left,
         }
         if (comps == 1 && windowWidth == 3 && windowHeight == 3) {
             // The height maps' shape, filled without the general loops.
-            uint8_t* w = window.data();
+            uint8_t* w = window.get();
             const uint8_t *above = rows[0], *middle = rows[1], *below = rows[2];
             for (uint32_t x = 0; x < width; ++x) {
                 const uint32_t l = x > 0 ? x - 1 : 0, r = x + 1 < width ? x + 1 : x;
@@ -53,12 +56,12 @@ int applyNeighbourhoodFilter(Image& image, NeighbourhoodKernel kernel, int left,
             continue;
         }
         for (uint32_t x = 0; x < width; ++x) {
-            uint8_t* w = window.data();
+            uint8_t* w = window.get();
             const uint32_t* cols = &columns[size_t(x) * windowWidth];
             for (int wy = 0; wy < windowHeight; ++wy)
                 for (int wx = 0; wx < windowWidth; ++wx)
                     for (int c = 0; c < comps; ++c) *w++ = rows[size_t(wy)][size_t(cols[wx]) * comps + c];
-            cursor += size_t(kernel(cursor, window.data(), userValue)) * outComponents;
+            cursor += size_t(kernel(cursor, window.get(), userValue)) * outComponents;
         }
     }
     image.pixels = std::move(out);

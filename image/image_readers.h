@@ -1,8 +1,8 @@
 #pragma once
 // The format readers behind loadImage. Each readX opens the file and hands its bytes to
-// decodeX, which the fuzz targets and tests call directly. Results are ImageResult codes;
-// on success every Image field is filled and pixels is a new buffer the caller owns, on
-// failure the image is left empty.
+// decodeX, which the fuzz targets and tests call directly. Results are ImageResult codes
+// (ImageOutOfMemory when an allocation failed); on success every Image field is filled and
+// pixels is a new buffer the caller owns, on failure the image is left empty.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,9 +16,9 @@ int decodePcx(const uint8_t* data, size_t size, Image& image);
 int decodePng(const uint8_t* data, size_t size, Image& image);
 int decodeJpeg(const uint8_t* data, size_t size, Image& image);
 int decodeGif(const uint8_t* data, size_t size, Image& image);
-// decodeGif under a lower limit than MaxDecodedBytes on what it decodes (the picture's palette
-// indices, the image's texels), for a caller that must be quick on any input: a few bytes of
-// GIF may declare a canvas of hundreds of megabytes that the usual limit lets through.
+// decodeGif under a lower limit than MaxDecodedBytes on what it decodes (the screen and the
+// picture, as RGB texels), for a caller that must be quick on any input: a few bytes of GIF
+// may declare a canvas of hundreds of megabytes that the usual limit lets through.
 int decodeGifWithin(const uint8_t* data, size_t size, Image& image, uint64_t maxDecodedBytes);
 
 int readDds(const char* path, Image& image);
@@ -33,6 +33,6 @@ int readGif(const char* path, Image& image);
 constexpr uint64_t MaxImageFileBytes = uint64_t(512) << 20;
 
 // A reader's file step: clears image, reads path whole (ImageCannotOpen when it cannot be
-// read or is not a regular file, ImageUnsupported beyond MaxImageFileBytes) and hands the
-// bytes to decode.
+// read or is not a regular file, ImageUnsupported beyond MaxImageFileBytes, ImageOutOfMemory
+// when its bytes do not fit) and hands the bytes to decode.
 int readFileWith(const char* path, Image& image, int (*decode)(const uint8_t* data, size_t size, Image& image));

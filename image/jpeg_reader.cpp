@@ -3,6 +3,7 @@
 #include <cstdio>  // jpeglib.h needs FILE
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <csetjmp>
 #include <cstdlib>
@@ -55,7 +56,10 @@ int decodeWithLibjpeg(const uint8_t* data, size_t size, JpegDecode* d) {
     d->cinfo.err = jpeg_std_error(&d->errors.base);
     d->errors.base.error_exit = onError;
     d->errors.base.output_message = onMessage;
-    if (setjmp(d->errors.recovery)) return ImageDecoderError;
+    // The library's allocations that fail end in its out-of-memory error; its own limit on
+    // working memory, in another (no backing store), which is the file's doing.
+    if (setjmp(d->errors.recovery))
+        return d->errors.base.msg_code == JERR_OUT_OF_MEMORY ? ImageOutOfMemory : ImageDecoderError;
     jpeg_create_decompress(&d->cinfo);
     d->created = true;
     d->cinfo.mem->max_memory_to_use = MaxLibraryMemory;
@@ -73,7 +77,7 @@ int decodeWithLibjpeg(const uint8_t* data, size_t size, JpegDecode* d) {
     const uint64_t bytes = checkedImageBytes(d->width, d->height, uint64_t(d->components));
     if (bytes == 0) return ImageUnsupported;
     d->pixels = static_cast<unsigned char*>(std::malloc(size_t(bytes)));
-    if (!d->pixels) return ImageUnsupported;
+    if (!d->pixels) return ImageOutOfMemory;
     const size_t stride = size_t(d->width) * d->components;
     while (d->cinfo.output_scanline < d->height) {
         JSAMPROW row = d->pixels + size_t(d->cinfo.output_scanline) * stride;

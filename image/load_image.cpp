@@ -47,8 +47,8 @@ int readFileWith(const char* path, Image& image, int (*decode)(const uint8_t* da
     FileBytes bytes;
     switch (readWholeFile(path, MaxImageFileBytes, bytes)) {
     case FileReadResult::Ok: return decode(bytes.data(), bytes.size(), image);
-    case FileReadResult::TooLarge:
-    case FileReadResult::OutOfMemory: return ImageUnsupported;
+    case FileReadResult::TooLarge: return ImageUnsupported;
+    case FileReadResult::OutOfMemory: return ImageOutOfMemory;
     default: return ImageCannotOpen;
     }
 }

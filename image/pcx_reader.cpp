@@ -1,7 +1,6 @@
 // ZSoft PCX: 8-bit paletted (one plane) and 24-bit (three planes), run-length encoded.
 
 #include <cstring>
-#include <vector>
 
 #include "image/byte_cursor.h"
 #include "image/image_readers.h"
@@ -87,17 +86,18 @@ int decodePcx(const uint8_t* data, size_t size, Image& image) {
 
     uint8_t palette[PaletteBytes];
     if (h.planes == 1) readPalette(data, size, palette);
-    std::vector<uint8_t> line(size_t(h.bytesPerLine) * h.planes);
-    if (!image.pixels.allocate(size_t(outBytes))) return ImageUnsupported;
+    PixelBuffer line;
+    const size_t lineBytes = size_t(h.bytesPerLine) * h.planes;
+    if (!line.allocate(lineBytes) || !image.pixels.allocate(size_t(outBytes))) return ImageOutOfMemory;
     ScanLineDecoder decoder(cursor, h.encoding == 1);
     for (uint32_t y = 0; y < height; ++y) {
-        if (!decoder.read(line.data(), line.size())) {
+        if (!decoder.read(line.data(), lineBytes)) {
             image.pixels.reset();
             return ImageUnsupported;
         }
         uint8_t* out = image.pixels.data() + size_t(y) * width * 3;
         if (h.planes == 1) {
-            for (uint32_t x = 0; x < width; ++x) std::memcpy(out + 3 * x, palette + 3 * line[x], 3);
+            for (uint32_t x = 0; x < width; ++x) std::memcpy(out + 3 * x, palette + 3 * line.data()[x], 3);
         } else {
             const uint8_t* red = line.data();
             const uint8_t* green = red + h.bytesPerLine;

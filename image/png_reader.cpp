@@ -46,20 +46,44 @@ struct PngDecode {
     png_bytep* rows = nullptr;
     png_uint_32 width = 0, height = 0;
     int channels = 0;
+    bool outOfMemory = false;  // an allocation failed, ours or the library's
 };
+
+// The library's allocations, so that one that fails is told from an error in the data.
+png_voidp allocate(png_structp png, png_alloc_size_t bytes) {
+    void* block = std::malloc(bytes);
+    if (!block) static_cast<PngDecode*>(png_get_mem_ptr(png))->outOfMemory = true;
+    return block;
+}
+void release(png_structp, png_voidp block) { std::free(block); }
+
+// What libpng may take for the chunks besides the image data. Our pictures need a palette,
+// a transparency table and a few small values (background, gamma, colour space), while a
+// file of a few bytes may claim a chunk of 2 GB, which libpng allocates and zeroes before it
+// finds nothing behind it: its size check only warns. So the chunks whose whole claimed
+// length it buffers and that nothing here reads (texts, suggested palettes, calibrations,
+// Exif) and every unknown chunk are skipped unread; no text or unknown chunk is stored;
+// one chunk's allocation (an ICC profile, a decompressed text) stays within 8 MB, libpng's
+// own default.
+constexpr png_alloc_size_t MaxChunkBytes = 8000000;
+constexpr png_uint_32 StoreNoCachedChunk = 1;  // as libpng counts, 1 leaves no room
+constexpr png_byte UnusedChunks[] = "eXIf\0iTXt\0pCAL\0sCAL\0sPLT\0tEXt\0zTXt";
 
 // Only plain data in this function: libpng's errors leave it through longjmp.
 int decodeWithLibpng(MemorySource* source, PngDecode* d) {
-    d->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
-    if (!d->png) return ImageDecoderError;
+    d->png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning, d, allocate, release);
+    if (!d->png) return d->outOfMemory ? ImageOutOfMemory : ImageDecoderError;
     d->info = png_create_info_struct(d->png);
-    if (!d->info) return ImageDecoderError;
-    if (setjmp(png_jmpbuf(d->png))) return ImageDecoderError;
+    if (!d->info) return ImageOutOfMemory;
+    if (setjmp(png_jmpbuf(d->png))) return d->outOfMemory ? ImageOutOfMemory : ImageDecoderError;
 
     png_set_read_fn(d->png, source, readFromMemory);
     png_set_sig_bytes(d->png, int(SignatureBytes));
-    // Our own limits below decide; libpng's default side limit would answer first.
-    png_set_user_limits(d->png, 0x7fffffff, 0x7fffffff);
+    png_set_user_limits(d->png, MaxImageSide, MaxImageSide);
+    png_set_chunk_malloc_max(d->png, MaxChunkBytes);
+    png_set_chunk_cache_max(d->png, StoreNoCachedChunk);
+    png_set_keep_unknown_chunks(d->png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(d->png, PNG_HANDLE_CHUNK_NEVER, UnusedChunks, int(sizeof UnusedChunks / 5));
     png_read_info(d->png, d->info);
     int bitDepth, colourType;
     png_get_IHDR(d->png, d->info, &d->width, &d->height, &bitDepth, &colourType, nullptr, nullptr, nullptr);
@@ -86,7 +110,10 @@ int decodeWithLibpng(MemorySource* source, PngDecode* d) {
         return ImageDecoderError;
     d->pixels = static_cast<unsigned char*>(std::malloc(rowBytes * d->height));
     d->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * d->height));
-    if (!d->pixels || !d->rows) png_error(d->png, "out of memory");
+    if (!d->pixels || !d->rows) {
+        d->outOfMemory = true;
+        png_error(d->png, "out of memory");
+    }
     for (png_uint_32 y = 0; y < d->height; ++y) d->rows[y] = d->pixels + y * rowBytes;
     png_read_image(d->png, d->rows);
     png_read_end(d->png, nullptr);

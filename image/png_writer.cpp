@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "base/atomic_file.h"
 
@@ -78,10 +79,14 @@ bool encodePng(const uint8_t* texels, uint32_t width, uint32_t height, int compo
     if (components < 1 || components > 4 || width == 0 || height == 0) return false;
     PngEncode e;
     const int level = compression == PngCompression::Smallest ? 9 : 6;
-    const bool ok = encodeWithLibpng(texels, width, height, components, level, &e);
+    bool ok = encodeWithLibpng(texels, width, height, components, level, &e);
     png_destroy_write_struct(&e.png, &e.info);
     std::free(e.rows);
-    if (ok) out.assign(e.bytes.data, e.bytes.data + e.bytes.size);
+    try {
+        if (ok) out.assign(e.bytes.data, e.bytes.data + e.bytes.size);
+    } catch (const std::bad_alloc&) {
+        ok = false;  // no memory for the copy: as if libpng had had none
+    }
     std::free(e.bytes.data);
     return ok;
 }

@@ -11,7 +11,7 @@ enum class PngCompression { Fast, Smallest };
 // Encodes width × height texels of 1 to 4 components (grey, grey + alpha, RGB, RGBA), top row
 // first, as a PNG file's bytes: the image header and data only (no gAMA, which would make a
 // reader correct the values, and no time stamp, so the same texels give the same file).
-// False (out empty) when there is nothing to encode or libpng fails.
+// False (out empty) when there is nothing to encode, libpng fails or memory runs out.
 bool encodePng(const uint8_t* texels, uint32_t width, uint32_t height, int components, std::vector<uint8_t>& out,
                PngCompression compression = PngCompression::Fast);
 

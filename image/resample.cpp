@@ -1,8 +1,9 @@
 #include "image/resample.h"
 
 #include <bit>
+#include <memory>
+#include <new>
 #include <utility>
-#include <vector>
 
 uint32_t nearestPowerOfTwo(uint32_t size) {
     if (size == 0) return 0;
@@ -15,9 +16,10 @@ namespace {
 
 // Source position in 1/256 texel for each output position along one axis. A target of
 // one texel samples the source's centre; the others spread from the first to the last
-// source texel.
-std::vector<uint32_t> samplePositions(uint32_t source, uint32_t target) {
-    std::vector<uint32_t> positions(target);
+// source texel. Null when there is no memory for them: no exception leaves the image library.
+std::unique_ptr<uint32_t[]> samplePositions(uint32_t source, uint32_t target) {
+    std::unique_ptr<uint32_t[]> positions(new (std::nothrow) uint32_t[target]);
+    if (!positions) return positions;
     if (target == 1) {
         positions[0] = (source - 1) * 128;
         return positions;
@@ -37,8 +39,9 @@ bool resampleImage(Image& image, uint32_t newWidth, uint32_t newHeight) {
     if (outBytes == 0 || checkedImageBytes(width, height, uint64_t(comps)) == 0) return false;
     if (image.pixels.size() < uint64_t(width) * height * comps) return false;
 
-    const std::vector<uint32_t> xs = samplePositions(width, newWidth);
-    std::vector<uint32_t> ys = samplePositions(height, newHeight);
+    const std::unique_ptr<uint32_t[]> xs = samplePositions(width, newWidth);
+    const std::unique_ptr<uint32_t[]> ys = samplePositions(height, newHeight);
+    if (!xs || !ys) return false;
     // The last row is taken 1/256 of a row above the source's last row.
     if (newHeight > 1 && height > 1) ys[newHeight - 1] -= 1;
 

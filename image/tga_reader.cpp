@@ -1,7 +1,7 @@
 // Truevision TGA: colour-mapped, true-colour and grey images, raw or run-length encoded.
 
 #include <cstring>
-#include <vector>
+#include <utility>
 
 #include "image/byte_cursor.h"
 #include "image/channel_order.h"
@@ -45,25 +45,26 @@ struct Layout {
 
 // The colour map as RGBA entries; indices outside it give opaque black.
 struct ColourMap {
-    std::vector<uint8_t> rgba;  // 4 bytes per entry
+    PixelBuffer rgba;  // 4 bytes per entry
     uint32_t first = 0;
     bool hasAlpha = false;
 };
 
-bool readColourMap(ByteCursor& cursor, const TgaHeader& h, ColourMap& map) {
+// An ImageResult code.
+int readColourMap(ByteCursor& cursor, const TgaHeader& h, ColourMap& map) {
     const size_t entryBytes = (size_t(h.mapEntryBits) + 7) / 8;
     const uint8_t* entries = cursor.take(entryBytes * h.mapLength);
-    if (!entries) return false;
-    if (h.colourMapType != 1 || h.mapLength == 0) return true;
+    if (!entries) return ImageUnsupported;
+    if (h.colourMapType != 1 || h.mapLength == 0) return ImageOk;
     if (h.mapEntryBits != 8 && h.mapEntryBits != 15 && h.mapEntryBits != 16 && h.mapEntryBits != 24 &&
         h.mapEntryBits != 32)
-        return false;
+        return ImageUnsupported;
     map.first = h.mapFirst;
     map.hasAlpha = h.mapEntryBits == 32;
-    map.rgba.resize(size_t(h.mapLength) * 4);
+    if (!map.rgba.allocate(size_t(h.mapLength) * 4)) return ImageOutOfMemory;
     for (size_t i = 0; i < h.mapLength; ++i) {
         const uint8_t* e = entries + i * entryBytes;
-        uint8_t* out = &map.rgba[i * 4];
+        uint8_t* out = map.rgba.data() + i * 4;
         out[3] = 255;
         switch (h.mapEntryBits) {
         case 8: out[0] = out[1] = out[2] = e[0]; break;
@@ -76,7 +77,7 @@ bool readColourMap(ByteCursor& cursor, const TgaHeader& h, ColourMap& map) {
             if (h.mapEntryBits == 32) out[3] = e[3];
         }
     }
-    return true;
+    return ImageOk;
 }
 
 bool chooseLayout(const TgaHeader& h, const ColourMap& map, Layout& layout) {
@@ -133,7 +134,7 @@ void convertRow(const uint8_t* in, uint8_t* out, uint32_t width, const Layout& l
         for (uint32_t x = 0; x < width; ++x, out += layout.components) {
             const uint32_t index = in[x] - map.first;  // wraps above the map when below first
             static const uint8_t black[4] = {0, 0, 0, 255};
-            const uint8_t* entry = index < entries ? &map.rgba[size_t(index) * 4] : black;
+            const uint8_t* entry = index < entries ? map.rgba.data() + size_t(index) * 4 : black;
             std::memcpy(out, entry, size_t(layout.components));
         }
         break;
@@ -173,9 +174,10 @@ int decodeTga(const uint8_t* data, size_t size, Image& image) {
     TgaHeader h;
     ColourMap map;
     Layout layout;
-    if (!readHeader(cursor, h) || !cursor.skip(h.idLength) || !readColourMap(cursor, h, map) ||
-        !chooseLayout(h, map, layout))
-        return ImageUnsupported;
+    if (!readHeader(cursor, h) || !cursor.skip(h.idLength)) return ImageUnsupported;
+    const int mapResult = readColourMap(cursor, h, map);
+    if (mapResult != ImageOk) return mapResult;
+    if (!chooseLayout(h, map, layout)) return ImageUnsupported;
     const uint64_t outBytes = checkedImageBytes(h.width, h.height, uint64_t(layout.components));
     if (outBytes == 0) return ImageUnsupported;
 
@@ -184,15 +186,15 @@ int decodeTga(const uint8_t* data, size_t size, Image& image) {
     PixelBuffer unpacked;
     const uint8_t* stored;
     if (h.imageType & TgaRunLength) {
-        if (!unpacked.allocate(storedBytes) || !unpackRunLength(cursor, unpacked.data(), texels, layout.storedBytes))
-            return ImageUnsupported;
+        if (!unpacked.allocate(storedBytes)) return ImageOutOfMemory;
+        if (!unpackRunLength(cursor, unpacked.data(), texels, layout.storedBytes)) return ImageUnsupported;
         stored = unpacked.data();
     } else {
         stored = cursor.take(storedBytes);
         if (!stored) return ImageUnsupported;
     }
 
-    if (!image.pixels.allocate(size_t(outBytes))) return ImageUnsupported;
+    if (!image.pixels.allocate(size_t(outBytes))) return ImageOutOfMemory;
     const size_t inStride = size_t(h.width) * layout.storedBytes;
     const size_t outStride = size_t(h.width) * layout.components;
     const bool topDown = h.descriptor & TgaTopDown;

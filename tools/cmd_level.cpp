@@ -69,7 +69,15 @@ bool readFile(const char* file, Level& level) {
     return true;
 }
 
-void printStats(const char* file, Level& level, const BspBuildOptions& options) {
+// The tree, or false with the reason on standard error.
+bool buildTree(const char* file, Level& level, const BspBuildOptions& options, BspTree& tree) {
+    const BspBuildResult built = tree.build(std::move(level.polygons), options);
+    if (built) return true;
+    std::fprintf(stderr, "ppltool level: %s cannot be used: %s\n", file, describeBspBuildFailure(built).c_str());
+    return false;
+}
+
+bool printStats(const char* file, Level& level, const BspBuildOptions& options) {
     const LevelReadReport& r = level.report;
     std::printf("level: %s\n", file);
     std::printf("polygons read: %d\n", r.polygonsRead);
@@ -100,7 +108,7 @@ void printStats(const char* file, Level& level, const BspBuildOptions& options) 
 
     BspTree tree;
     const auto start = std::chrono::steady_clock::now();
-    tree.build(std::move(level.polygons), options);
+    if (!buildTree(file, level, options, tree)) return false;
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     std::printf("BSP nodes: %d\n", tree.nodeCount());
     std::printf("pieces made by splits: %d\n", tree.buildStats().piecesMade);
@@ -108,6 +116,7 @@ void printStats(const char* file, Level& level, const BspBuildOptions& options) 
     std::printf("build time: %.3f ms\n", took.count());
     std::printf("splitters chosen among %zu candidates (lists over %zu polygons): %d\n", options.boundedCandidates,
                 options.exactChoiceUpTo, tree.buildStats().boundedChoices);
+    return true;
 }
 
 // Shortest text that reads back to the same float; JSON has no infinities or NaN.
@@ -128,9 +137,9 @@ void putVector(const Vec3& v) {
     std::fputc(']', stdout);
 }
 
-void printDump(Level& level, const BspBuildOptions& options) {
+bool printDump(const char* file, Level& level, const BspBuildOptions& options) {
     BspTree tree;
-    tree.build(std::move(level.polygons), options);
+    if (!buildTree(file, level, options, tree)) return false;
     std::fputs("{\"polygons\": [", stdout);
     for (size_t i = 0; i < tree.polygons().size(); ++i) {
         const Polygon& p = tree.polygons()[i];
@@ -166,6 +175,7 @@ void printDump(Level& level, const BspBuildOptions& options) {
                     n.back);
     }
     std::printf("%s],\n\"root\": %d}\n", tree.nodeCount() ? "\n" : "", tree.root());
+    return true;
 }
 
 }  // namespace
@@ -194,10 +204,9 @@ int runLevelCommand(int argc, char** argv) {
     }
     Level level;
     if (!readFile(words[1], level)) return 1;
-    if (!std::strcmp(words[0], "stats"))
-        printStats(words[1], level, buildOptions(exact));
-    else
-        printDump(level, buildOptions(exact));
+    const bool built = !std::strcmp(words[0], "stats") ? printStats(words[1], level, buildOptions(exact))
+                                                       : printDump(words[1], level, buildOptions(exact));
+    if (!built) return 1;
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "ppltool level: cannot write the output\n");
         return 1;

@@ -1,6 +1,7 @@
 #pragma once
 // How far a tree build has come, shared by the threads that build it, and the caller's hook
-// (BspBuildOptions::progress) that hears of it and may stop the build.
+// (BspBuildOptions::progress) that hears of it and may stop the build; the build stops itself the
+// same way when it cannot go on (out of memory, past its budget of polygons).
 //
 // Every input polygon weighs PolygonWeight; a cut shares its polygon's weight between the two
 // pieces (halves, rounded apart so that none is lost), and a polygon's weight counts as placed
@@ -30,11 +31,14 @@ public:
     // A node now holds weight; on the building thread this may call the hook.
     void place(uint64_t weight);
     bool stopped() const { return stopped_.load(std::memory_order_relaxed); }
-    // Calls the hook now (on the building thread only); false once it has asked to stop.
+    // Stops the build from any of its threads; the hook is not called again.
+    void halt() { stopped_.store(true, std::memory_order_relaxed); }
+    // Calls the hook now (on the building thread only); false once it has asked to stop or the
+    // build was halted.
     bool report();
 
-    // A job of the threaded build is finished; the building thread, out of jobs, waits for the
-    // last ones here, still reporting.
+    // A job of the threaded build is finished; the building thread waits for them all here,
+    // still reporting, while the workers build.
     void jobDone();
     void awaitJobs(size_t count);
 

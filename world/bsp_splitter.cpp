@@ -207,8 +207,8 @@ struct BspSplitterChooser::Scoring {
     }
 };
 
-BspSplitterChooser::BspSplitterChooser(unsigned threads, size_t exactUpTo, size_t bounded)
-    : threads_(std::max(1u, threads)), exactUpTo_(exactUpTo), bounded_(std::max<size_t>(1, bounded)) {}
+BspSplitterChooser::BspSplitterChooser(BspWorkerPool* pool, size_t exactUpTo, size_t bounded)
+    : pool_(pool), exactUpTo_(exactUpTo), bounded_(std::max<size_t>(1, bounded)) {}
 
 BspSplitterChooser::~BspSplitterChooser() = default;
 
@@ -408,8 +408,7 @@ size_t BspSplitterChooser::choose(const std::vector<uint32_t>& list) {
     // A hierarchy pays for itself over many passes; a few planes scan the list flat.
     arrange(list, groups_.size() >= MinGroupsForHierarchy);
     Scoring scoring{*this, list};
-    if (threads_ > 1 && list.size() >= ParallelListSize && groups_.size() > 1) {
-        if (!pool_) pool_ = std::make_unique<BspWorkerPool>(threads_);
+    if (pool_ && list.size() >= ParallelListSize && groups_.size() > 1) {
         pool_->run([&scoring] { scoring.share(); });
     } else {
         scoring.share();

@@ -20,11 +20,10 @@
 // - candidates with bit-identical planes share one pass, since they classify every polygon alike;
 // - a candidate stops as soon as its lower bound, 3 * spans so far + max(0, |balance so far| -
 //   polygons left), can no longer beat the best score found;
-// - large lists are scored by several threads, which share the best (score, position) pair.
+// - large lists are scored by the pool's threads, which share the best (score, position) pair.
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -34,8 +33,9 @@ class BspWorkerPool;
 
 class BspSplitterChooser {
 public:
-    // bounded >= 1; exactUpTo = SIZE_MAX scores every candidate of any list.
-    BspSplitterChooser(unsigned threads, size_t exactUpTo, size_t bounded);
+    // bounded >= 1; exactUpTo = SIZE_MAX scores every candidate of any list. Without a pool
+    // (null) every list is scored on the calling thread.
+    BspSplitterChooser(BspWorkerPool* pool, size_t exactUpTo, size_t bounded);
     ~BspSplitterChooser();
 
     // Registers the next polygon; polygons are identified by the order they were added in.
@@ -75,9 +75,8 @@ private:
     void arrange(const std::vector<uint32_t>& list, bool split);
     void groupByPlane(const std::vector<uint32_t>& list);
 
-    unsigned threads_;
+    BspWorkerPool* pool_;
     size_t exactUpTo_, bounded_;
-    std::unique_ptr<BspWorkerPool> pool_;  // made on the first list large enough to share
     std::vector<Shape> shapes_;
     std::vector<double> vertices_;  // x, y, z per corner, in the order the polygons were added
     std::unordered_map<PlaneKey, uint32_t, PlaneKeyHash> planeIds_;

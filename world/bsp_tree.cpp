@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <new>
 #include <numeric>
 #include <optional>
-#include <thread>
 
+#include "base/usable_cores.h"
 #include "world/bsp_build_progress.h"
 #include "world/bsp_splitter.h"
 #include "world/bsp_worker_pool.h"
@@ -14,8 +18,7 @@
 namespace {
 
 unsigned threadCount(const BspBuildOptions& options) {
-    if (options.threads > 0) return options.threads;
-    return std::max(1u, std::thread::hardware_concurrency());
+    return options.threads > 0 ? options.threads : usableCores();
 }
 
 // A list still to be partitioned, and where its node hangs.
@@ -30,10 +33,24 @@ constexpr int jobLink(size_t job) { return -2 - int(job); }
 constexpr bool isJobLink(int link) { return link <= -2; }
 constexpr size_t jobOf(int link) { return size_t(-2 - link); }
 
-// What every part of one build shares.
+// What every part of one build shares. An allocation that fails or a cut past the budget halts
+// the whole build through progress.
 struct BuildSettings {
     size_t exactUpTo, bounded;
     BspBuildProgress& progress;
+    PolygonBudget& budget;
+    std::atomic<bool> outOfMemory{false}, pastBudget{false};
+
+    void runOutOfMemory() {
+        outOfMemory.store(true, std::memory_order_relaxed);
+        progress.halt();
+    }
+    // Two pieces of a cut, from the budget.
+    void drawCut() {
+        if (budget.draw(2)) return;
+        pastBudget.store(true, std::memory_order_relaxed);
+        progress.halt();
+    }
 };
 
 // One thread's share of a build: a store of polygons and their weights, the chooser that knows
@@ -43,17 +60,17 @@ struct BuildPart {
     std::deque<Polygon> store;     // by id; a deque keeps references stable as pieces are added
     std::vector<uint64_t> weight;  // by id: the share of the input it stands for
     BspSplitterChooser chooser;
-    const BuildSettings& settings;
+    BuildSettings& settings;
     std::vector<BspNode> nodes;  // polygon = store id; children: local nodes or job links
     int piecesMade = 0;
     int boundedChoices = 0;
     std::vector<PendingList> deferred;
 
-    BuildPart(std::vector<Polygon> polygons, std::vector<uint64_t> weights, unsigned threads,
-              const BuildSettings& shared)
+    BuildPart(std::vector<Polygon> polygons, std::vector<uint64_t> weights, BspWorkerPool* pool,
+              BuildSettings& shared)
         : store(std::make_move_iterator(polygons.begin()), std::make_move_iterator(polygons.end())),
           weight(std::move(weights)),
-          chooser(threads, shared.exactUpTo, shared.bounded),
+          chooser(pool, shared.exactUpTo, shared.bounded),
           settings(shared) {
         for (const Polygon& p : store) chooser.add(p);
     }
@@ -141,6 +158,7 @@ struct BuildPart {
                     front.polygons.push_back(id);
                     break;
                 case PolygonSide::Spanning: {
+                    settings.drawCut();
                     uint64_t shares[2];
                     BspBuildProgress::shareWeight(weight[id], shares[0], shares[1]);
                     for (int k = 0; k < 2; ++k) {
@@ -178,47 +196,71 @@ struct BuildPart {
     }
 };
 
-}  // namespace
+// The tree's arrays, numbered as the build order defines them.
+struct BuiltTree {
+    std::vector<BspNode> nodes;
+    std::vector<Polygon> polygons;
+    int root = -1;
+    BspBuildStats stats;
+};
 
-bool BspTree::build(std::vector<Polygon> input, const BspBuildOptions& options) {
-    destroy();
-    BspBuildProgress progress(options.progress, input.size());
-    if (!progress.report() || input.empty()) return !progress.stopped();
-    const unsigned threads = threadCount(options);
-    const BuildSettings settings{options.exactChoiceUpTo, options.boundedCandidates, progress};
+// The subtrees of the deferred lists, each a part of its own, built by the workers (or here when
+// none could start) while this thread reports to the hook and passes on a stop.
+std::vector<std::unique_ptr<BuildPart>> buildDeferred(BuildPart& top, BspWorkerPool& pool, BuildSettings& settings) {
+    BspBuildProgress& progress = settings.progress;
+    std::vector<std::unique_ptr<BuildPart>> jobs(top.deferred.size());
+    if (jobs.empty() || progress.stopped()) return jobs;
+    std::vector<size_t> largestFirst(jobs.size());
+    std::iota(largestFirst.begin(), largestFirst.end(), size_t(0));
+    std::stable_sort(largestFirst.begin(), largestFirst.end(), [&](size_t a, size_t b) {
+        return top.deferred[a].polygons.size() > top.deferred[b].polygons.size();
+    });
+    std::vector<std::pair<std::vector<Polygon>, std::vector<uint64_t>>> inputs(jobs.size());
+    for (size_t j = 0; j < jobs.size(); ++j) inputs[j] = top.takeDeferred(j);
+    std::atomic<size_t> next{0};
+    const std::function<void()> runJobs = [&] {
+        for (size_t k; (k = next.fetch_add(1)) < jobs.size();) {
+            const size_t j = largestFirst[k];
+            if (!progress.stopped()) {
+                try {
+                    jobs[j] = std::make_unique<BuildPart>(std::move(inputs[j].first), std::move(inputs[j].second),
+                                                          nullptr, settings);
+                    jobs[j]->partitionAll(0);
+                } catch (const std::bad_alloc&) {
+                    settings.runOutOfMemory();
+                }
+            }
+            progress.jobDone();
+        }
+    };
+    if (pool.workers() == 0) {
+        runJobs();
+        return jobs;
+    }
+    pool.start(runJobs);
+    // The workers must be done with what they share before anything of it goes.
+    std::exception_ptr hookFailure;
+    try {
+        progress.awaitJobs(jobs.size());
+    } catch (...) {
+        hookFailure = std::current_exception();
+        progress.halt();
+    }
+    pool.finish();
+    if (hookFailure) std::rethrow_exception(hookFailure);
+    return jobs;
+}
+
+void buildTree(std::vector<Polygon> input, unsigned threads, BuildSettings& settings, BuiltTree& tree) {
     // With several threads, the top of the tree is built here (its large lists scored in
     // parallel) and the many small subtrees below it as independent jobs.
     const size_t deferBelow = threads > 1 ? std::max<size_t>(128, input.size() / (8 * size_t(threads))) : 0;
+    BspWorkerPool pool(threads > 1 ? threads : 0);
     std::vector<uint64_t> weights(input.size(), BspBuildProgress::PolygonWeight);
-    BuildPart top(std::move(input), std::move(weights), threads, settings);
+    BuildPart top(std::move(input), std::move(weights), &pool, settings);
     top.partitionAll(deferBelow);
-
-    std::vector<std::unique_ptr<BuildPart>> jobs(top.deferred.size());
-    if (!jobs.empty() && !progress.stopped()) {
-        std::vector<size_t> largestFirst(jobs.size());
-        std::iota(largestFirst.begin(), largestFirst.end(), size_t(0));
-        std::stable_sort(largestFirst.begin(), largestFirst.end(), [&](size_t a, size_t b) {
-            return top.deferred[a].polygons.size() > top.deferred[b].polygons.size();
-        });
-        std::vector<std::pair<std::vector<Polygon>, std::vector<uint64_t>>> inputs(jobs.size());
-        for (size_t j = 0; j < jobs.size(); ++j) inputs[j] = top.takeDeferred(j);
-        std::atomic<size_t> next{0};
-        const std::thread::id builder = std::this_thread::get_id();
-        BspWorkerPool pool(threads);
-        pool.run([&] {
-            for (size_t k; (k = next.fetch_add(1)) < jobs.size();) {
-                const size_t j = largestFirst[k];
-                if (!progress.stopped()) {
-                    jobs[j] = std::make_unique<BuildPart>(std::move(inputs[j].first), std::move(inputs[j].second), 1u,
-                                                          settings);
-                    jobs[j]->partitionAll(0);
-                }
-                progress.jobDone();
-            }
-            if (std::this_thread::get_id() == builder) progress.awaitJobs(jobs.size());
-        });
-    }
-    if (progress.stopped()) return false;
+    const std::vector<std::unique_ptr<BuildPart>> jobs = buildDeferred(top, pool, settings);
+    if (settings.progress.stopped()) return;
 
     // Number the nodes as the build order defines them: a node, its back subtree, then its
     // front subtree; and move each node's polygon into place.
@@ -234,16 +276,16 @@ bool BspTree::build(std::vector<Polygon> input, const BspBuildOptions& options) 
         const Entry e = pending.back();
         pending.pop_back();
         const BspNode& local = e.part->nodes[size_t(e.node)];
-        const int index = int(nodes_.size());
-        nodes_.push_back({index, -1, -1});
-        polygons_.push_back(std::move(e.part->store[size_t(local.polygon)]));
+        const int index = int(tree.nodes.size());
+        tree.nodes.push_back({index, -1, -1});
+        tree.polygons.push_back(std::move(e.part->store[size_t(local.polygon)]));
         if (e.parent < 0)
-            root_ = index;
+            tree.root = index;
         else if (e.isFront)
-            nodes_[size_t(e.parent)].front = index;
+            tree.nodes[size_t(e.parent)].front = index;
         else
-            nodes_[size_t(e.parent)].back = index;
-        stats_.depth = std::max(stats_.depth, e.depth);
+            tree.nodes[size_t(e.parent)].back = index;
+        tree.stats.depth = std::max(tree.stats.depth, e.depth);
         for (const bool isFront : {true, false}) {
             const int child = isFront ? local.front : local.back;
             if (isJobLink(child))
@@ -252,15 +294,59 @@ bool BspTree::build(std::vector<Polygon> input, const BspBuildOptions& options) 
                 pending.push_back({e.part, child, index, isFront, e.depth + 1});
         }
     }
-    stats_.piecesMade = top.piecesMade;
-    stats_.boundedChoices = top.boundedChoices;
+    tree.stats.piecesMade = top.piecesMade;
+    tree.stats.boundedChoices = top.boundedChoices;
     for (const std::unique_ptr<BuildPart>& job : jobs) {
-        stats_.piecesMade += job->piecesMade;
-        stats_.boundedChoices += job->boundedChoices;
+        tree.stats.piecesMade += job->piecesMade;
+        tree.stats.boundedChoices += job->boundedChoices;
     }
-    if (progress.report()) return true;
+}
+
+}  // namespace
+
+std::string describeBspBuildFailure(const BspBuildResult& result) {
+    switch (result.status) {
+    case BspBuildStatus::Built: return "it was built";
+    case BspBuildStatus::Stopped: return "its build was stopped";
+    case BspBuildStatus::OutOfMemory: return "it does not fit in memory";
+    case BspBuildStatus::TooComplex: return "the level is too complex: " + result.budget;
+    }
+    return "its build failed";
+}
+
+BspBuildResult BspTree::build(std::vector<Polygon> input, const BspBuildOptions& options) {
     destroy();
-    return false;
+    BspBuildProgress progress(options.progress, input.size());
+    PolygonBudget ownBudget = PolygonBudget::forLevel(input.size());
+    PolygonBudget& budget = options.budget ? *options.budget : ownBudget;
+    BuildSettings settings{options.exactChoiceUpTo, options.boundedCandidates, progress, budget};
+    try {
+        // Nothing to place is all placed: one report says so.
+        if (input.empty() && progress.report()) return {};
+        BuiltTree built;
+        if (progress.report()) buildTree(std::move(input), threadCount(options), settings, built);
+        // The last report, at 1, may still stop it.
+        if (progress.report()) {
+            nodes_ = std::move(built.nodes);
+            polygons_ = std::move(built.polygons);
+            root_ = built.root;
+            stats_ = built.stats;
+            return {};
+        }
+    } catch (const std::bad_alloc&) {
+        settings.runOutOfMemory();
+    }
+    destroy();
+    BspBuildResult result;
+    result.status = settings.outOfMemory.load() ? BspBuildStatus::OutOfMemory
+                    : settings.pastBudget.load() ? BspBuildStatus::TooComplex
+                                                 : BspBuildStatus::Stopped;
+    if (result.status == BspBuildStatus::TooComplex) {
+        result.polygonsMade = budget.made();
+        result.polygonBudget = budget.limit();
+        result.budget = budget.describe();
+    }
+    return result;
 }
 
 void BspTree::destroy() {

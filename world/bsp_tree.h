@@ -8,9 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "world/polygon.h"
+#include "world/polygon_budget.h"
 
 struct BspNode {
     int polygon = -1;  // index into BspTree::polygons(); its plane splits the node's space
@@ -20,7 +22,8 @@ struct BspNode {
 
 struct BspBuildOptions {
     // Threads for the build: they score the candidates of large lists together and build small
-    // subtrees side by side. 0 = one per hardware thread. The tree is the same for any count.
+    // subtrees side by side, while the calling thread reports. 0 = one per core this process may
+    // use (usableCores). Fewer when some cannot start. The tree is the same for any count.
     unsigned threads = 0;
     // A list of more than exactChoiceUpTo polygons chooses its splitter among boundedCandidates of
     // them spread evenly over it (positions k * n / boundedCandidates), each scored by the rule
@@ -34,10 +37,32 @@ struct BspBuildOptions {
     // (at the start) to 1 (when done, the last call), never falling, about every 10 ms between.
     // Returning false stops the build at once and leaves the tree empty.
     std::function<bool(double placed)> progress = nullptr;
+    // What the cuts may make, shared with the steps that made polygons before the build; null:
+    // the build's own, PolygonBudget::forLevel(the polygons given).
+    PolygonBudget* budget = nullptr;
 };
 
+enum class BspBuildStatus : uint8_t {
+    Built,
+    Stopped,      // the progress hook said stop
+    OutOfMemory,  // an allocation failed
+    TooComplex,   // the cuts went past the budget of polygons
+};
+
+// How a build ended. Anything but Built leaves the tree empty, every polygon released.
+struct BspBuildResult {
+    BspBuildStatus status = BspBuildStatus::Built;
+    uint64_t polygonsMade = 0, polygonBudget = 0;  // TooComplex: the budget's figures at the end
+    std::string budget;                            // TooComplex: the same in words (PolygonBudget::describe)
+    explicit operator bool() const { return status == BspBuildStatus::Built; }
+};
+
+// Why a build gave up, for a message after "cannot be used: ": "the level is too complex: ..."
+// with the budget's figures, "it does not fit in memory", "its build was stopped".
+std::string describeBspBuildFailure(const BspBuildResult& result);
+
 struct BspBuildStats {
-    int piecesMade = 0;      // polygons created by cuts, two per cut polygon
+    int piecesMade = 0;      // polygons created by cuts, two per cut polygon (drawn from the budget)
     int depth = 0;           // nodes on the longest path from the root
     int boundedChoices = 0;  // nodes whose splitter was chosen among boundedCandidates
 };
@@ -62,8 +87,8 @@ public:
     // first in list order among equal scores (lists over options.exactChoiceUpTo aside);
     // coplanar polygons go to the front. Nodes are
     // numbered in creation order: a node, then its back subtree, then its front subtree.
-    // An empty list gives an empty tree. False when options.progress stopped the build.
-    bool build(std::vector<Polygon> polygons, const BspBuildOptions& options = {});
+    // An empty list gives an empty tree. Nothing is thrown: running out of memory is a result.
+    BspBuildResult build(std::vector<Polygon> polygons, const BspBuildOptions& options = {});
     void destroy();
 
     bool empty() const { return root_ < 0; }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "base/ascii_case.h"
 
@@ -280,12 +281,20 @@ private:
 FileReadResult readLevel(TextTokenizer& tokenizer, const char* path, std::vector<Polygon>& polygons,
                          const MaterialTable& materials, LevelReadReport* report) {
     const FileReadResult result = tokenizer.load(path, MaxLevelFileBytes);
-    if (result == FileReadResult::Ok) parseLevel(tokenizer, polygons, materials, report);
-    return result;
+    if (result != FileReadResult::Ok) return result;
+    return parseLevel(tokenizer, polygons, materials, report) ? result : FileReadResult::OutOfMemory;
 }
 
-void parseLevel(TextTokenizer& tokenizer, std::vector<Polygon>& polygons, const MaterialTable& materials,
+bool parseLevel(TextTokenizer& tokenizer, std::vector<Polygon>& polygons, const MaterialTable& materials,
                 LevelReadReport* report) {
     LevelReadReport ignored;
-    LevelParser(tokenizer, polygons, materials, report ? *report : ignored).run();
+    LevelReadReport& told = report ? *report : ignored;
+    try {
+        LevelParser(tokenizer, polygons, materials, told).run();
+        return true;
+    } catch (const std::bad_alloc&) {
+        std::vector<Polygon>().swap(polygons);
+        told = LevelReadReport();
+        return false;
+    }
 }

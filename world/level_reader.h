@@ -33,12 +33,15 @@ struct LevelReadReport {
 // 120 MB), small enough that a stray huge file is refused before it is allocated.
 constexpr uint64_t MaxLevelFileBytes = uint64_t(512) << 20;
 
-// Loads the file into tokenizer and parses it (parseLevel). Not Ok only when the file cannot
-// be read (nothing is parsed then); the text stays in the tokenizer.
+// Loads the file into tokenizer and parses it (parseLevel). Not Ok when the file cannot be read
+// (nothing is parsed then; the reason) or its polygons do not fit in memory (OutOfMemory, the
+// list left empty); the text stays in the tokenizer.
 FileReadResult readLevel(TextTokenizer& tokenizer, const char* path, std::vector<Polygon>& polygons,
                          const MaterialTable& materials, LevelReadReport* report = nullptr);
 
 // Parses the text the tokenizer holds from its start, appending one polygon per accepted
-// polygon block in file order. Names no row matches take row 0's values.
-void parseLevel(TextTokenizer& tokenizer, std::vector<Polygon>& polygons, const MaterialTable& materials,
+// polygon block in file order. Names no row matches take row 0's values. False when the
+// polygons do not fit in memory: the list is then empty, its memory released, and the report
+// empty too.
+bool parseLevel(TextTokenizer& tokenizer, std::vector<Polygon>& polygons, const MaterialTable& materials,
                 LevelReadReport* report = nullptr);

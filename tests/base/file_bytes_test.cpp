@@ -1,12 +1,15 @@
 #include "base/file_bytes.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -76,14 +79,49 @@ TEST(ReadWholeFile, OnlyRegularFilesAreRead) {
     std::filesystem::remove_all(dir);
 }
 
+// Root reads files whatever their mode: the reads run in a child that is an ordinary user
+// (nobody) when the tests run as root, as CI does. A readable file beside the secret one shows
+// that the folder lets the child in, so that only the file's mode stops it.
 TEST(ReadWholeFile, AnUnreadableFileCannotBeOpened) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
     const std::string dir = testing_paths::makeTempDir();
-    const std::string path = writeFile(dir + "/secret", "x");
-    chmod(path.c_str(), 0);
-    FileBytes bytes;
-    EXPECT_EQ(readWholeFile(path.c_str(), 10, bytes), FileReadResult::CannotOpen);
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    const std::string secret = writeFile(dir + "/secret", "x");
+    const std::string open = writeFile(dir + "/open", "y");
+    ASSERT_EQ(chmod(secret.c_str(), 0), 0);
+    ASSERT_EQ(chmod(open.c_str(), 0644), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        constexpr uid_t Nobody = 65534;
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0)) _exit(10);
+        if (geteuid() == 0) _exit(11);
+        FileBytes bytes;
+        if (readWholeFile(open.c_str(), 10, bytes) != FileReadResult::Ok || bytes.size() != 1) _exit(12);
+        const FileReadResult result = readWholeFile(secret.c_str(), 10, bytes);
+        _exit(result == FileReadResult::CannotOpen && bytes.size() == 0 ? 0 : 13);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    // 10, 11: could not become another user; 12: the open file was not read; 13: the secret was.
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     std::filesystem::remove_all(dir);
+}
+
+// A file that yields fewer bytes than its size said: sysfs gives every attribute a size of a
+// page and reads back a few bytes. Exactly the bytes read come back, not the size said with an
+// uninitialised tail.
+TEST(ReadWholeFile, AFileShorterThanItsSizeGivesTheBytesItHolds) {
+    const std::string path = "/sys/devices/system/cpu/possible";
+    std::ifstream in(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0) << path;
+    ASSERT_FALSE(text.empty()) << path;
+    ASSERT_GT(uint64_t(info.st_size), text.size()) << path << " no longer says it is larger than it is";
+    FileBytes bytes;
+    ASSERT_EQ(readWholeFile(path.c_str(), 1 << 20, bytes), FileReadResult::Ok);
+    ASSERT_EQ(bytes.size(), text.size());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()), text);
 }
 
 TEST(ReadWholeFile, EveryResultHasAPhrase) {

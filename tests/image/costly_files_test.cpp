@@ -3,8 +3,10 @@
 // structure. (Their time and memory are measured on `ppltool image info`, not here.)
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,32 +15,14 @@
 #include "image/image_readers.h"
 #include "image/load_image.h"
 #include "tests/image/image_test_support.h"
+#include "tests/support/address_space_limit.h"
 #include "tests/support/test_paths.h"
 
 using image_testing::Bytes;
+using image_testing::emptyScansJpeg;
 using image_testing::texel;
 
 namespace {
-
-// A grey progressive JPEG of side × side whose scans are all empty: headers only, no
-// entropy-coded data, so the file stays a few kilobytes whatever the size.
-std::vector<uint8_t> emptyScansJpeg(unsigned side, int scans) {
-    Bytes b;
-    auto segment = [&](unsigned marker, const std::vector<uint8_t>& body) {
-        b.u8(0xff).u8(marker).u8(unsigned(body.size() + 2) >> 8).u8(unsigned(body.size() + 2) & 255).append(body);
-    };
-    b.u8(0xff).u8(0xd8);
-    std::vector<uint8_t> quant(65, 1);
-    quant[0] = 0;
-    segment(0xdb, quant);
-    segment(0xc2, {8, uint8_t(side >> 8), uint8_t(side), uint8_t(side >> 8), uint8_t(side), 1, 1, 0x11, 0});
-    std::vector<uint8_t> huffman(18, 0);
-    huffman[1] = 1;  // one code of one bit, for symbol 0
-    segment(0xc4, huffman);
-    for (int i = 0; i < scans; ++i) segment(0xda, {1, 1, 0x00, 0, 0, 0});  // DC first scans
-    b.u8(0xff).u8(0xd9);
-    return b.data;
-}
 
 int decodeJpegBytes(const std::vector<uint8_t>& file) {
     Image image;
@@ -60,14 +44,47 @@ TEST(CostlyJpeg, AProgressiveImageNeedingMoreThanTheLibraryMayUseIsADecoderError
     EXPECT_EQ(decodeJpegBytes(emptyScansJpeg(16384, 1000)), ImageDecoderError);
 }
 
+// A PNG of a few dozen bytes: a 1 x 1 header, then a chunk claiming 2 GB with nothing behind
+// it. libpng would allocate and zero the claimed length of most ancillary chunks before
+// reading them (its size check only warns).
+std::vector<uint8_t> pngClaimingAHugeChunk(const char* type) {
+    Bytes b;
+    b.u8(137).u8(80).u8(78).u8(71).u8(13).u8(10).u8(26).u8(10);
+    b.u8(0).u8(0).u8(0).u8(13).text("IHDR").u8(0).u8(0).u8(0).u8(1).u8(0).u8(0).u8(0).u8(1).u8(8).u8(2).u8(0).u8(0).u8(0);
+    const uint32_t crc = uint32_t(crc32(0, b.data.data() + 12, 17));
+    b.u8(crc >> 24).u8(crc >> 16 & 255).u8(crc >> 8 & 255).u8(crc & 255);
+    b.u8(0x7f).u8(0xff).u8(0xff).u8(0xf0).text(type).text("palette").u8(0).u8(8);
+    return b.fill(62 - b.size(), 1).data;
+}
+
+// Decoded in a child, which tells by its exit status: 0 an error in the data within a few
+// megabytes of memory, 1 more memory than that, 2 another result.
+TEST(CostlyPng, AChunkClaimingGigabytesTakesNoMemory) {
+    for (const char* type : {"sPLT", "tEXt", "zTXt", "iTXt", "pCAL", "sCAL", "eXIf", "prVt", "iCCP"}) {
+        SCOPED_TRACE(type);
+        const std::vector<uint8_t> file = pngClaimingAHugeChunk(type);
+        ASSERT_EQ(file.size(), 62u);
+        const auto work = [&] {
+            rusage before {}, after {};
+            getrusage(RUSAGE_SELF, &before);
+            Image image;
+            const int result = decodePng(file.data(), file.size(), image);
+            getrusage(RUSAGE_SELF, &after);
+            if (after.ru_maxrss - before.ru_maxrss > 16 * 1024) return 1;  // kilobytes
+            return result == ImageDecoderError ? 0 : 2;
+        };
+        EXPECT_STATUS_UNDER_ADDRESS_LIMIT(address_space::Limit{uint64_t(3) << 30}, work, 0);
+    }
+}
+
 // GIF allocations counted on the library's allocator slots.
 class CostlyGif : public ::testing::Test {
 protected:
     void SetUp() override {
         saved = gifAllocator;
-        allocations = reallocations = 0;
+        allocations = 0;
         largest = 0;
-        gifAllocator = {countAllocate, countReallocate, gifHeapRelease};
+        gifAllocator = {countAllocate, gifHeapRelease};
     }
     void TearDown() override { gifAllocator = saved; }
 
@@ -75,10 +92,6 @@ protected:
         ++allocations;
         largest = std::max(largest, bytes);
         return gifHeapAllocate(bytes);
-    }
-    static void* countReallocate(void* block, size_t bytes) {
-        ++reallocations;
-        return gifHeapReallocate(block, bytes);
     }
 
     // A 2 × 2 screen of background index 1 with the global table black, white.
@@ -95,7 +108,7 @@ protected:
     static int decode(const Bytes& file, Image& out) { return decodeGif(file.data.data(), file.size(), out); }
 
     GifAllocatorSlots saved{};
-    static inline long allocations = 0, reallocations = 0;
+    static inline long allocations = 0;
     static inline size_t largest = 0;
 };
 
@@ -109,7 +122,6 @@ TEST_F(CostlyGif, HundredsOfThousandsOfEmptyExtensionsCostOnlyTheImage) {
     EXPECT_EQ(texel(decoded, 1, 0), (std::vector<int>{0, 0, 0}));
     EXPECT_EQ(allocations, 1);  // the image's indices
     EXPECT_EQ(largest, 4u);
-    EXPECT_EQ(reallocations, 0);
 }
 
 TEST_F(CostlyGif, AnExtensionOfManySubBlocksIsSteppedOverWithoutKeepingIt) {
@@ -122,7 +134,6 @@ TEST_F(CostlyGif, AnExtensionOfManySubBlocksIsSteppedOverWithoutKeepingIt) {
     ASSERT_EQ(decode(file.u8(0x3b), decoded), ImageOk);
     EXPECT_EQ(allocations, 1);
     EXPECT_EQ(largest, 4u);
-    EXPECT_EQ(reallocations, 0);
 }
 
 TEST_F(CostlyGif, MillionsOfEmptyImagesStopAtTheFirst) {
@@ -142,6 +153,30 @@ TEST_F(CostlyGif, ExtensionsWithoutAnImageAreRefused) {
     Image decoded;
     EXPECT_EQ(decode(file.u8(0x3b), decoded), ImageUnsupported);
     EXPECT_EQ(allocations, 0);
+}
+
+// 31 bytes claiming a 16383 x 16383 picture: as RGB texels far over the decoded-size limit,
+// refused before anything is allocated, whether the screen claims as much or one texel.
+TEST_F(CostlyGif, AClaimedPictureOverTheLimitIsRefusedBeforeAnyAllocation) {
+    for (const unsigned screenSide : {16383u, 1u}) {
+        SCOPED_TRACE(screenSide);
+        Bytes file;
+        file.text("GIF89a").u16(screenSide).u16(screenSide).u8(0).u8(0).u8(0);
+        file.u8(0x2c).u16(0).u16(0).u16(16383).u16(16383).u8(0x80).u8(0).u8(0).u8(0).u8(255).u8(255).u8(255);
+        file.u8(2).u8(0);
+        ASSERT_EQ(file.size(), 31u);
+        Image decoded;
+        EXPECT_EQ(decode(file, decoded), ImageUnsupported);
+        EXPECT_EQ(allocations, 0);
+    }
+    // Within the limit, the same picture is allocated as the image needs it.
+    Bytes fits;
+    fits.text("GIF89a").u16(1000).u16(1000).u8(0).u8(0).u8(0);
+    fits.u8(0x2c).u16(0).u16(0).u16(1000).u16(1000).u8(0x80).u8(0).u8(0).u8(0).u8(255).u8(255).u8(255);
+    fits.u8(2).u8(0).u8(0x3b);
+    Image decoded;
+    EXPECT_EQ(decode(fits, decoded), ImageOk);
+    EXPECT_EQ(largest, 1000u * 1000u);
 }
 
 // Endless or non-regular files under an image name: refused before anything is read.

@@ -5,9 +5,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "image/gif_file.h"
 #include "image/gif_memory.h"
 #include "image/image_readers.h"
 #include "tests/image/image_test_support.h"
+#include "tests/support/address_space_limit.h"
 #include "tests/support/test_paths.h"
 
 using image_testing::Bytes;
@@ -253,10 +255,10 @@ TEST(GifReader, ALowerLimitRefusesWhatItWouldDecodeBeyondIt) {
     EXPECT_EQ(texel(image, 63, 63), (std::vector<int>{255, 255, 255}));
     EXPECT_EQ(decodeGifWithin(file.data(), file.size(), image, 64 * 64 * 3 - 1), ImageUnsupported);
     EXPECT_TRUE(image.pixels.empty());
-    // The picture's own indices count too, even where the screen cuts it: 4,096 bytes here.
+    // The picture counts too, as the RGB texels it claims, even where the screen cuts it.
     const std::vector<uint8_t> small = makeGif(2, 2, blackWhite, {pictureBlock(p)});
-    EXPECT_EQ(decodeGifWithin(small.data(), small.size(), image, 64 * 64), ImageOk);
-    EXPECT_EQ(decodeGifWithin(small.data(), small.size(), image, 64 * 64 - 1), ImageUnsupported);
+    EXPECT_EQ(decodeGifWithin(small.data(), small.size(), image, 64 * 64 * 3), ImageOk);
+    EXPECT_EQ(decodeGifWithin(small.data(), small.size(), image, 64 * 64 * 3 - 1), ImageUnsupported);
 }
 
 TEST(GifReader, ADefectiveCodeLeavesTheRestOfItsRowAtZero) {
@@ -290,21 +292,44 @@ TEST(GifReader, TruncatedDataReadsAsZeros) {
     decode(std::vector<uint8_t>{'G', 'I'}, ImageUnsupported);
 }
 
-TEST(GifMemory, RealAllocationFailureLogsAndEndsTheProcess) {
+// An allocation the library cannot have (its slots stand for a heap with nothing left) is
+// its out-of-memory result, and the image's: nothing is written, nothing ends the process.
+TEST(GifMemory, AnAllocationThatFailsIsAnOutOfMemoryResult) {
+    Picture p;
+    p.indices = {0, 1, 1, 0};
+    const std::vector<uint8_t> file = makeGif(2, 2, blackWhite, {pictureBlock(p)});
+    const GifAllocatorSlots saved = gifAllocator;
+    gifAllocator = {[](size_t) -> void* { return nullptr; }, gifHeapRelease};
+    Gif gif;
+    const GifResult read = readGifFile(file.data(), file.size(), gif);
+    Image image;
+    const int decoded = decodeGif(file.data(), file.size(), image);
+    gifAllocator = saved;
+    EXPECT_EQ(read, GifResult::OutOfMemory);
+    EXPECT_STREQ(gifResultText(read), "does not fit in memory");
+    EXPECT_EQ(gif.picture.indices.size(), 0u);
+    EXPECT_EQ(decoded, ImageOutOfMemory);
+    EXPECT_TRUE(image.pixels.empty());
+    EXPECT_EQ(decodeGif(file.data(), file.size(), image), ImageOk);  // the library goes on
+}
+
+// The heap itself running out, in a child limited to a few megabytes more than it holds, in a
+// folder of its own: the picture's 81 MB of indices cannot be had. The decode says so, the
+// child goes on to exit normally, and no file appears where it ran.
+TEST(GifMemory, TheHeapRunningOutIsAResultAndWritesNoFile) {
+    const unsigned side = 9000;  // 243 MB of RGB: within the limits
+    Picture p;
+    p.width = p.height = side;
+    p.indices = {0};
+    std::vector<uint8_t> file = makeGif(side, side, blackWhite, {pictureBlock(p)});
     const std::string dir = testing_paths::makeTempDir();
-    EXPECT_EXIT(
-        {
-            if (chdir(dir.c_str()) == 0) gifHeapAllocate(size_t(1) << 62);
-        },
-        ::testing::ExitedWithCode(1), "");
-    std::ifstream log(dir + "/apperror.txt");
-    std::stringstream text;
-    text << log.rdbuf();
-    EXPECT_EQ(text.str().rfind("\nApp memory error happened at ", 0), 0u) << text.str();
-    EXPECT_NE(text.str().find("  app_alloc has been called:   "), std::string::npos);
-    EXPECT_NE(text.str().find("  app_realloc has been called: "), std::string::npos);
-    EXPECT_NE(text.str().find("  app_free has been called:    "), std::string::npos);
-    EXPECT_NE(text.str().find("times\n  app_alloc: ran out of memory.\n"), std::string::npos);
+    const auto work = [&] {
+        if (chdir(dir.c_str()) != 0) return 200;
+        Image image;
+        return decodeGif(file.data(), file.size(), image);
+    };
+    EXPECT_STATUS_UNDER_ADDRESS_LIMIT(address_space::Limit{uint64_t(32) << 20}, work, ImageOutOfMemory);
+    EXPECT_TRUE(std::filesystem::is_empty(dir)) << "the decode wrote into " << dir;
     std::filesystem::remove_all(dir);
 }
 

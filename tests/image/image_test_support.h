@@ -39,6 +39,26 @@ struct Bytes {
     size_t size() const { return data.size(); }
 };
 
+// A grey progressive JPEG of side × side whose scans are all empty: headers only, no
+// entropy-coded data, so the file stays a few kilobytes whatever the size.
+inline std::vector<uint8_t> emptyScansJpeg(unsigned side, int scans) {
+    Bytes b;
+    auto segment = [&](unsigned marker, const std::vector<uint8_t>& body) {
+        b.u8(0xff).u8(marker).u8(unsigned(body.size() + 2) >> 8).u8(unsigned(body.size() + 2) & 255).append(body);
+    };
+    b.u8(0xff).u8(0xd8);
+    std::vector<uint8_t> quant(65, 1);
+    quant[0] = 0;
+    segment(0xdb, quant);
+    segment(0xc2, {8, uint8_t(side >> 8), uint8_t(side), uint8_t(side >> 8), uint8_t(side), 1, 1, 0x11, 0});
+    std::vector<uint8_t> huffman(18, 0);
+    huffman[1] = 1;  // one code of one bit, for symbol 0
+    segment(0xc4, huffman);
+    for (int i = 0; i < scans; ++i) segment(0xda, {1, 1, 0x00, 0, 0, 0});  // DC first scans
+    b.u8(0xff).u8(0xd9);
+    return b.data;
+}
+
 // Reads a whole file into bytes. Use as ASSERT_TRUE(fileBytes(path, bytes)): a file that cannot
 // be read, or is empty, stops the test with its name instead of going on with no bytes.
 [[nodiscard]] inline ::testing::AssertionResult fileBytes(const std::string& path, std::vector<uint8_t>& bytes) {

@@ -1,8 +1,9 @@
 #pragma once
 // Polygon sets made in code for the tree tests and the benchmark: random convex polygons, and
 // levels built like real ones (a grid of rooms joined by doorways, pillars, staircases), with
-// the many coplanar, axis-aligned faces such levels have; and two kinds of very large map that
-// stress the build in other ways (one plane holding every polygon, a cloud of small triangles).
+// the many coplanar, axis-aligned faces such levels have; two kinds of very large map that
+// stress the build in other ways (one plane holding every polygon, a cloud of small triangles);
+// a small level whose large triangles all cross one another; and floors whose tiles tie.
 
 #include <algorithm>
 #include <cmath>
@@ -96,6 +97,83 @@ inline std::vector<Polygon> randomTriangles(int count, uint32_t seed) {
         p.vertices = std::move(corners);
         p.computePlane();
         if (p.hasUsablePlane()) out.push_back(std::move(p));
+    }
+    return out;
+}
+
+// count triangles with corners anywhere in one cube of the given side, in random planes, each
+// crossing most of the others: nothing malformed, but the tree cuts them into ever more
+// pieces, each crossing the next (a thousand make millions).
+inline std::vector<Polygon> crossingTriangles(int count, uint32_t seed, float side = 2000) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> coordinate(-side / 2, side / 2);
+    std::vector<Polygon> out;
+    while (int(out.size()) < count) {
+        Polygon p;
+        for (int k = 0; k < 3; ++k) p.vertices.emplace_back(coordinate(rng), coordinate(rng), coordinate(rng));
+        p.computePlane();
+        if (p.hasUsablePlane()) out.push_back(std::move(p));
+    }
+    return out;
+}
+
+// nx x ny x nz closed boxes of 64 units, 128 apart, six faces each facing out: a large map
+// of few planes and no cuts (60 x 60 x 10 make 216,000 polygons, 100 MB as an editor writes them).
+inline std::vector<Polygon> boxGrid(int nx, int ny, int nz) {
+    std::vector<Polygon> out;
+    out.reserve(size_t(nx) * size_t(ny) * size_t(nz) * 6);
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j)
+            for (int k = 0; k < nz; ++k) {
+                const Vec3 lo(float(i) * 128, float(k) * 128, float(j) * 128), hi = lo + Vec3(64, 64, 64);
+                addRect(out, lo, {hi.x, hi.y, lo.z}, Vec3(0, 0, -1));
+                addRect(out, {lo.x, lo.y, hi.z}, hi, Vec3(0, 0, 1));
+                addRect(out, lo, {hi.x, lo.y, hi.z}, Vec3(0, -1, 0));
+                addRect(out, {lo.x, hi.y, lo.z}, hi, Vec3(0, 1, 0));
+                addRect(out, lo, {lo.x, hi.y, hi.z}, Vec3(-1, 0, 0));
+                addRect(out, {hi.x, lo.y, lo.z}, hi, Vec3(1, 0, 0));
+            }
+    return out;
+}
+
+// clusters of perCluster crossing triangles (200 units across) in a row along x, 1000 units
+// apart, with a square wall between each two: the walls split the level at no cost, and each
+// cluster is left a list short enough to be built as a job of its own, costly as a thousand
+// crossing triangles are. The threaded build then spends nearly all its time in its workers.
+inline std::vector<Polygon> crossingClusters(int clusters, int perCluster, uint32_t seed) {
+    std::vector<Polygon> out;
+    for (int k = 0; k < clusters; ++k) {
+        const float centre = float(k) * 1000;
+        for (Polygon& p : crossingTriangles(perCluster, seed + uint32_t(k), 200)) {
+            for (Vec3& v : p.vertices) v.x += centre;
+            p.computePlane();
+            out.push_back(std::move(p));
+        }
+        if (k + 1 == clusters) break;
+        const float x = centre + 500;
+        addFace(out, {{x, -100, -100}, {x, 100, -100}, {x, 100, 100}, {x, -100, 100}}, Vec3(1, 0, 0));
+    }
+    return out;
+}
+
+// count square tiles of 3 units in four floors 5 units apart, a third of them with one corner
+// lifted by a unit off the floor. The lifted corner is not one of the three a plane is taken
+// from, so such a tile shares its plane with the flat ones bit for bit and yet lies in front of
+// it: candidates in one plane then score differently, and which of two equal scores comes first
+// in the list is decided across planes.
+inline std::vector<Polygon> floorsWithLiftedCorners(int count, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> pick(0, 99);
+    std::vector<Polygon> out;
+    while (int(out.size()) < count) {
+        const float y = float(pick(rng) % 4) * 5 - 10;
+        const float x = float(pick(rng)) * 4, z = float(pick(rng)) * 4;
+        std::vector<Vec3> corners = {{x, y, z}, {x, y, z + 3}, {x + 3, y, z + 3}, {x + 3, y, z}};
+        if (pick(rng) < 30) corners[2].y += 1;
+        Polygon p;
+        p.vertices = std::move(corners);
+        p.computePlane();
+        out.push_back(std::move(p));
     }
     return out;
 }

@@ -83,6 +83,23 @@ TEST_P(BspBuildProgressByThreads, FalseStopsTheBuildAndLeavesTheTreeEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(Threads, BspBuildProgressByThreads, testing::Values(1u, 4u));
 
+// Most of a threaded build is its subtrees, built by the workers while the building thread
+// waits for them: it keeps calling the hook meanwhile (a window stays answering, a bar moves),
+// and a stop asked for then ends the build there, not once everything is placed.
+TEST(BspBuildProgress, TheHookKeepsItsPaceAndCanStopWhileWorkersBuild) {
+    const std::vector<Polygon> polygons = generated_levels::crossingClusters(16, 120, 34);
+    HookRecord record;
+    BspTree tree;
+    const BspBuildResult result =
+        tree.build(polygons, recordingOptions(record, 4, [](const HookRecord& r) { return r.shares.back() >= 0.5; }));
+    EXPECT_EQ(result.status, BspBuildStatus::Stopped);
+    ASSERT_FALSE(record.shares.empty());
+    EXPECT_GE(record.shares.back(), 0.5);
+    EXPECT_LT(record.shares.back(), 1.0) << "no call between the top of the tree and the end";
+    EXPECT_FALSE(record.calledAfterStop);
+    EXPECT_TRUE(tree.empty());
+}
+
 TEST(BspBuildProgress, EmptyInputIsDoneAtOnce) {
     HookRecord record;
     BspTree tree;

@@ -176,6 +176,29 @@ TEST(BspSameAsPlainBuild, CoplanarCrowds) {
     expectSameAsReference(polygons, 4);
 }
 
+// Scores in one list all have the parity of its length, so only a tie can turn on a bound
+// that is one too high, and a tie is only decided across planes when a plane's candidates
+// score differently: a tile with a corner lifted off the plane its other corners give. Here
+// the tie is between the second polygon and the third: the lifted tile (first) and the flat
+// one in its plane (third) are scored together before the second, which must still win.
+TEST(BspSameAsPlainBuild, TiesAcrossPlanesGoToTheFirstInTheList) {
+    Polygon lifted = floorSquare(0, 0, 0, 10, 10);
+    lifted.vertices[2].y += 1;
+    ASSERT_EQ(lifted.plane.d, floorSquare(0, 20, 0, 30, 10).plane.d);
+    const std::vector<Polygon> tie = {lifted, floorSquare(-5, 0, 0, 10, 10), floorSquare(0, 20, 0, 30, 10),
+                                      floorSquare(-10, 0, 0, 10, 10)};
+    EXPECT_EQ(reference_bsp::chooseSplitter(tie), 1u);
+    expectSameAsReference(tie, 1);
+    for (const int polygons : {8, 20, 50, 150, 600})
+        for (uint32_t seed = 1; seed <= 12; ++seed)
+            for (const unsigned threads : {1u, 4u}) {
+                if (threads > 1 && polygons < 512) continue;  // only long lists are scored by threads
+                SCOPED_TRACE(std::to_string(polygons) + " tiles, seed " + std::to_string(seed) + ", threads " +
+                             std::to_string(threads));
+                expectSameAsReference(generated_levels::floorsWithLiftedCorners(polygons, seed), threads);
+            }
+}
+
 // Every polygon of a node's front subtree lies on or in front of its plane, every one of its
 // back subtree behind it, within the plane's thickness (and rounding at the cuts).
 void expectPartitioned(const BspTree& tree) {
