@@ -3,11 +3,11 @@
 // or Mesa's llvmpipe through ANGLE. Playwright passes --no-sandbox itself.
 import { accessSync, constants } from 'node:fs';
 import { createRequire } from 'node:module';
-import { delimiter, join } from 'node:path';
+import { delimiter, join, resolve } from 'node:path';
 
 const modules = process.env.PPL_WEB_NODE_MODULES;
 if (!modules) throw new Error('PPL_WEB_NODE_MODULES must name the folder playwright-core is installed in');
-const { chromium } = createRequire(join(modules, 'index.js'))('playwright-core');
+const { chromium } = createRequire(join(resolve(modules), 'index.js'))('playwright-core');
 
 export const rasterisers = {
   swiftshader: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
