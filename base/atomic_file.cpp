@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,7 +79,7 @@ bool writeAll(int fd, std::span<const uint8_t> bytes) {
 int createTemporary(const std::string& path, std::string& temporary) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         uint64_t random = 0;
-        if (::getrandom(&random, sizeof random, GRND_NONBLOCK) != ssize_t(sizeof random))
+        if (::getentropy(&random, sizeof random) != 0)
             random = (uint64_t(::getpid()) << 20) ^ uint64_t(attempt) ^ uint64_t(uintptr_t(&random));
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, ".%012llx", static_cast<unsigned long long>(random & 0xffffffffffffULL));
