@@ -112,9 +112,11 @@ void BrowserEvents::dispatchQueued(WindowHandler& handler) {
 
 void BrowserEvents::setCursorHidden(bool hidden) {
     cursorHidden_ = hidden;
+    // Unconditionally: a request still waiting for a click is dropped too, and the lock may
+    // have come before the browser said so.
     if (hidden)
         requestPointerLockIfWanted();
-    else if (pointerLocked_)
+    else
         emscripten_exit_pointerlock();
 }
 
@@ -130,9 +132,9 @@ void BrowserEvents::warpPointer(int x, int y) {
 
 void BrowserEvents::setFullscreenWanted(bool wanted) {
     fullscreenWanted_ = wanted;
-    if (wanted && !fullscreen_)
+    if (wanted)
         emscripten_request_fullscreen(CanvasSelector, 1);
-    else if (!wanted && fullscreen_)
+    else
         emscripten_exit_fullscreen();
 }
 
@@ -200,11 +202,15 @@ bool BrowserEvents::onMouseMove(int buttons, double x, double y, double moveX, d
 }
 
 void BrowserEvents::onPointerLockChange(bool locked) {
-    const bool lost = pointerLocked_ && !locked;
     pointerLocked_ = locked;
+    if (locked && !cursorHidden_) {
+        emscripten_exit_pointerlock();  // mouse look ended before the browser granted it
+        return;
+    }
     // The browser let go of the pointer (Escape, another window): to the program that is the
-    // Escape that leaves mouse look.
-    if (lost && cursorHidden_ && !fullscreen_) {
+    // Escape that leaves mouse look. The change is read when the event comes, so a lock
+    // gained and lost at once is seen only as lost.
+    if (!locked && cursorHidden_ && !fullscreen_) {
         deliver([](WindowHandler& handler) {
             handler.OnKeyDown(vk::Escape, 1, 0);
             handler.OnKeyUp(vk::Escape, 1, KeyFlagRepeat);
@@ -213,9 +219,10 @@ void BrowserEvents::onPointerLockChange(bool locked) {
 }
 
 void BrowserEvents::onFullscreenChange(bool fullscreen) {
-    const bool left = fullscreen_ && !fullscreen;
     fullscreen_ = fullscreen;
-    if (left && fullscreenWanted_) {
+    // Not in full screen while the program wants it: the browser left it (Escape), or never
+    // entered it, which the event may not tell apart.
+    if (!fullscreen && fullscreenWanted_) {
         fullscreenWanted_ = false;
         deliver([](WindowHandler& handler) { handler.OnKillFocus(); });
     }

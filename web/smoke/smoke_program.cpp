@@ -98,6 +98,7 @@ bool SmokeProgram::openWindow() {
         std::fprintf(stderr, "smoke: cannot create the window: %s\n", error.c_str());
         return false;
     }
+    display_.attach(window_.get());
     std::printf("smoke: %s, %s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                 reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION)));
     return true;
@@ -238,15 +239,47 @@ void SmokeProgram::OnKeyDown(unsigned key, unsigned, unsigned flags) {
         case vk::Down: offsetY_ += Step; break;
         case vk::Space: otherBackground_ = !otherBackground_; break;
         case 'T': std::printf("smoke: clock %.3f\n", secondsNow()); break;
+        case vk::Escape:
+            if (mouseLook_) {
+                cursor_.show(true);
+                mouseLook_ = false;
+                std::printf("smoke: mouse look off\n");
+            } else {
+                platform::MessageLoop::postClose();
+            }
+            break;
         default: break;
     }
 }
 
 void SmokeProgram::OnSysKeyDown(unsigned key, unsigned, unsigned flags) {
     std::printf("smoke: system key %u down%s\n", key, flags & platform::KeyFlagAltDown ? " with Alt" : "");
+    if (key != vk::Return || !(flags & platform::KeyFlagAltDown)) return;
+    fullscreen_ = !fullscreen_;
+    if (!fullscreen_)
+        display_.restoreDesktop();
+    else if (const std::optional<platform::DisplayMode> mode = platform::desktopDisplayMode())
+        display_.change(*mode);
+    std::printf("smoke: full screen %s\n", fullscreen_ ? "on" : "off");
+}
+
+void SmokeProgram::OnLButtonUp(unsigned, platform::Point) {
+    if (mouseLook_) return;
+    mouseLook_ = true;
+    cursor_.show(false);
+    std::printf("smoke: mouse look on\n");
+}
+
+void SmokeProgram::OnKillFocus() {
+    std::printf("smoke: focus lost\n");
+    if (!fullscreen_) return;
+    display_.restoreDesktop();
+    fullscreen_ = false;
+    std::printf("smoke: full screen off\n");
 }
 
 void SmokeProgram::OnClose() {
+    display_.attach(nullptr);
     music_.free();
     pictures_.clear();
     window_.reset();

@@ -5,7 +5,9 @@
 // music through the demo's player), one step a frame, then draws the two textures pixel for
 // pixel with a GLSL ES 3.00 program. It answers keys (arrows move the pictures, Space
 // changes the background, T prints the clock) and prints what it did on standard output,
-// which the page's tests read.
+// which the page's tests read. Mouse look and full screen go as in the demo: a click hides
+// the cursor (pointer lock), Escape shows it again and otherwise closes, Alt+Enter toggles
+// full screen, a lost focus leaves it.
 
 #include <memory>
 #include <string>
@@ -13,6 +15,8 @@
 
 #include "app/music_player.h"
 #include "image/image.h"
+#include "platform/cursor.h"
+#include "platform/display_modes.h"
 #include "platform/gl_window.h"
 #include "platform/message_loop.h"
 #include "platform/window_handler.h"
@@ -29,9 +33,9 @@ public:
     void OnKeyUp(unsigned, unsigned, unsigned) override {}
     void OnSysKeyDown(unsigned key, unsigned repeatCount, unsigned flags) override;
     void OnLButtonDown(unsigned, platform::Point) override {}
-    void OnLButtonUp(unsigned, platform::Point) override {}
+    void OnLButtonUp(unsigned, platform::Point) override;
     void OnMouseMove(unsigned, platform::Point) override {}
-    void OnKillFocus() override {}
+    void OnKillFocus() override;
     void OnClose() override;
 
 private:
@@ -57,5 +61,9 @@ private:
     unsigned program_ = 0;
     int offsetX_ = 0, offsetY_ = 0;
     bool otherBackground_ = false;
+    platform::Cursor cursor_;
+    bool mouseLook_ = false;
+    platform::DisplaySwitcher display_;
+    bool fullscreen_ = false;
     int frames_ = 0;
 };

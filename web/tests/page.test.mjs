@@ -199,6 +199,50 @@ test(`${rasteriser}: keys reach the program, and those it uses do not scroll the
   });
 });
 
+test(`${rasteriser}: a click is mouse look under pointer lock; Escape leaves it and never closes the page`, async () => {
+  await withServer(async (server) => {
+    const { context, page, lines } = await openPage(server);
+    await waitForState(page, 'drawn');
+    const locked = () => page.evaluate(() => document.pointerLockElement === document.getElementById('canvas'));
+    await page.locator('#canvas').click();
+    await waitForLine(lines, /^smoke: mouse look on$/);
+    await pollFor('pointer lock', async () => ((await locked()) ? true : undefined));
+    await page.keyboard.press('Escape');
+    await waitForLine(lines, /^smoke: mouse look off$/);
+    await pollFor('the pointer let go', async () => ((await locked()) ? undefined : true));
+    // A second Escape would close the program on the desktop; a page cannot quit.
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('KeyT');
+    await waitForLine(lines, /^smoke: clock /);
+    assert.equal(lines.filter((l) => l === 'smoke: key 27 down').length, 1, lines.join(' | '));
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.state), 'drawn');
+
+    // The browser taking the pointer back by itself is the Escape that leaves mouse look.
+    await page.locator('#canvas').click();
+    await pollFor('pointer lock again', async () => ((await locked()) ? true : undefined));
+    await page.evaluate(() => document.exitPointerLock());
+    await pollFor('mouse look left a second time', () =>
+      lines.filter((l) => l === 'smoke: mouse look off').length === 2 ? true : undefined);
+    await context.close();
+  });
+});
+
+test(`${rasteriser}: Alt+Enter is the page's full screen, and the browser leaving it is a lost focus`, async () => {
+  await withServer(async (server) => {
+    const { context, page, lines } = await openPage(server);
+    await waitForState(page, 'drawn');
+    const fullscreen = () => page.evaluate(() => document.fullscreenElement === document.getElementById('canvas'));
+    await page.keyboard.press('Alt+Enter');
+    await waitForLine(lines, /^smoke: full screen on$/);
+    await pollFor('the canvas in full screen', async () => ((await fullscreen()) ? true : undefined));
+    await page.evaluate(() => document.exitFullscreen());
+    await waitForLine(lines, /^smoke: full screen off$/);
+    assert.ok(lines.includes('smoke: focus lost'), lines.join(' | '));
+    assert.equal(await fullscreen(), false);
+    await context.close();
+  });
+});
+
 test(`${rasteriser}: the canvas takes the page's size times the pixel ratio, within its limit`, async () => {
   await withServer(async (server) => {
     const canvasSize = (page) => page.evaluate(() => {
@@ -220,15 +264,35 @@ test(`${rasteriser}: the canvas takes the page's size times the pixel ratio, wit
   });
 });
 
+// Headless Chromium lets every page play sound at once (and counts a page it drives as used
+// already), whatever --autoplay-policy says; the music test puts back the rule of desktop
+// browsers: a new context stays suspended, and resume() works only after a click or a key.
+function soundWaitsForAGesture() {
+  let gesture = false;
+  for (const type of ['pointerdown', 'mousedown', 'keydown'])
+    document.addEventListener(type, (event) => { gesture = gesture || event.isTrusted; }, true);
+  const Real = window.AudioContext;
+  window.AudioContext = class extends Real {
+    constructor(...args) {
+      super(...args);
+      if (!gesture) super.suspend();
+    }
+    resume() {
+      return gesture ? super.resume() : Promise.reject(new DOMException('no gesture yet', 'NotAllowedError'));
+    }
+  };
+}
+
 test(`${rasteriser}: music starts on the first click, and the page's hint goes`, async () => {
   await withServer(async (server) => {
-    const { context, page, lines } = await openPage(server);
+    const { context, page, lines } = await openPage(server, { initScript: soundWaitsForAGesture });
     await waitForState(page, 'drawn');
     await waitForLine(lines, /^smoke: music: output open, module loaded, playing$/);
     const audio = () => page.evaluate(() => (window.pplPlatform && window.pplPlatform.audio) || {});
     // The browser holds the sound back until a gesture: nothing played, the page says why.
-    assert.equal((await audio()).frames || 0, 0);
-    assert.equal(await page.locator('#music').isVisible(), true);
+    const waiting = await audio();
+    assert.equal(waiting.frames || 0, 0, JSON.stringify(waiting));
+    assert.equal(await page.locator('#music').isVisible(), true, JSON.stringify(await audio()));
 
     await page.locator('#canvas').click();
     const first = await pollFor('music playing', async () => {
