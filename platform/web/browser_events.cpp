@@ -181,6 +181,10 @@ bool BrowserEvents::onMouseButton(bool down, int button, int buttons, double x, 
     if (down) requestPointerLockIfWanted();
     const Point point = pointerAt(x, y, moveX, moveY);
     if (button != 0) return false;
+    // Presses come from the canvas alone, releases from anywhere: a click on the page's own
+    // controls (the message's OK) is not the program's.
+    if (!down && !leftPressedOnCanvas_) return false;
+    leftPressedOnCanvas_ = down;
     const unsigned flags = mouseFlags(buttons, shift, control);
     deliver([=](WindowHandler& handler) {
         if (down)

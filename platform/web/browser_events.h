@@ -63,6 +63,7 @@ private:
     std::deque<Call> queue_;
     bool installed_ = false;
     bool cursorHidden_ = false, pointerLocked_ = false;
+    bool leftPressedOnCanvas_ = false;
     double pointerX_ = 0, pointerY_ = 0;
     bool fullscreenWanted_ = false, fullscreen_ = false;
     bool pageHidden_ = false, contextLost_ = false;

@@ -204,6 +204,11 @@ test(`${rasteriser}: a click is mouse look under pointer lock; Escape leaves it 
     const { context, page, lines } = await openPage(server);
     await waitForState(page, 'drawn');
     const locked = () => page.evaluate(() => document.pointerLockElement === document.getElementById('canvas'));
+    // A click on the page's own notes is not the program's; one on the canvas is.
+    await page.locator('#keys').click();
+    await page.keyboard.press('KeyT');
+    await waitForLine(lines, /^smoke: clock /);
+    assert.ok(!lines.includes('smoke: mouse look on'), lines.join(' | '));
     await page.locator('#canvas').click();
     await waitForLine(lines, /^smoke: mouse look on$/);
     await pollFor('pointer lock', async () => ((await locked()) ? true : undefined));
@@ -213,7 +218,8 @@ test(`${rasteriser}: a click is mouse look under pointer lock; Escape leaves it 
     // A second Escape would close the program on the desktop; a page cannot quit.
     await page.keyboard.press('Escape');
     await page.keyboard.press('KeyT');
-    await waitForLine(lines, /^smoke: clock /);
+    await pollFor('a second clock line', () =>
+      lines.filter((l) => l.startsWith('smoke: clock ')).length === 2 ? true : undefined);
     assert.equal(lines.filter((l) => l === 'smoke: key 27 down').length, 1, lines.join(' | '));
     assert.equal(await page.evaluate(() => document.documentElement.dataset.state), 'drawn');
 
