@@ -101,6 +101,8 @@ bool SmokeProgram::openWindow() {
     display_.attach(window_.get());
     std::printf("smoke: %s, %s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                 reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION)));
+    // What the extension registry will read there: WebGL's names, with a GL_ before them.
+    std::printf("smoke: extensions: %s\n", reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)));
     return true;
 }
 

@@ -127,6 +127,8 @@ test(`${rasteriser}: the first frame shows both pictures pixel for pixel on the 
       assert.deepEqual(pixelAt(canvas, x, y), Background, `background at ${x},${y}`);
     // What the program read before its first frame.
     assert.match(lines.join('\n'), /smoke: demo\.ini: \d+ bytes, Width \d+, Height \d+/);
+    // S3TC, which the colour maps need, under the name WebGL gives it.
+    assert.match(lines.join('\n'), /^smoke: extensions: .*\bGL_WEBGL_compressed_texture_s3tc\b/m);
     const level = await waitForLine(lines, /^smoke: level: was read, (\d+) polygons, (\d+) nodes/);
     assert.ok(+level[1] > 1000 && +level[2] >= +level[1], `the level and its tree: ${level[0]}`);
     assert.equal(await page.locator('#status').isVisible(), false, 'the loading line is gone');
