@@ -4,7 +4,6 @@
 #include <limits.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,7 +121,7 @@ bool findSaveTarget(const std::string& path, SaveTarget& target, std::string& er
 int createTemporary(const std::string& path, std::string& temporary) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         uint64_t random = 0;
-        if (::getrandom(&random, sizeof random, GRND_NONBLOCK) != ssize_t(sizeof random))
+        if (::getentropy(&random, sizeof random) != 0)
             random = (uint64_t(::getpid()) << 20) ^ uint64_t(attempt) ^ uint64_t(uintptr_t(&random));
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, ".%012llx", static_cast<unsigned long long>(random & 0xffffffffffffULL));

@@ -1,7 +1,8 @@
 #include "base/usable_cores.h"
 
+#include "base/affinity_mask.h"
+
 #include <fcntl.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -124,23 +125,6 @@ std::optional<std::string> readSmallFile(const std::string& path) {
     return text;
 }
 
-unsigned affinityCores() {
-    // Masks grow with the machine: start at the usual size and double while the kernel's is larger.
-    for (size_t cpus = CPU_SETSIZE; cpus <= (size_t(1) << 16); cpus *= 2) {
-        cpu_set_t* set = CPU_ALLOC(cpus);
-        if (!set) return 0;
-        const size_t bytes = CPU_ALLOC_SIZE(cpus);
-        CPU_ZERO_S(bytes, set);
-        const int got = sched_getaffinity(0, bytes, set);
-        const int count = got == 0 ? CPU_COUNT_S(bytes, set) : 0;
-        const int error = errno;
-        CPU_FREE(set);
-        if (got == 0) return unsigned(count);
-        if (error != EINVAL) return 0;
-    }
-    return 0;
-}
-
 }  // namespace
 
 std::optional<double> cpuQuotaFromCpuMax(const std::string& cpuMax) {
@@ -207,5 +191,5 @@ unsigned usableCores() {
     const std::optional<std::string> groups = readSmallFile("/proc/self/cgroup");
     const std::optional<std::string> mounts = groups ? readSmallFile("/proc/self/mountinfo") : std::nullopt;
     const std::optional<double> quota = mounts ? cgroupCpuQuota(*groups, *mounts, readSmallFile) : std::nullopt;
-    return usableCoreCount(affinityCores(), std::thread::hardware_concurrency(), quota);
+    return usableCoreCount(affinityMaskCores(), std::thread::hardware_concurrency(), quota);
 }

@@ -4,11 +4,12 @@
 // a Vec4 four that go to glColor4fv, a Plane four floats (normal, d).
 // Intermediate arithmetic is done in double and rounded to float when stored.
 
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+
+#include "base/bit_copy.h"
 
 struct Vec3 {
     float x = 0, y = 0, z = 0;
@@ -67,8 +68,8 @@ inline float distance(const Vec3& a, const Vec3& b) { return length(a - b); }
 // The refined value is returned unrounded so callers keep the wider precision.
 // The subtraction wraps in unsigned arithmetic: a negative x must not overflow a signed int.
 inline double fastInverseSqrt(float x) {
-    const int32_t i = std::bit_cast<int32_t>(x);
-    const float y = std::bit_cast<float>(uint32_t(0x5f3759df) - uint32_t(i >> 1));
+    const int32_t i = bitCopy<int32_t>(x);
+    const float y = bitCopy<float>(uint32_t(0x5f3759df) - uint32_t(i >> 1));
     const double halfX = 0.5 * double(x);
     return double(y) * (1.5 - halfX * double(y) * double(y));
 }

@@ -1,8 +1,9 @@
 #include "content/tour.h"
 
-#include <bit>
 #include <cmath>
 #include <numbers>
+
+#include "base/bit_copy.h"
 
 namespace {
 
@@ -100,6 +101,6 @@ std::vector<uint8_t> makeTourFile() {
     appendLittleEndian(bytes, uint32_t(keys.size()));
     for (const TourKey& key : keys)
         for (float value : {key.x, key.y, key.z, key.pitch, key.yaw, key.roll})
-            appendLittleEndian(bytes, std::bit_cast<uint32_t>(value));
+            appendLittleEndian(bytes, bitCopy<uint32_t>(value));
     return bytes;
 }

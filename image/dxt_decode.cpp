@@ -240,8 +240,6 @@ void decodeBlocks(uint8_t* destination, const uint8_t* blocks, uint32_t width, u
     const size_t stride = size_t(width) * Components;
 #if defined(__x86_64__) || defined(__i386__)
     const bool shuffles = haveSsse3();
-#else
-    const bool shuffles = false;
 #endif
     uint32_t tile[16];
     for (uint32_t y0 = 0; y0 < height; y0 += 4) {

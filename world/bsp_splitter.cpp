@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cmath>
 #include <limits>
 
+#include "base/bit_copy.h"
 #include "world/bsp_worker_pool.h"
 
 namespace {
@@ -29,7 +29,7 @@ constexpr int balanceOf[3] = {1, -1, 0};
 
 // Plane bits as a grouping key; -0 and +0 classify alike, so they share a key.
 uint64_t keyBits(float a, float b) {
-    return (uint64_t(std::bit_cast<uint32_t>(a + 0.0f)) << 32) | std::bit_cast<uint32_t>(b + 0.0f);
+    return (uint64_t(bitCopy<uint32_t>(a + 0.0f)) << 32) | bitCopy<uint32_t>(b + 0.0f);
 }
 
 // One plane's view of boxes and corners.
