@@ -21,6 +21,4 @@ struct LightMotion {
 };
 
 // A light nothing animates, such as the lights of a map from an editor.
-inline LightMotion steadyLightMotion(const Light& light) {
-    return {LightChange::Still, light.radius, light.radius};
-}
+inline LightMotion steadyLightMotion(const Light& light) { return {LightChange::Still, light.radius, light.radius}; }

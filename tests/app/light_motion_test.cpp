@@ -84,7 +84,8 @@ TEST(LightMotion, MatchesWhatTheAnimationDoesOverALongRun) {
         EXPECT_LE(seen[i].largest, m.largestRadius);
         EXPECT_NEAR(seen[i].smallest, m.smallestRadius, 0.01);
         EXPECT_NEAR(seen[i].largest, m.largestRadius, 0.01);
-        EXPECT_EQ(seen[i].onlyEnds, m.change != LightChange::Pulsing) << "only a pulsing radius passes between its ends";
+        EXPECT_EQ(seen[i].onlyEnds, m.change != LightChange::Pulsing)
+            << "only a pulsing radius passes between its ends";
     }
 }
 

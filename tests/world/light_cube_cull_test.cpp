@@ -79,8 +79,8 @@ Tally checkAgainstBruteForce(const std::vector<ShadowTriangle>& triangles, const
             // Moving to the nearest point of the spread changes each margin by at most twice
             // the spacing.
             if (isListed) {
-                EXPECT_GT(best, -2 * spacing - 1e-3) << "triangle " << n << " listed for face " << f
-                                                     << " stays outside by " << -best;
+                EXPECT_GT(best, -2 * spacing - 1e-3)
+                    << "triangle " << n << " listed for face " << f << " stays outside by " << -best;
             }
         }
     }
@@ -148,11 +148,14 @@ TEST(LightCubeCull, CasesThatMatter) {
         // Far wider than the sphere, every edge beyond the radius, 200 below the light facing
         // down: only the floor face sees it (the sides' frusta meet its plane beyond 250).
         {"a wide ceiling below the light, facing away",
-         triangle({-5000, -180, -5000}, {5000, -180, 0}, {-5000, -180, 5000}, S::Back), {3}},
+         triangle({-5000, -180, -5000}, {5000, -180, 0}, {-5000, -180, 5000}, S::Back),
+         {3}},
         {"the same facing the light casts nothing",
-         triangle({-5000, -180, -5000}, {-5000, -180, 5000}, {5000, -180, 0}, S::Back), {}},
+         triangle({-5000, -180, -5000}, {-5000, -180, 5000}, {5000, -180, 0}, S::Back),
+         {}},
         {"two-sided, it casts either way",
-         triangle({-5000, -180, -5000}, {5000, -180, 0}, {-5000, -180, 5000}, S::Both), {3}},
+         triangle({-5000, -180, -5000}, {5000, -180, 0}, {-5000, -180, 5000}, S::Both),
+         {3}},
         {"non-solid casts nothing", triangle({-5000, -180, -5000}, {-5000, -180, 5000}, {5000, -180, 0}, S::None), {}},
         {"just beyond the radius", triangle({260.5f, 0, 0}, {260.5f, 40, 0}, {260.5f, 0, 60}, S::Both), {}},
         {"just within it", triangle({259.5f, 20, 10}, {259.5f, 60, 10}, {259.5f, 20, 70}, S::Both), {0}},
@@ -161,7 +164,8 @@ TEST(LightCubeCull, CasesThatMatter) {
         // A corner of the cube: three faces meet at (1, 1, 1).
         {"round a cube corner", triangle({150, 100, 110}, {90, 160, 110}, {90, 100, 170}, S::Both), {0, 2, 4}},
         {"the light in its plane (within the plane's thickness) is not behind it",
-         triangle({10.01f, -50, -50}, {10.01f, 100, -50}, {10.01f, -50, 100}, S::Back), {}},
+         triangle({10.01f, -50, -50}, {10.01f, 100, -50}, {10.01f, -50, 100}, S::Back),
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
