@@ -22,6 +22,18 @@ constexpr float FlickerOnRadius = 250;
 constexpr int FirstPulsingLight = 1, LastPulsingLight = 8;
 constexpr int FirstWaveLight = 22, LastWaveLight = 25;
 
+// What the animation does to the light of an index: the one table both the animation and
+// the description of the lights' motion read.
+enum class Animated { Not, Wander, Pulse, Wave, Flicker };
+
+Animated animatedAs(int index) {
+    if (index == 0) return Animated::Wander;
+    if (index >= FirstPulsingLight && index <= LastPulsingLight) return Animated::Pulse;
+    if (index >= FirstWaveLight && index <= LastWaveLight) return Animated::Wave;
+    if (index >= FirstFlickeringLight && index < FirstFlickeringLight + FlickeringLightCount) return Animated::Flicker;
+    return Animated::Not;
+}
+
 float pulse(double phase) { return float((std::cos(phase) + PulseOffset) * PulseScale); }
 
 // One frame of a flickering light: its radius, the counter moved on.
@@ -61,15 +73,50 @@ std::vector<Light> createLights() {
 }
 
 void animateLights(std::vector<Light>& lights, double sceneTime, LightAnimation& animation) {
-    const int count = int(lights.size());
     const double t = sceneTime;
-    if (count > 0)
-        lights[0].position = Vec3(float(LightZeroWander * std::cos(t * double(WanderRateX))), 0,
-                                  float(LightZeroWander * std::sin(t * double(WanderRateZ))));
-    for (int i = FirstPulsingLight; i <= LastPulsingLight && i < count; ++i)
-        lights[size_t(i)].radius = pulse(t * double(PulseRate) + i * double(QuarterPi));
-    for (int i = FirstWaveLight; i <= LastWaveLight && i < count; ++i)
-        lights[size_t(i)].radius = pulse(t * double(WaveRate) + i * 0.5 - 3);
-    for (int k = 0; k < FlickeringLightCount && FirstFlickeringLight + k < count; ++k)
-        lights[size_t(FirstFlickeringLight + k)].radius = flicker(animation.flickerCounters[size_t(k)], animation.random);
+    for (size_t i = 0; i < lights.size(); ++i) {
+        Light& light = lights[i];
+        const int index = int(i);
+        switch (animatedAs(index)) {
+            case Animated::Not:
+                break;
+            case Animated::Wander:
+                light.position = Vec3(float(LightZeroWander * std::cos(t * double(WanderRateX))), 0,
+                                      float(LightZeroWander * std::sin(t * double(WanderRateZ))));
+                break;
+            case Animated::Pulse:
+                light.radius = pulse(t * double(PulseRate) + index * double(QuarterPi));
+                break;
+            case Animated::Wave:
+                light.radius = pulse(t * double(WaveRate) + index * 0.5 - 3);
+                break;
+            case Animated::Flicker:
+                light.radius = flicker(animation.flickerCounters[i - FirstFlickeringLight], animation.random);
+                break;
+        }
+    }
+}
+
+std::vector<LightMotion> describeLightMotion(const std::vector<Light>& lights) {
+    std::vector<LightMotion> motions;
+    motions.reserve(lights.size());
+    for (size_t i = 0; i < lights.size(); ++i) {
+        switch (animatedAs(int(i))) {
+            case Animated::Not:
+                motions.push_back(steadyLightMotion(lights[i]));
+                break;
+            case Animated::Wander:
+                motions.push_back({LightChange::Moving, lights[i].radius, lights[i].radius});
+                break;
+            case Animated::Pulse:
+            case Animated::Wave:
+                motions.push_back({LightChange::Pulsing, float((PulseOffset - 1) * PulseScale),
+                                   float((PulseOffset + 1) * PulseScale)});
+                break;
+            case Animated::Flicker:
+                motions.push_back({LightChange::Flickering, 0, FlickerOnRadius});
+                break;
+        }
+    }
+    return motions;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "world/light.h"
+#include "world/light_motion.h"
 
 inline constexpr int FirstFlickeringLight = 27;
 inline constexpr int FlickeringLightCount = 4;
@@ -41,3 +42,9 @@ struct LightAnimation {
 // The frame's animation at sceneTime (units of 10 µs). A list shorter than the layout
 // has its missing lights skipped.
 void animateLights(std::vector<Light>& lights, double sceneTime, LightAnimation& animation);
+
+// What animateLights does to each light of the list, by its index: the lights that move,
+// and the radii each can have from the first animated frame on (the flickering lights start
+// at the layout's 300 but are never drawn so: every frame animates before it draws). A list
+// longer than the layout has its extra lights still.
+std::vector<LightMotion> describeLightMotion(const std::vector<Light>& lights);

@@ -1,5 +1,6 @@
 #pragma once
-// The GLSL sources of render/shaders/, embedded at build time (cmake/EmbedShaders.cmake).
+// The GLSL sources of render/shaders/ and render/shaders/shadow/, embedded at build time
+// (cmake/EmbedShaders.cmake), by file name.
 
 #include <cstddef>
 #include <string_view>

@@ -1,0 +1,42 @@
+#pragma once
+// The shaders of the shadow cubes (render/shaders/shadow/): the casters drawn into a light's
+// cube, and the lookup functions a lit fragment shader calls, in each shader language the
+// renderer writes: #version 120 (compare the stored distance in the shader), 330 core and
+// 300 es (the depth form's samplerCubeShadow compares). Each source is its file after a
+// prelude: the #version line, the default precisions on ES, the words the files are written
+// with (VERTEX_INPUT, VERTEX_OUTPUT, FRAGMENT_INPUT, FRAGMENT_COLOUR, TEXTURE_CUBE,
+// SHADOW_SAMPLER) and the form's and filter's defines.
+
+#include <GL/gl.h>
+
+#include <string>
+
+#include "gfx/shader_program.h"
+#include "gfx/shadow_cube_map.h"
+
+enum class ShadowShaderLanguage { Glsl120, Glsl330Core, Glsl300Es };
+
+enum class ShadowFilter {
+    Hard,  // one comparison
+    Soft,  // four taps half a texel out, averaged
+};
+
+const char* shadowLanguageName(ShadowShaderLanguage language);  // "#version 120", ...
+
+// Whether shaders of the language can use the form: the depth form needs a shadow cube
+// sampler (not in 1.20), and ES 3.0 has no GL_R16.
+bool shadowFormFits(ShadowShaderLanguage language, ShadowCubeStorage storage);
+
+// The caster's generic attribute: its position, world units.
+inline constexpr GLuint ShadowPositionAttribute = 0;
+
+// The caster program's shaders; uniforms shadowLight, faceS, faceT, faceMajor, shadowRadius.
+ShaderSource shadowCasterVertexSource(ShadowShaderLanguage language);
+ShaderSource shadowCasterFragmentSource(ShadowShaderLanguage language, ShadowCubeStorage storage);
+
+// The start of a fragment shader that calls shadowLight(map, fromLight, normal, twoSided,
+// mapRadius, faceSize) (shadow_lookup.glsl): the prelude, the defines and the functions. The
+// caller's declarations and main follow; its sampler is of type SHADOW_SAMPLER.
+std::string shadowLookupFragmentStart(ShadowShaderLanguage language, ShadowCubeStorage storage, ShadowFilter filter);
+// A vertex shader's prelude in the language, for a caller's own vertex stage.
+std::string shadowVertexPrelude(ShadowShaderLanguage language);
