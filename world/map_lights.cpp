@@ -103,7 +103,7 @@ const char* describeMapStart(MapStartSource source) {
 
 void cameraAnglesOf(double pitch, double yaw, double roll, float& cameraPitch, float& cameraYaw, float& cameraRoll) {
     constexpr double degrees = 360.0 / 65536.0;
-    cameraPitch = float(-pitch * degrees);
+    cameraPitch = float(0.0 - pitch * degrees);  // never a negative zero
     cameraYaw = float(90.0 + yaw * degrees);
     cameraRoll = float(roll * degrees);
 }
