@@ -1,6 +1,6 @@
-// ppltool level stats|dump FILE: what the level readers make of a T3D file (an editor's map
-// with its CSG, lights and start, or a plain level), and the BSP tree built from it, with the
-// demo's material table.
+// ppltool level stats|dump|tour FILE: what the level readers make of a T3D file (an editor's
+// map with its CSG, lights and start, or a plain level), the BSP tree built from it, with the
+// demo's material table, and the tour made for it.
 
 
 #include <chrono>
@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "app/camera_path.h"
 #include "tools/commands.h"
 #include "world/bsp_tree.h"
 #include "world/demo_materials.h"
 #include "world/level_file.h"
+#include "world/map_tour.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ void printUsage(FILE* out) {
     std::fprintf(out,
                  "usage: ppltool level stats [--exact] FILE\n"
                  "       ppltool level dump [--exact] FILE\n"
+                 "       ppltool level tour FILE OUT.pth\n"
                  "\n"
                  "stats  polygons read and skipped (and why), materials used, names that fell\n"
                  "       back to the first material, bounding box, BSP nodes, pieces made by\n"
@@ -32,6 +35,11 @@ void printUsage(FILE* out) {
                  "       no polygon, saying what it holds instead\n"
                  "dump   the built tree as JSON on standard output: {\"polygons\": [...],\n"
                  "       \"nodes\": [{\"polygon\", \"front\", \"back\"}, ...], \"root\"}, -1 for none\n"
+                 "tour   the tour made for a map without a path of its own, written as a camera\n"
+                 "       path: from the map's start (an editor's map's PlayerStart, else its first\n"
+                 "       light, else the centre of its box) to its lit places and back, every key in\n"
+                 "       open space and the curve between them clear of walls by the camera's\n"
+                 "       radius; it says how many keys and lit places it has\n"
                  "\n"
                  "A file with a CsgOper line, a light or a PlayerStart actor is an editor's map and\n"
                  "is built as its editor builds it: brushes placed by Location, Rotation, scales and\n"
@@ -251,6 +259,43 @@ void printDump(Level& level, const BspBuildOptions& options) {
     std::printf("%s],\n\"root\": %d}\n", tree.nodeCount() ? "\n" : "", tree.root());
 }
 
+// The start the demo takes: an editor's map's own, else the centre of the box.
+MapStart startOf(const LoadedLevel& level) {
+    if (level.format == LevelFormat::EditorMap) return level.map.start;
+    MapStart start;
+    if (level.polygons.empty()) return start;
+    Vec3 lo = level.polygons[0].vertices[0], hi = lo;
+    for (const Polygon& p : level.polygons)
+        for (const Vec3& v : p.vertices) {
+            lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+            hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+        }
+    start.position = (lo + hi) * 0.5f;
+    return start;
+}
+
+int writeTour(Level& level, const char* out) {
+    const MapStart start = startOf(level.loaded);
+    BspTree tree;
+    tree.build(std::move(level.loaded.polygons));
+    const auto began = std::chrono::steady_clock::now();
+    const MapTour tour = makeMapTour(tree, start, level.loaded.map.lights);
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - began;
+    CameraPath path;
+    for (const TourKey& k : tour.keys) path.addKey(k.x, k.y, k.z, k.pitch, k.yaw, k.roll);
+    std::string error;
+    if (!path.save(out, &error)) {
+        std::fprintf(stderr, "ppltool level: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("tour: %zu keys, %d lit places (%d lights seen from nowhere the camera can go), from %s%s; "
+                "%zu points of open space flooded in %.3f ms%s\n",
+                tour.keys.size(), tour.litPlaces, tour.lightsUnreached, describeMapStart(start.source),
+                tour.startMoved ? ", moved out of the wall it stands in" : "", tour.latticePoints, took.count(),
+                tour.curveClear ? "" : "; the key bound left part of the curve close to walls");
+    return 0;
+}
+
 }  // namespace
 
 int runLevelCommand(int argc, char** argv) {
@@ -271,12 +316,14 @@ int runLevelCommand(int argc, char** argv) {
             words.push_back(argv[i]);
         }
     }
-    if (words.size() != 2 || (std::strcmp(words[0], "stats") && std::strcmp(words[0], "dump"))) {
+    const bool tour = words.size() == 3 && !std::strcmp(words[0], "tour");
+    if (!tour && (words.size() != 2 || (std::strcmp(words[0], "stats") && std::strcmp(words[0], "dump")))) {
         printUsage(stderr);
         return 2;
     }
     Level level;
     if (!readFile(words[1], level)) return 1;
+    if (tour) return writeTour(level, words[2]);
     const bool stats = !std::strcmp(words[0], "stats");
     const bool nothing = level.loaded.polygons.empty();
     if (stats)

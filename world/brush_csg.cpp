@@ -96,14 +96,56 @@ struct BrushSpace {
     Box bounds;
 };
 
+// How far an editor's brush may stray from its own faces' planes and still be the solid it is
+// meant to be: corners rounded to a grid, and planes made from them, disagree by fractions of
+// a unit, and a brush built on such a sliver would have an inside reaching out for ever.
+constexpr double BrushTolerance = 1.0;
+
+Side sideWithin(const Poly& p, const PlaneD& plane, double tolerance) {
+    bool front = false, back = false;
+    for (const Vec3d& v : p) {
+        const double d = plane.distance(v);
+        front |= d > tolerance;
+        back |= d < -tolerance;
+    }
+    if (front && back) return Side::Spanning;
+    return front ? Side::Front : back ? Side::Back : Side::On;
+}
+
+bool isConvex(const CsgBrush& brush, Budget& budget) {
+    for (const CsgFace& f : brush.faces)
+        for (const CsgFace& g : brush.faces) {
+            if (!budget.step(g.vertices.size())) return false;
+            for (const Vec3d& v : g.vertices)
+                if (f.plane.distance(v) > BrushTolerance) return false;
+        }
+    return true;
+}
+
+bool samePlane(const PlaneD& a, const PlaneD& b) {
+    return dot(a.normal, b.normal) > 1 - 1e-9 && std::fabs(a.d - b.d) < 1e-6;
+}
+
+// Nearly every brush is convex: its inside lies behind all its planes, a chain of nodes.
+// Others get a solid BSP of their faces.
 bool buildBrushSpace(const CsgBrush& brush, BrushSpace& space, Budget& budget) {
-    space.nodes.reserve(brush.faces.size());
     for (const CsgFace& f : brush.faces)
         for (const Vec3d& v : f.vertices) space.bounds.add(v);
+    if (isConvex(brush, budget)) {
+        for (const CsgFace& f : brush.faces) {
+            const bool repeated = std::any_of(space.nodes.begin(), space.nodes.end(),
+                                              [&](const BrushNode& n) { return samePlane(n.plane, f.plane); });
+            if (repeated) continue;
+            if (!space.nodes.empty()) space.nodes.back().back = int(space.nodes.size());
+            space.nodes.push_back({f.plane, OutLeaf, InLeaf});
+        }
+        space.root = 0;
+        return !budget.exceeded;
+    }
     std::vector<std::pair<Poly, PlaneD>> all;
     for (const CsgFace& f : brush.faces) all.emplace_back(f.vertices, f.plane);
-    // Slots are node indices written later, so they are kept as indices, not pointers, while
-    // the node array grows.
+    // Children are filled in when their node is made, by the parent's index: the node array
+    // grows meanwhile.
     struct Pending {
         std::vector<std::pair<Poly, PlaneD>> faces;
         int node;      // parent node, -1 for the root
@@ -128,7 +170,7 @@ bool buildBrushSpace(const CsgBrush& brush, BrushSpace& space, Budget& budget) {
         for (size_t i = 1; i < work.faces.size(); ++i) {
             auto& [poly, facePlane] = work.faces[i];
             if (!budget.step()) return false;
-            switch (sideOf(poly, plane)) {
+            switch (sideWithin(poly, plane, BrushTolerance)) {
                 case Side::Front: frontList.emplace_back(std::move(poly), facePlane); break;
                 case Side::Back: backList.emplace_back(std::move(poly), facePlane); break;
                 case Side::On: break;

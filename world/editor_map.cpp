@@ -53,7 +53,8 @@ bool isClosedOutward(const std::vector<PlacedPolygon>& polygons) {
         area += length(twiceArea);
         volume += dot(twiceArea, p.vertices[0]);
     }
-    return area > 0 && length(sum) <= 1e-3 * area && volume > 0;
+    // A sheet's sum is its whole area; rounded corners leave a closed brush a little off zero.
+    return area > 0 && length(sum) <= 0.02 * area && volume > 0;
 }
 
 // The world-space polygon of a piece: float corners without repeats, started at the corner

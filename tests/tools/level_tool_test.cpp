@@ -259,6 +259,25 @@ TEST(LevelTool, StatsOfAnEditorsMap) {
         EXPECT_NE(out.find(line), std::string::npos) << line << "\nin\n" << out;
 }
 
+TEST(LevelTool, TourWritesACameraPathTheDemoReads) {
+    const std::string file = writeLevel(editorMap);
+    const std::string path = testing_paths::makeTempDir() + "/level.t3d.pth";
+    std::string out;
+    ASSERT_EQ(ppltool("level tour " + file + " " + path, &out), 0) << out;
+    EXPECT_EQ(out.rfind("tour: ", 0), 0u) << out;
+    EXPECT_NE(out.find(" keys, 1 lit places (0 lights seen from nowhere the camera can go), from the map's first "
+                       "PlayerStart"),
+              std::string::npos)
+        << out;
+    std::string keys;
+    ASSERT_EQ(ppltool("path info " + path, &keys), 0);
+    const int count = std::atoi(keys.c_str() + keys.find("keys: ") + 6);
+    EXPECT_GE(count, 2);
+    EXPECT_NE(out.find("tour: " + std::to_string(count) + " keys"), std::string::npos) << out;
+    EXPECT_EQ(ppltool("level tour " + file), 2);
+    EXPECT_EQ(ppltool("level tour " + file + " /nonexistent/dir/x.pth"), 1);
+}
+
 TEST(LevelTool, Utf16MapsReadAsUtf8Ones) {
     std::string bytes = "\xFF\xFE";
     for (char c : editorMap) {

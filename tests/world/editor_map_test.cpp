@@ -128,6 +128,26 @@ TEST(EditorMapCsg, TouchingBrushesFaceToFaceLeaveOneWall) {
     EXPECT_NEAR(onWall, 1024.0 * 1024, 1e-2);
 }
 
+TEST(EditorMapCsg, ABrushStrayingAFractionFromItsPlanesIsStillTheSolidItMeansToBe) {
+    // A thin disc carved into the room's floor space, its top with a corner 0.3 units beyond
+    // its sides, as rounded corners leave them: it empties only its own inside, already empty,
+    // so all that changes is that its bottom stands for the floor under it. Taken as a brush
+    // whose inside reached out beyond that corner, the floor round it would go too.
+    Box disc = box("CSG_Subtract", -64, -64, -512, 64, 64, -504);
+    std::string text = brushActor(disc);
+    const std::string top = "Vertex   " + triple(64, 64, -504);
+    const size_t at = text.rfind(top);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, top.size(), "Vertex   " + triple(64.3, 64.3, -504));
+    const EditorMap map = read(beginMap(brushActor(box("CSG_Subtract", -512, -512, -512, 512, 512, 512)) + text));
+    EXPECT_EQ(map.brushCounts.open, 0);
+    double floor = 0;
+    for (const Polygon& p : map.polygons)
+        if (p.plane.normal.y > 0.99f && std::fabs(p.vertices[0].y + 512) < 0.01f) floor += area(p);
+    EXPECT_NEAR(floor, 1024.0 * 1024, 1);
+    EXPECT_NEAR(totalArea(map.polygons), 6 * 1024.0 * 1024, 1);
+}
+
 TEST(EditorMapCsg, TheBuilderBrushIsNotGeometry) {
     const std::string room = brushActor(box("CSG_Subtract", -512, -512, -512, 512, 512, 512));
     Box builder = box("", -64, -64, -64, 64, 64, 64);  // no CsgOper: the class's CSG_Active
