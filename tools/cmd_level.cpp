@@ -292,7 +292,9 @@ int writeTour(Level& level, const char* out) {
                 "%zu points of open space flooded in %.3f ms%s\n",
                 tour.keys.size(), tour.litPlaces, tour.lightsUnreached, describeMapStart(start.source),
                 tour.startMoved ? ", moved out of the wall it stands in" : "", tour.latticePoints, took.count(),
-                tour.curveClear ? "" : "; the key bound left part of the curve close to walls");
+                tour.backAndForth ? "; no curve through them all kept clear of the walls within the key bound, so "
+                                    "it goes back and forth along one clear stretch"
+                                  : "");
     return 0;
 }
 

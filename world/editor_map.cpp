@@ -18,6 +18,10 @@ constexpr uint32_t FlagSemisolid = 0x20;
 constexpr uint32_t FlagTwoSided = 0x100;
 constexpr uint32_t FlagUnlit = 0x400000;
 
+bool withinReach(const Vec3d& v) {
+    return isFinite(v) && std::fabs(v.x) <= MapReach && std::fabs(v.y) <= MapReach && std::fabs(v.z) <= MapReach;
+}
+
 // Neither drawn nor solid: zone portals and the like.
 bool drawsNothing(uint32_t flags) { return (flags & FlagInvisible) && (flags & FlagNotSolid); }
 
@@ -80,7 +84,8 @@ bool toPolygon(const std::vector<Vec3d>& corners, Polygon& out) {
             best = i;
         }
     }
-    if (!(bestArea > 1e-4)) return false;
+    if (!(bestArea > 1e-4) || !std::all_of(v.begin(), v.end(), [](const Vec3& c) { return isFinite(Vec3d(c)); }))
+        return false;
     std::rotate(v.begin(), v.begin() + long(best), v.end());
     out.vertices = std::move(v);
     out.computePlane();
@@ -113,6 +118,7 @@ public:
 private:
     void lightOf(const MapActor& actor, MapDialect dialect) {
         LightSkip skip;
+        if (!withinReach(actor.location)) return;
         if (std::optional<Light> light = mapLightOf(actor, dialect, &skip)) {
             map_.lights.push_back(*light);
             ++map_.lightCounts.lights;
@@ -202,7 +208,7 @@ private:
             PlacedPolygon p;
             for (const Vec3d& v : source.vertices) p.vertices.push_back(toWorldAxes(t.point(v)));
             if (t.mirrors) std::reverse(p.vertices.begin(), p.vertices.end());
-            const bool finite = std::all_of(p.vertices.begin(), p.vertices.end(), [](const Vec3d& v) { return isFinite(v); });
+            const bool finite = std::all_of(p.vertices.begin(), p.vertices.end(), [](const Vec3d& v) { return withinReach(v); });
             if (source.notFinite || t.flat || !finite || !planeOfPolygon(p.vertices, p.plane)) {
                 ++counts.degenerate;
                 continue;
@@ -219,11 +225,13 @@ private:
     // a point keeps its texture coordinates; then the pan and the material's texel size.
     void textureFrame(const BrushPolygonSource& source, const BrushTransform& t, PlacedPolygon& p) const {
         Vec3d origin = toWorldAxes(t.point(source.origin));
-        const Vec3d u = toWorldAxes(t.axis(source.textureU)), v = toWorldAxes(t.axis(source.textureV));
+        Vec3d u = toWorldAxes(t.axis(source.textureU)), v = toWorldAxes(t.axis(source.textureV));
         const double uu = dot(u, u), vv = dot(v, v);
         if (uu > 0) origin = origin - u * (source.panU / uu);
         if (vv > 0) origin = origin - v * (source.panV / vv);
         const MaterialValues material = materialOf(p.texture);
+        // A frame no float can hold draws the texture's corner, as no frame would.
+        if (!withinReach(origin) || !withinReach(u) || !withinReach(v)) origin = u = v = Vec3d();
         p.texOrigin = origin;
         p.texU = material.width ? u * (1.0 / material.width) : Vec3d();
         p.texV = material.height ? v * (1.0 / material.height) : Vec3d();
@@ -278,8 +286,11 @@ private:
         std::vector<CsgPiece> pieces;
         CsgStats stats;
         if (buildCsg(csgBrushes_, csg, pieces, &stats) != CsgResult::Ok) {
+            // Nothing is built, the movers neither.
             map_.polygons.clear();
             map_.polygonTexture.clear();
+            counts.drawn = counts.collisionOnly = 0;
+            for (MapTexture& t : map_.textures) t.polygons = 0;
             return MapReadStatus::TooComplex;
         }
         map_.csgPiecesMade = stats.piecesMade;
@@ -307,7 +318,7 @@ private:
 
     void startOf(const ParsedMap& parsed) {
         for (const MapActor& actor : parsed.actors)
-            if (isPlayerStartClass(actor.className)) {
+            if (isPlayerStartClass(actor.className) && withinReach(actor.location)) {
                 MapStart& s = map_.start;
                 s.position = toWorldAxes(actor.location).toFloat();
                 cameraAnglesOf(actor.pitch, actor.yaw, actor.roll, s.pitch, s.yaw, s.roll);

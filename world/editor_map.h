@@ -95,6 +95,12 @@ struct MapReadOptions {
     uint64_t maxCsgSteps = CsgOptions{}.maxSteps;
 };
 
+// How far from the origin, along any axis, a map's corners, lights and starts may lie: far
+// beyond any editor's world (theirs end at a few hundred thousand units), near enough for a
+// float to keep a tenth of a unit. What lies beyond is left out: corners as degenerate
+// polygons, lights and starts as if they were not there.
+inline constexpr double MapReach = 1 << 20;
+
 // Most brush-carrying actors read, and most polygons one of them may have: the others are
 // left out (MapPolygonCounts::beyondLimits).
 inline constexpr size_t MaxMapBrushes = 65536;

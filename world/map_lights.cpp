@@ -85,6 +85,8 @@ std::optional<Light> mapLightOf(const MapActor& actor, MapDialect dialect, Light
         const double brightness = std::clamp(actor.lightBrightness.value_or(64.0), 0.0, 255.0) / 255.0;
         colour = colourOfHue(actor.lightHue.value_or(0.0), actor.lightSaturation.value_or(255.0)) * brightness;
     }
+    // Beyond any map's size a radius means nothing more, and must stay a float.
+    radius = std::min(radius, 1048576.0);
     if (!(radius > 0) || !(std::max({colour.x, colour.y, colour.z}) > 0)) {
         why = LightSkip::Dark;
         return std::nullopt;

@@ -76,12 +76,15 @@ bool seenAsOpen(const BspTree& tree, const Vec3& p, float reach, size_t rays) {
     return 4 * backs <= fronts;
 }
 
+bool isFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 float lookYaw(const Vec3& d) { return std::atan2(d.x, d.z) * Degrees; }
 float lookPitch(const Vec3& d) { return std::atan2(-d.y, std::sqrt(d.x * d.x + d.z * d.z)) * Degrees; }
 
 class TourMaker {
 public:
-    TourMaker(const BspTree& tree, const MapTourOptions& options) : tree_(tree), options_(options) {
+    TourMaker(const BspTree& tree, const MapTourOptions& options)
+        : tree_(tree), options_(options), spacing_(options.spacing) {
         for (const Polygon& p : tree.polygons())
             for (const Vec3& v : p.vertices) {
                 lo_ = hasBounds_ ? Vec3(std::min(lo_.x, v.x), std::min(lo_.y, v.y), std::min(lo_.z, v.z)) : v;
@@ -91,22 +94,44 @@ public:
         reach_ = hasBounds_ ? 2 * distance(lo_, hi_) + 1 : 1;
     }
 
-    MapTour make(const MapStart& start, const std::vector<Light>& lights) {
+    MapTour make(MapStart start, const std::vector<Light>& lights) {
         MapTour tour;
+        if (!isFinite(start.position)) start = MapStart();
         if (!findOrigin(start.position, tour)) {
             tour.keys.push_back({start.position.x, start.position.y, start.position.z, start.pitch, start.yaw, start.roll});
             return tour;
         }
         flood();
-        tour.latticePoints = cells_.size();
         std::vector<Station> stations = litStations(lights, tour);
-        tour.litPlaces = int(stations.size());
+        // A flood that ran out of space before its bound while lights stayed out of sight may
+        // have stopped at doors narrower than its lattice: a lattice of half the spacing goes
+        // through them, and is kept when it sees more lights.
+        if (tour.lightsUnreached > 0 && cells_.size() < options_.maxLatticePoints) {
+            TourMaker finer(tree_, options_);
+            finer.origin_ = origin_;
+            finer.spacing_ = spacing_ / 2;
+            finer.flood();
+            MapTour finerTour;
+            std::vector<Station> finerStations = finer.litStations(lights, finerTour);
+            if (finerStations.size() > stations.size()) {
+                cells_ = std::move(finer.cells_);
+                index_ = std::move(finer.index_);
+                spacing_ = finer.spacing_;
+                stations = std::move(finerStations);
+                tour.lightsUnreached = finerTour.lightsUnreached;
+            }
+        }
+        tour.latticePoints = cells_.size();
         if (stations.size() < 2) addFarStations(stations);
         route(stations);
         keys_.front().pitch = start.pitch;
         keys_.front().yaw = start.yaw;
         keys_.front().roll = start.roll;
-        tour.curveClear = refineCurve();
+        if (!refineCurve()) {
+            fallBackToOneStretch();
+            tour.backAndForth = true;
+        }
+        tour.litPlaces = int(std::count_if(keys_.begin(), keys_.end(), [](const Key& k) { return k.fixedView; }));
         for (const Key& k : keys_) tour.keys.push_back({k.at.x, k.at.y, k.at.z, k.pitch, k.yaw, k.roll});
         unwrapYaws(tour.keys);
         return tour;
@@ -145,9 +170,11 @@ private:
     }
 
     // The sphere can go straight from a to b: no wall across, none within radius on the way.
+    // Samples a margin apart keep every point between them half a margin more than the camera
+    // needs, as the curve's check asks (a key halfway along a stretch must pass it).
     bool stretchClear(const Vec3& a, const Vec3& b, float radius) const {
         if (!crossesNoWall(a, b)) return false;
-        const int steps = int(std::ceil(distance(a, b) / (radius * 0.5f)));
+        const int steps = int(std::ceil(distance(a, b) / options_.margin));
         for (int i = 1; i < steps; ++i)
             if (!clearAt(a + (b - a) * (float(i) / float(steps)), radius)) return false;
         return true;
@@ -166,11 +193,11 @@ private:
     }
 
     Vec3 positionOf(const Lattice& l) const {
-        return origin_ + Vec3(float(l.x), float(l.y), float(l.z)) * options_.spacing;
+        return origin_ + Vec3(float(l.x), float(l.y), float(l.z)) * spacing_;
     }
 
     bool insideBounds(const Vec3& p) const {
-        const float pad = options_.spacing;
+        const float pad = spacing_;
         if (!hasBounds_) return distance(p, origin_) <= 16 * options_.spacing;
         return p.x >= lo_.x - pad && p.x <= hi_.x + pad && p.y >= lo_.y - pad && p.y <= hi_.y + pad &&
                p.z >= lo_.z - pad && p.z <= hi_.z + pad;
@@ -226,7 +253,7 @@ private:
                     if (cells_.size() >= options_.maxLatticePoints || !insideBounds(there)) continue;
                     // A point near a wall moves off it, so that the flood finds its way
                     // through doors narrower than the lattice.
-                    const std::optional<Vec3> moved = pushedOut(there, 0.45f * options_.spacing);
+                    const std::optional<Vec3> moved = pushedOut(there, 0.45f * spacing_);
                     // Where a crack or a face that blocks nothing lets the stretch through,
                     // the space behind is still no open space.
                     if (!moved || !seenAsOpen(tree_, *moved, reach_, 6)) continue;
@@ -261,6 +288,7 @@ private:
         for (size_t i : order) {
             if (int(chosen.size()) >= options_.maxLitPlaces) break;
             const Vec3 at = lights[i].position;
+            if (!isFinite(at)) continue;
             if (!std::all_of(chosen.begin(), chosen.end(), [&](const Vec3& c) { return distance(c, at) >= 4 * options_.spacing; }))
                 continue;
             chosen.push_back(at);
@@ -275,7 +303,7 @@ private:
     }
 
     int cellSeeing(const Vec3& light) const {
-        const Vec3 rel = (light - origin_) / options_.spacing;
+        const Vec3 rel = (light - origin_) / spacing_;
         const Lattice centre{int(std::lround(rel.x)), int(std::lround(rel.y)), int(std::lround(rel.z))};
         std::vector<std::pair<float, int>> near;
         const int r = 6;
@@ -401,7 +429,10 @@ private:
     // leaves open space. Samples at most margin apart keep half the margin more than the
     // sphere, so that the curve between them keeps the sphere clear.
     bool spanFault(size_t span) const {
-        const int samples = std::max(12, int(std::ceil(spanLength(span) / options_.margin)));
+        // The curve's length from a fine polyline, with room for what it leaves out.
+        float length = 0;
+        for (int i = 1; i <= 32; ++i) length += distance(curveAt(span, float(i - 1) / 32), curveAt(span, float(i) / 32));
+        const int samples = std::max(12, int(std::ceil(1.25f * length / options_.margin)));
         const float radius = options_.cameraRadius + options_.margin * 0.5f;
         Vec3 previous = keys_[span].at;
         for (int i = 1; i <= samples; ++i) {
@@ -449,6 +480,23 @@ private:
         return clear;
     }
 
+    // Two keys: the curve between them is their straight stretch, there and back.
+    void fallBackToOneStretch() {
+        const Key start = keys_.front();
+        float best = 0;
+        Key far = start;
+        for (const Key& k : keys_)
+            if (distance(k.at, start.at) > best && stretchClear(start.at, k.at, latticeRadius())) {
+                best = distance(k.at, start.at);
+                far = k;
+            }
+        keys_ = {start};
+        if (best > 0) {
+            keys_.push_back(far);
+            lookAlong(1);
+        }
+    }
+
     // Consecutive yaws within half a turn, as the demo's own path turns.
     static void unwrapYaws(std::vector<TourKey>& keys) {
         for (size_t i = 1; i < keys.size(); ++i) keys[i].yaw = unwrapAgainst(keys[i - 1].yaw, keys[i].yaw);
@@ -460,6 +508,7 @@ private:
     bool hasBounds_ = false;
     float reach_ = 1;
     Vec3 origin_;
+    float spacing_;  // of the lattice the flood runs on
     std::vector<Cell> cells_;
     std::unordered_map<int64_t, int> index_;
     std::vector<Key> keys_;

@@ -35,10 +35,13 @@ struct MapTourOptions {
 
 struct MapTour {
     std::vector<TourKey> keys;
-    int litPlaces = 0;         // lights chosen to visit that the flood reached
-    int lightsUnreached = 0;   // chosen, but seen from no point the flood reached
+    int litPlaces = 0;         // lights the tour visits
+
+    int lightsUnreached = 0;   // chosen to visit, but seen from no point the flood reached
     bool startMoved = false;   // the start was in a wall or in solid space: the tour starts nearby
-    bool curveClear = true;    // false when the key bound left a stretch of the curve unchecked
+    // The curve through the whole route could not be kept clear within the key bound: the tour
+    // goes back and forth between the start and the farthest key a straight stretch reaches.
+    bool backAndForth = false;
     size_t latticePoints = 0;
 };
 

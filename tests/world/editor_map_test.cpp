@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "tests/world/editor_map_fixtures.h"
+#include "tests/support/editor_map_text.h"
 #include "world/bsp_tree.h"
 #include "world/demo_materials.h"
 #include "world/editor_map.h"
@@ -268,8 +268,10 @@ TEST(EditorMapCsg, GroupNamesAnEditorGroupAndDropsNothing) {
 }
 
 TEST(EditorMapCsg, PastThePieceBudgetTheMapIsTooComplex) {
+    Box mover = box("", -8, -8, -8, 8, 8, 8);
+    mover.actorClass = "Mover";
     const std::string text = beginMap(brushActor(box("CSG_Subtract", 0, 0, 0, 512, 512, 512)) +
-                                      brushActor(box("CSG_Subtract", 256, 100, 100, 768, 412, 412)));
+                                      brushActor(box("CSG_Subtract", 256, 100, 100, 768, 412, 412)) + brushActor(mover));
     MaterialTable materials;
     addDemoMaterials(materials, {});
     EditorMap map;
@@ -277,6 +279,8 @@ TEST(EditorMapCsg, PastThePieceBudgetTheMapIsTooComplex) {
     tight.maxCsgPieces = 2;
     EXPECT_EQ(readEditorMap(text, materials, map, tight), MapReadStatus::TooComplex);
     EXPECT_TRUE(map.polygons.empty());
+    EXPECT_EQ(map.polygonCounts.drawn, 0);
+    EXPECT_EQ(map.textures[0].polygons, 0);
     MapReadOptions fewSteps;
     fewSteps.maxCsgSteps = 5;
     EXPECT_EQ(readEditorMap(text, materials, map, fewSteps), MapReadStatus::TooComplex);
@@ -493,6 +497,23 @@ TEST(EditorMapStart, WithoutOneTheFirstLightElseTheBoxCentre) {
     EXPECT_EQ(dark.start.source, MapStartSource::BoundsCentre);
     EXPECT_EQ(dark.start.position, Vec3(256, 64, -128));
     EXPECT_STREQ(describeMapStart(dark.start.source), "the centre of the map's bounding box");
+}
+
+TEST(EditorMapCounts, WhatLiesBeyondReachIsLeftOut) {
+    // A corner no float holds, a light and a start out in the void: a degenerate polygon, and
+    // as if the others were not there.
+    Box far = box("CSG_Subtract", -64, -64, -64, 64, 64, 64);
+    far.properties = "   Location=(X=1e39)\n";
+    const EditorMap map = read(beginMap(brushActor(box("CSG_Subtract", -512, -512, -512, 512, 512, 512)) + brushActor(far) +
+                                        actor("Light", "   Location=(X=3e6)\n") + actor("PlayerStart", "   Location=(Y=-2e6)\n") +
+                                        actor("Light", "   Location=(Z=100.000000)\n   LightRadius=1e300\n")));
+    EXPECT_EQ(map.polygons.size(), 6u);
+    EXPECT_EQ(map.polygonCounts.degenerate, 6);
+    ASSERT_EQ(map.lights.size(), 1u);
+    EXPECT_FLOAT_EQ(map.lights[0].radius, 1048576);
+    EXPECT_EQ(map.start.source, MapStartSource::FirstLight);
+    for (const Polygon& p : map.polygons)
+        for (const Vec3& v : p.vertices) EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
 }
 
 TEST(EditorMapCounts, ActorsByClassAndPolygonsByCause) {

@@ -8,7 +8,7 @@
 
 #include "tests/support/generated_levels.h"
 #include "tests/support/test_paths.h"
-#include "tests/world/editor_map_fixtures.h"
+#include "tests/support/editor_map_text.h"
 #include "world/demo_materials.h"
 #include "world/level_file.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/support/test_paths.h"
-#include "tests/world/editor_map_fixtures.h"
+#include "tests/support/editor_map_text.h"
 #include "world/demo_materials.h"
 #include "world/level_file.h"
 #include "world/level_text.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/loop_curve.h"
-#include "tests/world/editor_map_fixtures.h"
+#include "tests/support/editor_map_text.h"
 #include "world/bsp_tree.h"
 #include "world/demo_materials.h"
 #include "world/editor_map.h"
@@ -60,7 +60,6 @@ bool crossesNoWall(const BspTree& tree, const Vec3& a, const Vec3& b) {
 // and in open space, and no step between them crosses a wall.
 void expectTourClear(const BspTree& tree, const MapTour& tour) {
     ASSERT_FALSE(tour.keys.empty());
-    EXPECT_TRUE(tour.curveClear);
     const float reach = 100000;
     for (size_t i = 0; i < tour.keys.size(); ++i) {
         const TourKey& k = tour.keys[i];
@@ -90,6 +89,7 @@ TEST(MapTour, VisitsTheLitRoomsOfAMapWithEveryStretchClear) {
     ASSERT_EQ(built.map.start.source, MapStartSource::PlayerStart);
     const MapTour tour = makeMapTour(built.tree, built.map.start, built.map.lights);
     expectTourClear(built.tree, tour);
+    EXPECT_FALSE(tour.backAndForth);
     EXPECT_EQ(tour.litPlaces, 2);
     EXPECT_EQ(tour.lightsUnreached, 0);
     EXPECT_FALSE(tour.startMoved);
@@ -116,6 +116,18 @@ TEST(MapTour, VisitsTheLitRoomsOfAMapWithEveryStretchClear) {
     // Turning the short way, as the demo's path does.
     for (size_t i = 1; i < tour.keys.size(); ++i)
         EXPECT_LE(std::fabs(tour.keys[i].yaw - tour.keys[i - 1].yaw), 180.0f) << i;
+}
+
+TEST(MapTour, AGeneratedMapOfThreeHundredBrushes) {
+    // Rooms with pillars, a turned one among them, blocks and corridors: every light lies in
+    // the open space the CSG left, and the tour round them keeps clear.
+    const BuiltMap built = build(generatedMap(300, 7));
+    EXPECT_GE(built.map.brushCounts.add + built.map.brushCounts.subtract + built.map.brushCounts.semiSolid, 280);
+    for (const Light& light : built.map.lights) EXPECT_TRUE(inOpenSpace(built.tree, light.position, 100000));
+    const MapTour tour = makeMapTour(built.tree, built.map.start, built.map.lights);
+    EXPECT_GE(tour.litPlaces, 8);
+    EXPECT_FALSE(tour.backAndForth);
+    expectTourClear(built.tree, tour);
 }
 
 TEST(MapTour, AStartOnTheFloorOrInTheRockIsMovedIntoTheRoom) {
@@ -160,13 +172,16 @@ TEST(MapTour, AMapWithoutPolygonsGivesTheStartAndItsLights) {
     EXPECT_EQ(Vec3(tour.keys[0].x, tour.keys[0].y, tour.keys[0].z), start.position);
 }
 
-TEST(MapTour, TheKeyBoundHolds) {
+TEST(MapTour, TheKeyBoundHoldsAndTheCurveStaysClear) {
+    // Too few keys for the corner: back and forth along one stretch, still clear.
     const BuiltMap built = build(twoRooms(lights + actor("PlayerStart", "   Location=(X=-900.000000,Z=150.000000)\n")));
     MapTourOptions few;
-    few.maxKeys = 4;
+    few.maxKeys = 8;
     const MapTour tour = makeMapTour(built.tree, built.map.start, built.map.lights, few);
-    EXPECT_LE(tour.keys.size(), 4u);
-    EXPECT_FALSE(tour.keys.empty());
+    EXPECT_TRUE(tour.backAndForth);
+    EXPECT_EQ(tour.keys.size(), 2u);
+    EXPECT_LE(tour.litPlaces, 1);
+    expectTourClear(built.tree, tour);
 }
 
 TEST(MapTour, OpenSpaceIsWhereTheWallsShowTheirFronts) {

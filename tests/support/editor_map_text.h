@@ -2,7 +2,9 @@
 // Editor's maps made in the tests: box brushes written as the editors write them (file space,
 // Z up, each face's corners counter-clockwise seen from outside the brush), lights, starts.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -117,6 +119,57 @@ inline double area(const Polygon& p) {
         z += double(a.x) * b.y - double(a.y) * b.x;
     }
     return 0.5 * std::sqrt(x * x + y * y + z * z);
+}
+
+}  // namespace map_fixture
+
+namespace map_fixture {
+
+// An editor's map of about `brushes` brushes, as a level of rooms is made: a grid of rooms
+// subtracted from the rock, corridors subtracted between neighbours (touching both rooms'
+// walls), and in each room pillars added, one of them turned, a semi-solid block and a light;
+// a player start in the first room. Sizes vary with the seed.
+inline std::string generatedMap(int brushes, uint32_t seed) {
+    uint32_t state = seed * 2654435761u + 1;
+    auto next = [&](int lo, int hi) {
+        state = state * 1664525u + 1013904223u;
+        return lo + int((state >> 8) % uint32_t(hi - lo + 1));
+    };
+    // Seven brushes a room: the room, two corridors, three pillars and a block.
+    const int rooms = std::max(1, brushes / 7);
+    const int side = int(std::ceil(std::sqrt(double(rooms))));
+    const double pitch = 1024;
+    std::string actors;
+    for (int r = 0; r < rooms; ++r) {
+        const double cx = (r % side) * pitch, cy = (r / side) * pitch;
+        const double half = next(320, 448), height = next(256, 512);
+        actors += brushActor(box("CSG_Subtract", cx - half, cy - half, 0, cx + half, cy + half, height));
+        // Corridors to the east and north neighbours, 192 wide, reaching into both rooms.
+        if (r % side + 1 < side) {
+            actors += brushActor(box("CSG_Subtract", cx + half - 16, cy - 96, 0, cx + pitch - 300, cy + 96, 192));
+        }
+        if (r + side < rooms) {
+            actors += brushActor(box("CSG_Subtract", cx - 96, cy + half - 16, 0, cx + 96, cy + pitch - 300, 192));
+        }
+        for (int k = 0; k < 3; ++k) {
+            // Clear of the room's middle, where its light hangs.
+            const double px = cx + (next(0, 1) ? 1 : -1) * next(100, 220), py = cy + next(-220, 220), w = next(16, 48);
+            Box pillar = box("CSG_Add", -w, -w, 0, w, w, height);
+            pillar.properties = "   Location=(X=" + number(px) + ",Y=" + number(py) + ")\n";
+            if (k == 0) pillar.properties += "   Rotation=(Yaw=" + std::to_string(next(0, 65535)) + ")\n";
+            pillar.texture = "Stone.Pillars.rClfPlr1";
+            actors += brushActor(pillar);
+        }
+        Box block = box("CSG_Add", cx + 100, cy - 150, 0, cx + 180, cy - 70, 64);
+        block.properties = "   PolyFlags=32\n";
+        actors += brushActor(block);
+        actors += actor("Light", "   Location=(X=" + number(cx) + ",Y=" + number(cy) + ",Z=" + number(height - 64) +
+                                     ")\n   LightBrightness=" + std::to_string(next(64, 255)) + "\n   LightHue=" +
+                                     std::to_string(next(0, 255)) + "\n   LightSaturation=" +
+                                     std::to_string(next(64, 255)) + "\n");
+    }
+    actors += actor("PlayerStart", "   Location=(X=0.000000,Y=0.000000,Z=100.000000)\n");
+    return beginMap(actors);
 }
 
 }  // namespace map_fixture
