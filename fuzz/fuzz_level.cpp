@@ -49,6 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (map.polygonTexture.size() != polygons.size()) std::abort();
         if (size_t(map.polygonCounts.drawn + map.polygonCounts.collisionOnly) != polygons.size()) std::abort();
         if (level.mapStatus == MapReadStatus::TooComplex && !polygons.empty()) std::abort();
+        const MapPolygonCounts& c = map.polygonCounts;
+        const bool built = level.mapStatus == MapReadStatus::Ok;
+        if (built && c.inBrushes + c.outsideActors != c.skippedBeforeCsg() + c.intoCsg + c.movers) std::abort();
+        if (built && c.intoCsg != c.keptWhole + c.keptInPart + c.removedByCsg) std::abort();
         for (const Light& l : map.lights)
             if (!(l.radius > 0) || !std::isfinite(l.position.x) || l.colour.x > 1 || l.colour.y > 1 || l.colour.z > 1)
                 std::abort();

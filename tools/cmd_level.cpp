@@ -142,7 +142,8 @@ void printMapStats(const char* file, Level& level, const BspBuildOptions& option
                 map.worldStartsSolid ? "solid" : "empty",
                 level.loaded.encoding == LevelTextEncoding::Bytes ? "" : ", read from UTF-16");
     std::printf("read time: %.3f ms\n", level.readMilliseconds);
-    std::printf("polygons read: %d\n", p.intoCsg + p.movers + p.slivers);
+    std::printf("polygons in brushes: %d\n", p.inBrushes);
+    std::printf("polygons read: %d\n", p.intoCsg + p.movers);
     std::printf("polygons skipped: %d\n", p.skippedBeforeCsg());
     std::printf("  builder brush: %d\n", p.builderBrush);
     std::printf("  volumes and other brush actors: %d%s%s%s\n", p.otherActors, b.otherActors.empty() ? "" : " (",

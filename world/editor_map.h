@@ -27,7 +27,9 @@ struct MapTexture {
 
 // Polygons counted by what became of them, for people to read.
 struct MapPolygonCounts {
-    int inBrushes = 0;  // every polygon of every brush-carrying actor
+    // Every polygon of every brush-carrying actor. With those outside any actor, they are
+    // those left out before the CSG, those that went into it and the movers'.
+    int inBrushes = 0;
     // Left out before the CSG:
     int builderBrush = 0;    // the editor's builder brush (CSG_Active)
     int otherActors = 0;     // volumes and other brush actors that are not geometry

@@ -246,7 +246,7 @@ TEST(LevelTool, StatsOfAnEditorsMap) {
     EXPECT_EQ(out.substr(0, out.find("read time: ")),
               "level: " + file + "\nformat: editor's map (Begin Map), the world starting solid\n");
     for (const char* line : {
-             "\npolygons read: 12\npolygons skipped: 6\n  builder brush: 6\n",
+             "\npolygons in brushes: 18\npolygons read: 12\npolygons skipped: 6\n  builder brush: 6\n",
              "\nbrushes: 1 add, 1 subtract, 0 semi-solid, 0 non-solid, 0 open or inside out (kept as sheets), 1 builder, "
              "0 intersect or deintersect, 0 movers\n",
              "\nCSG: 12 faces, 12 kept whole, 0 kept in part, 0 removed; 0 pieces made by cuts, 0 slivers left out\n",

@@ -531,6 +531,9 @@ TEST(EditorMapCounts, ActorsByClassAndPolygonsByCause) {
     EXPECT_EQ(map.polygonCounts.fewerThanThreeCorners, 1);
     EXPECT_EQ(map.polygonCounts.outsideActors, 1);
     EXPECT_EQ(map.polygonCounts.inBrushes, 13);
+    const MapPolygonCounts& c = map.polygonCounts;
+    EXPECT_EQ(c.inBrushes + c.outsideActors, c.skippedBeforeCsg() + c.intoCsg + c.movers);
+    EXPECT_EQ(c.intoCsg, c.keptWhole + c.keptInPart + c.removedByCsg);
     const std::vector<std::pair<std::string, int>> classes = {{"Brush", 2}, {"BlockingVolume", 1}, {"PlayerStart", 2}};
     EXPECT_EQ(map.actorClasses, classes);
 }
