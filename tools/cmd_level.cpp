@@ -1,5 +1,6 @@
-// ppltool level stats|dump FILE: what the level reader makes of a T3D file, and the BSP tree
-// built from it, with the demo's material table.
+// ppltool level stats|dump|tour FILE: what the level readers make of a T3D file (an editor's
+// map with its CSG, lights and start, or a plain level), the BSP tree built from it, with the
+// demo's material table, and the tour made for it.
 
 
 #include <chrono>
@@ -10,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "app/camera_path.h"
 #include "base/file_problem.h"
 #include "tools/commands.h"
 #include "world/bsp_tree.h"
 #include "world/demo_materials.h"
-#include "world/level_reader.h"
+#include "world/level_file.h"
+#include "world/map_tour.h"
 
 namespace {
 
@@ -23,12 +26,26 @@ void printUsage(FILE* out) {
     std::fprintf(out,
                  "usage: ppltool level stats [--exact] FILE\n"
                  "       ppltool level dump [--exact] FILE\n"
+                 "       ppltool level tour FILE OUT.pth\n"
                  "\n"
                  "stats  polygons read and skipped (and why), materials used, names that fell\n"
                  "       back to the first material, bounding box, BSP nodes, pieces made by\n"
-                 "       splits, tree depth, build time and the nodes of bounded choice\n"
+                 "       splits, tree depth, build time and the nodes of bounded choice; for an\n"
+                 "       editor's map also its brushes, what the CSG kept, its lights, its start\n"
+                 "       and the textures the material table lacks. Exits 1 when the file gives\n"
+                 "       no polygon, saying what it holds instead\n"
                  "dump   the built tree as JSON on standard output: {\"polygons\": [...],\n"
                  "       \"nodes\": [{\"polygon\", \"front\", \"back\"}, ...], \"root\"}, -1 for none\n"
+                 "tour   the tour made for a map without a path of its own, written as a camera\n"
+                 "       path: from the map's start (an editor's map's PlayerStart, else its first\n"
+                 "       light, else the centre of its box) to its lit places and back, every key in\n"
+                 "       open space and the curve between them clear of walls by the camera's\n"
+                 "       radius; it says how many keys and lit places it has\n"
+                 "\n"
+                 "A file with a CsgOper line, a light or a PlayerStart actor is an editor's map and\n"
+                 "is built as its editor builds it: brushes placed by Location, Rotation, scales and\n"
+                 "PrePivot, then added and subtracted in file order; any other file is read as a\n"
+                 "plain level. UTF-16 files read as UTF-8 ones do.\n"
                  "\n"
                  "The material table is the demo's, with the texture indices every file gets when all\n"
                  "load; the floors and the metal carry the specular flag, which the lighting paths\n"
@@ -49,15 +66,16 @@ BspBuildOptions buildOptions(bool exact) {
 }
 
 struct Level {
-    std::vector<Polygon> polygons;
-    LevelReadReport report;
+    LoadedLevel loaded;
     MaterialTable materials;
+    double readMilliseconds = 0;
 };
 
 bool readFile(const char* file, Level& level) {
     addDemoMaterials(level.materials, {});
-    TextTokenizer tokenizer;
-    const FileReadResult result = readLevel(tokenizer, file, level.polygons, level.materials, &level.report);
+    const auto start = std::chrono::steady_clock::now();
+    const FileReadResult result = readLevelFile(file, level.materials, level.loaded);
+    level.readMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (result != FileReadResult::Ok) {
         const std::string why = fileProblem(file);
         if (why.empty())
@@ -66,19 +84,118 @@ bool readFile(const char* file, Level& level) {
             std::fprintf(stderr, "ppltool level: cannot read %s: %s\n", file, why.c_str());
         return false;
     }
+    if (level.loaded.mapStatus == MapReadStatus::TooComplex) {
+        std::fprintf(stderr,
+                     "ppltool level: %s: the level is too complex: its CSG would cut more pieces or take more steps "
+                     "than a map may\n",
+                     file);
+        return false;
+    }
     return true;
 }
 
+// What a file that gives no polygon holds instead, on standard error.
+void sayWhatItHolds(const char* file, const LoadedLevel& level) {
+    std::string holds;
+    for (const auto& [name, count] : level.actorClasses)
+        holds += (holds.empty() ? "" : ", ") + name + " " + std::to_string(count);
+    std::fprintf(stderr, "ppltool level: %s gives no polygon to draw; it holds %s\n", file,
+                 holds.empty() ? "no actor" : ("actors " + holds).c_str());
+}
+
+void printBoundingBox(const std::vector<Polygon>& polygons) {
+    if (polygons.empty()) {
+        std::printf("bounding box: none\n");
+        return;
+    }
+    Vec3 lo = polygons[0].vertices[0], hi = lo;
+    for (const Polygon& p : polygons)
+        for (const Vec3& v : p.vertices) {
+            lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+            hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+        }
+    std::printf("bounding box: min %.9g %.9g %.9g max %.9g %.9g %.9g\n", double(lo.x), double(lo.y), double(lo.z),
+                double(hi.x), double(hi.y), double(hi.z));
+}
+
 // The tree, or false with the reason on standard error.
-bool buildTree(const char* file, Level& level, const BspBuildOptions& options, BspTree& tree) {
-    const BspBuildResult built = tree.build(std::move(level.polygons), options);
+bool buildTree(const char* file, std::vector<Polygon> polygons, const BspBuildOptions& options, BspTree& tree) {
+    const BspBuildResult built = tree.build(std::move(polygons), options);
     if (built) return true;
     std::fprintf(stderr, "ppltool level: %s cannot be used: %s\n", file, describeBspBuildFailure(built).c_str());
     return false;
 }
 
+bool printTree(const char* file, std::vector<Polygon> polygons, const BspBuildOptions& options) {
+    BspTree tree;
+    const auto start = std::chrono::steady_clock::now();
+    if (!buildTree(file, std::move(polygons), options, tree)) return false;
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    std::printf("BSP nodes: %d\n", tree.nodeCount());
+    std::printf("pieces made by splits: %d\n", tree.buildStats().piecesMade);
+    std::printf("tree depth: %d\n", tree.buildStats().depth);
+    std::printf("build time: %.3f ms\n", took.count());
+    std::printf("splitters chosen among %zu candidates (lists over %zu polygons): %d\n", options.boundedCandidates,
+                options.exactChoiceUpTo, tree.buildStats().boundedChoices);
+    return true;
+}
+
+std::string classList(const std::vector<std::pair<std::string, int>>& classes) {
+    std::string list;
+    for (const auto& [name, count] : classes) list += (list.empty() ? "" : ", ") + name + " " + std::to_string(count);
+    return list;
+}
+
+bool printMapStats(const char* file, Level& level, const BspBuildOptions& options) {
+    const EditorMap& map = level.loaded.map;
+    const MapPolygonCounts& p = map.polygonCounts;
+    const MapBrushCounts& b = map.brushCounts;
+    std::printf("level: %s\n", file);
+    std::printf("format: editor's map (%s), the world starting %s%s\n",
+                map.dialect == MapDialect::BeginMap ? "Begin Map" : "Begin Level",
+                map.worldStartsSolid ? "solid" : "empty",
+                level.loaded.encoding == LevelTextEncoding::Bytes ? "" : ", read from UTF-16");
+    std::printf("read time: %.3f ms\n", level.readMilliseconds);
+    std::printf("polygons in brushes: %d\n", p.inBrushes);
+    std::printf("polygons read: %d\n", p.intoCsg + p.movers);
+    std::printf("polygons skipped: %d\n", p.skippedBeforeCsg());
+    std::printf("  builder brush: %d\n", p.builderBrush);
+    std::printf("  volumes and other brush actors: %d%s%s%s\n", p.otherActors, b.otherActors.empty() ? "" : " (",
+                classList(b.otherActors).c_str(), b.otherActors.empty() ? "" : ")");
+    std::printf("  intersect and deintersect brushes: %d\n", p.editorOnlyCsg);
+    std::printf("  invisible and non-solid: %d\n", p.invisibleNonSolid);
+    std::printf("  fewer than three vertices: %d\n", p.fewerThanThreeCorners);
+    std::printf("  more than %zu vertices: %d\n", MaxPolygonCorners, p.tooManyCorners);
+    std::printf("  degenerate (no area, or not a number): %d\n", p.degenerate);
+    std::printf("  outside any actor: %d\n", p.outsideActors);
+    std::printf("  beyond %zu brushes or %zu polygons a brush: %d\n", MaxMapBrushes, MaxBrushPolygons, p.beyondLimits);
+    std::printf("brushes: %d add, %d subtract, %d semi-solid, %d non-solid, %d open or inside out (kept as sheets), "
+                "%d builder, %d intersect or deintersect, %d movers\n",
+                b.add, b.subtract, b.semiSolid, b.nonSolid, b.open, b.builder, b.editorOnly, b.movers);
+    std::printf("CSG: %d faces, %d kept whole, %d kept in part, %d removed; %zu pieces made by cuts, %d slivers "
+                "left out\n",
+                p.intoCsg, p.keptWhole, p.keptInPart, p.removedByCsg, map.csgPiecesMade, p.slivers);
+    std::printf("movers drawn where they stand: %d polygons\n", p.movers);
+    std::printf("polygons after CSG: %zu (%d drawn, %d invisible, for collision only)\n", level.loaded.polygons.size(),
+                p.drawn, p.collisionOnly);
+    const MapLightCounts& l = map.lightCounts;
+    std::printf("lights: %d (left out: %d of type none, %d dark, %d directional)\n", l.lights, l.typeNone, l.dark,
+                l.directional);
+    const MapStart& s = map.start;
+    std::printf("start: %s, at %.9g %.9g %.9g, pitch %.9g yaw %.9g roll %.9g\n", describeMapStart(s.source),
+                double(s.position.x), double(s.position.y), double(s.position.z), double(s.pitch), double(s.yaw),
+                double(s.roll));
+    std::printf("textures used: %zu, not in the material table (drawn with the first material): %d\n",
+                map.textures.size(), map.missingTextures());
+    for (const MapTexture& t : map.textures)
+        std::printf("  %s: %d%s\n", t.name.c_str(), t.polygons, t.inMaterialTable ? "" : " (missing)");
+    printBoundingBox(level.loaded.polygons);
+    return printTree(file, std::move(level.loaded.polygons), options);
+}
+
 bool printStats(const char* file, Level& level, const BspBuildOptions& options) {
-    const LevelReadReport& r = level.report;
+    if (level.loaded.format == LevelFormat::EditorMap) return printMapStats(file, level, options);
+    const LevelReadReport& r = level.loaded.plainReport;
     std::printf("level: %s\n", file);
     std::printf("polygons read: %d\n", r.polygonsRead);
     std::printf("polygons skipped: %d\n", r.skipped());
@@ -92,31 +209,8 @@ bool printStats(const char* file, Level& level, const BspBuildOptions& options) 
     std::printf("polygons before any Texture key (first material): %d\n", r.withoutTexture);
     std::printf("names that fell back to the first material: %zu\n", r.fallbackNames.size());
     for (const LevelReadReport::Fallback& f : r.fallbackNames) std::printf("  %s: %d\n", f.name.c_str(), f.polygons);
-
-    if (level.polygons.empty()) {
-        std::printf("bounding box: none\n");
-    } else {
-        Vec3 lo = level.polygons[0].vertices[0], hi = lo;
-        for (const Polygon& p : level.polygons)
-            for (const Vec3& v : p.vertices) {
-                lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
-                hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
-            }
-        std::printf("bounding box: min %.9g %.9g %.9g max %.9g %.9g %.9g\n", double(lo.x), double(lo.y),
-                    double(lo.z), double(hi.x), double(hi.y), double(hi.z));
-    }
-
-    BspTree tree;
-    const auto start = std::chrono::steady_clock::now();
-    if (!buildTree(file, level, options, tree)) return false;
-    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    std::printf("BSP nodes: %d\n", tree.nodeCount());
-    std::printf("pieces made by splits: %d\n", tree.buildStats().piecesMade);
-    std::printf("tree depth: %d\n", tree.buildStats().depth);
-    std::printf("build time: %.3f ms\n", took.count());
-    std::printf("splitters chosen among %zu candidates (lists over %zu polygons): %d\n", options.boundedCandidates,
-                options.exactChoiceUpTo, tree.buildStats().boundedChoices);
-    return true;
+    printBoundingBox(level.loaded.polygons);
+    return printTree(file, std::move(level.loaded.polygons), options);
 }
 
 // Shortest text that reads back to the same float; JSON has no infinities or NaN.
@@ -139,7 +233,7 @@ void putVector(const Vec3& v) {
 
 bool printDump(const char* file, Level& level, const BspBuildOptions& options) {
     BspTree tree;
-    if (!buildTree(file, level, options, tree)) return false;
+    if (!buildTree(file, std::move(level.loaded.polygons), options, tree)) return false;
     std::fputs("{\"polygons\": [", stdout);
     for (size_t i = 0; i < tree.polygons().size(); ++i) {
         const Polygon& p = tree.polygons()[i];
@@ -178,6 +272,45 @@ bool printDump(const char* file, Level& level, const BspBuildOptions& options) {
     return true;
 }
 
+// The start the demo takes: an editor's map's own, else the centre of the box.
+MapStart startOf(const LoadedLevel& level) {
+    if (level.format == LevelFormat::EditorMap) return level.map.start;
+    MapStart start;
+    if (level.polygons.empty()) return start;
+    Vec3 lo = level.polygons[0].vertices[0], hi = lo;
+    for (const Polygon& p : level.polygons)
+        for (const Vec3& v : p.vertices) {
+            lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+            hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+        }
+    start.position = (lo + hi) * 0.5f;
+    return start;
+}
+
+int writeTour(const char* file, Level& level, const char* out) {
+    const MapStart start = startOf(level.loaded);
+    BspTree tree;
+    if (!buildTree(file, std::move(level.loaded.polygons), {}, tree)) return 1;
+    const auto began = std::chrono::steady_clock::now();
+    const MapTour tour = makeMapTour(tree, start, level.loaded.map.lights);
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - began;
+    CameraPath path;
+    for (const TourKey& k : tour.keys) path.addKey(k.x, k.y, k.z, k.pitch, k.yaw, k.roll);
+    std::string error;
+    if (!path.save(out, &error)) {
+        std::fprintf(stderr, "ppltool level: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("tour: %zu keys, %d lit places (%d lights seen from nowhere the camera can go), from %s%s; "
+                "%zu points of open space flooded in %.3f ms%s\n",
+                tour.keys.size(), tour.litPlaces, tour.lightsUnreached, describeMapStart(start.source),
+                tour.startMoved ? ", moved out of the wall it stands in" : "", tour.latticePoints, took.count(),
+                tour.backAndForth ? "; no curve through them all kept clear of the walls within the key bound, so "
+                                    "it goes back and forth along one clear stretch"
+                                  : "");
+    return 0;
+}
+
 }  // namespace
 
 int runLevelCommand(int argc, char** argv) {
@@ -198,17 +331,25 @@ int runLevelCommand(int argc, char** argv) {
             words.push_back(argv[i]);
         }
     }
-    if (words.size() != 2 || (std::strcmp(words[0], "stats") && std::strcmp(words[0], "dump"))) {
+    const bool tour = words.size() == 3 && !std::strcmp(words[0], "tour");
+    if (!tour && (words.size() != 2 || (std::strcmp(words[0], "stats") && std::strcmp(words[0], "dump")))) {
         printUsage(stderr);
         return 2;
     }
     Level level;
     if (!readFile(words[1], level)) return 1;
-    const bool built = !std::strcmp(words[0], "stats") ? printStats(words[1], level, buildOptions(exact))
-                                                       : printDump(words[1], level, buildOptions(exact));
+    if (tour) return writeTour(words[1], level, words[2]);
+    const bool stats = !std::strcmp(words[0], "stats");
+    const bool nothing = level.loaded.polygons.empty();
+    const bool built = stats ? printStats(words[1], level, buildOptions(exact))
+                             : printDump(words[1], level, buildOptions(exact));
     if (!built) return 1;
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "ppltool level: cannot write the output\n");
+        return 1;
+    }
+    if (stats && nothing) {
+        sayWhatItHolds(words[1], level.loaded);
         return 1;
     }
     return 0;

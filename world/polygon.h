@@ -15,6 +15,7 @@ enum PolygonFlag : int {
     PolyTranslucent = 0x04,  // drawn in the second pass, alpha-blended
     PolySpecular = 0x10,     // asks for the specular formula where the lighting path has one
     PolyNonSolid = 0x20,     // ignored by collision and line of sight
+    PolyInvisible = 0x40,    // an editor's invisible face: in collision and line of sight, never drawn
 };
 
 // Where a polygon lies relative to a plane.

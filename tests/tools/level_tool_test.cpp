@@ -192,9 +192,106 @@ TEST(LevelTool, EmptyLevel) {
     std::string out;
     ASSERT_EQ(ppltool("level dump " + file, &out), 0);
     EXPECT_EQ(out, "{\"polygons\": [],\n\"nodes\": [],\n\"root\": -1}\n");
-    ASSERT_EQ(ppltool("level stats " + file, &out), 0);
+    // Nothing to draw is no success for stats, which says what the file holds instead.
+    ASSERT_EQ(ppltool("level stats " + file, &out), 1);
     EXPECT_NE(out.find("polygons read: 0\n"), std::string::npos);
     EXPECT_NE(out.find("bounding box: none\nBSP nodes: 0\n"), std::string::npos);
+    std::string said;
+    ASSERT_EQ(testing_paths::runCommand(testing_paths::program("ppltool") + " level stats " + file + " 2>&1 >/dev/null", &said), 1);
+    EXPECT_EQ(said, "ppltool level: " + file + " gives no polygon to draw; it holds no actor\n");
+}
+
+TEST(LevelTool, AFileOfLightsAndMeshesSaysWhatItHolds) {
+    const std::string file = writeLevel("Begin Map\nBegin Actor Class=Light Name=L\nEnd Actor\n"
+                                        "Begin Actor Class=StaticMeshActor Name=M\nEnd Actor\n"
+                                        "Begin Actor Class=Light Name=L2\nEnd Actor\nEnd Map\n");
+    std::string out;
+    ASSERT_EQ(testing_paths::runCommand(testing_paths::program("ppltool") + " level stats " + file + " 2>&1", &out), 1);
+    EXPECT_NE(out.find("\nlights: 2 (left out: 0 of type none, 0 dark, 0 directional)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("ppltool level: " + file + " gives no polygon to draw; it holds actors Light 2, StaticMeshActor 1\n"),
+              std::string::npos)
+        << out;
+}
+
+// A room with a pillar added in it, the builder brush, a light, a start and three textures.
+const std::string editorMap = [] {
+    auto box = [](const char* head, double lo, double hi, const char* texture) {
+        std::string text = std::string(head) + "   Begin Brush Name=M\n   Begin PolyList\n";
+        const double corners[6][4][3] = {
+            {{lo, lo, lo}, {lo, lo, hi}, {lo, hi, hi}, {lo, hi, lo}}, {{hi, hi, lo}, {hi, hi, hi}, {hi, lo, hi}, {hi, lo, lo}},
+            {{lo, hi, lo}, {lo, hi, hi}, {hi, hi, hi}, {hi, hi, lo}}, {{hi, lo, lo}, {hi, lo, hi}, {lo, lo, hi}, {lo, lo, lo}},
+            {{lo, hi, hi}, {lo, lo, hi}, {hi, lo, hi}, {hi, hi, hi}}, {{lo, lo, lo}, {lo, hi, lo}, {hi, hi, lo}, {hi, lo, lo}}};
+        for (const auto& face : corners) {
+            text += std::string("   Begin Polygon Texture=") + texture + "\n";
+            for (const auto& c : face) {
+                char line[100];
+                std::snprintf(line, sizeof line, "      Vertex %+013.6f,%+013.6f,%+013.6f\n", c[0], c[1], c[2]);
+                text += line;
+            }
+            text += "   End Polygon\n";
+        }
+        return text + "   End PolyList\n   End Brush\nEnd Actor\n";
+    };
+    return "Begin Map\n" + box("Begin Actor Class=Brush Name=Brush\n", -32, 32, "X.Builder") +
+           box("Begin Actor Class=Brush Name=Brush1\n   CsgOper=CSG_Subtract\n", -512, 512, "Pkg.Walls.rClfWl1a") +
+           box("Begin Actor Class=Brush Name=Brush2\n   CsgOper=CSG_Add\n", -64, 64, "Castle.Stone.GreyBlock") +
+           "Begin Actor Class=Light Name=Light0\n   Location=(X=200.000000)\n   LightRadius=7\nEnd Actor\n"
+           "Begin Actor Class=PlayerStart Name=PlayerStart0\n   Location=(X=-300.000000,Y=100.000000,Z=-400.000000)\n"
+           "   Rotation=(Yaw=16384)\nEnd Actor\nEnd Map\n";
+}();
+
+TEST(LevelTool, StatsOfAnEditorsMap) {
+    const std::string file = writeLevel(editorMap);
+    std::string out;
+    ASSERT_EQ(ppltool("level stats " + file, &out), 0) << out;
+    EXPECT_EQ(out.substr(0, out.find("read time: ")),
+              "level: " + file + "\nformat: editor's map (Begin Map), the world starting solid\n");
+    for (const char* line : {
+             "\npolygons in brushes: 18\npolygons read: 12\npolygons skipped: 6\n  builder brush: 6\n",
+             "\nbrushes: 1 add, 1 subtract, 0 semi-solid, 0 non-solid, 0 open or inside out (kept as sheets), 1 builder, "
+             "0 intersect or deintersect, 0 movers\n",
+             "\nCSG: 12 faces, 12 kept whole, 0 kept in part, 0 removed; 0 pieces made by cuts, 0 slivers left out\n",
+             "\npolygons after CSG: 12 (12 drawn, 0 invisible, for collision only)\n",
+             "\nlights: 1 (left out: 0 of type none, 0 dark, 0 directional)\n",
+             "\nstart: the map's first PlayerStart, at -300 -400 -100, pitch 0 yaw 180 roll 0\n",
+             "\ntextures used: 2, not in the material table (drawn with the first material): 1\n"
+             "  rClfWl1a: 6\n  GreyBlock: 6 (missing)\n",
+             "\nbounding box: min -512 -512 -512 max 512 512 512\n", "\nBSP nodes: "})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\nin\n" << out;
+}
+
+TEST(LevelTool, TourWritesACameraPathTheDemoReads) {
+    const std::string file = writeLevel(editorMap);
+    const std::string path = testing_paths::makeTempDir() + "/level.t3d.pth";
+    std::string out;
+    ASSERT_EQ(ppltool("level tour " + file + " " + path, &out), 0) << out;
+    EXPECT_EQ(out.rfind("tour: ", 0), 0u) << out;
+    EXPECT_NE(out.find(" keys, 1 lit places (0 lights seen from nowhere the camera can go), from the map's first "
+                       "PlayerStart"),
+              std::string::npos)
+        << out;
+    std::string keys;
+    ASSERT_EQ(ppltool("path info " + path, &keys), 0);
+    const int count = std::atoi(keys.c_str() + keys.find("keys: ") + 6);
+    EXPECT_GE(count, 2);
+    EXPECT_NE(out.find("tour: " + std::to_string(count) + " keys"), std::string::npos) << out;
+    EXPECT_EQ(ppltool("level tour " + file), 2);
+    EXPECT_EQ(ppltool("level tour " + file + " /nonexistent/dir/x.pth"), 1);
+}
+
+TEST(LevelTool, Utf16MapsReadAsUtf8Ones) {
+    std::string bytes = "\xFF\xFE";
+    for (char c : editorMap) {
+        bytes += c;
+        bytes += '\0';
+    }
+    const std::string file = writeLevel(bytes);
+    std::string out;
+    ASSERT_EQ(ppltool("level stats " + file, &out), 0) << out;
+    EXPECT_NE(out.find("format: editor's map (Begin Map), the world starting solid, read from UTF-16\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\npolygons after CSG: 12 "), std::string::npos) << out;
 }
 
 TEST(LevelTool, LargeListsChooseAmongFewUnlessExact) {

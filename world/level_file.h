@@ -1,0 +1,34 @@
+#pragma once
+// A level file of either kind, read as its maker built it: an editor's map (world/editor_map.h)
+// with its CSG, lights and start, or any other file, the demo's own levels among them, by the
+// plain reader exactly as ever. UTF-16 text reads as UTF-8 does.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "world/editor_map.h"
+#include "world/level_reader.h"
+#include "world/level_text.h"
+
+enum class LevelFormat { Plain, EditorMap };
+
+struct LoadedLevel {
+    LevelFormat format = LevelFormat::Plain;
+    LevelTextEncoding encoding = LevelTextEncoding::Bytes;
+    std::vector<Polygon> polygons;  // for an editor's map, map.polygonTexture is parallel to it
+    LevelReadReport plainReport;    // the plain reader's, for a plain file
+    EditorMap map;                  // for an editor's map: all but its polygons
+    MapReadStatus mapStatus = MapReadStatus::Ok;
+    // The actors of a file that gives no polygon, by class, to say what it holds instead.
+    std::vector<std::pair<std::string, int>> actorClasses;
+};
+
+// Reads and parses the file. Not Ok only when it cannot be read (or its UTF-16 text converts
+// to more than MaxLevelFileBytes): nothing is parsed then.
+FileReadResult readLevelFile(const char* path, const MaterialTable& materials, LoadedLevel& level,
+                             const MapReadOptions& options = {});
+
+// The same from text already in memory.
+void parseLevelText(const std::string& text, const MaterialTable& materials, LoadedLevel& level,
+                    const MapReadOptions& options = {});
