@@ -589,6 +589,50 @@ TEST(SceneLoading, APathTheDriverCannotDoIsRefusedOrReplacedByAuto) {
     EXPECT_EQ(replaced.scene->lightingPath(), LightingPath::FragmentShader);
 }
 
+// Both GLSL paths draw from the level's vertex buffers: when GL refuses them, neither can
+// run, whether auto, P or a tool asks for it, and auto says why it took the next path.
+TEST(SceneLoading, RefusedVertexBuffersLeaveNeitherGlslPath) {
+    const std::string why = "vertex buffers refused: the vertex buffer did not fit (GL_OUT_OF_MEMORY)";
+    RunDirectory files;
+    SceneOptions options;
+    options.runDirectory = files.run();
+    options.lookup = RecordingGl::lookup;
+    {
+        RecordingGl recording(std::string(AllRequiredExtensions) + " GL_ATI_fragment_shader");
+        recording.answerVersions("2.1 Mesa 7.0.4", "1.20");
+        recording.raiseErrorAfter("glBufferData", GL_OUT_OF_MEMORY);
+        SceneLoad loaded = Scene::load(options);
+        ASSERT_TRUE(loaded.scene);
+        Scene& scene = *loaded.scene;
+        EXPECT_EQ(loaded.lighting.path, LightingPath::FragmentShader);
+        EXPECT_EQ(loaded.lighting.reason, why);
+        for (const LightingPath glsl : {LightingPath::Glsl, LightingPath::GlslFull}) {
+            SCOPED_TRACE(lightingPathName(glsl));
+            EXPECT_FALSE(scene.setLightingPath(glsl, "asked for"));
+            EXPECT_EQ(scene.lightingPath(), LightingPath::FragmentShader);
+        }
+        // P goes round the combiner paths alone.
+        LightingPath next = scene.lightingPath();
+        for (int press = 0; press < 4; ++press) {
+            next = nextLightingPath(next, scene.lightingPaths().support);
+            EXPECT_TRUE(next == LightingPath::FragmentShader || next == LightingPath::TextureEnv)
+                << lightingPathName(next);
+        }
+    }
+    for (const LightingPath glsl : {LightingPath::Glsl, LightingPath::GlslFull}) {
+        SCOPED_TRACE(lightingPathName(glsl));
+        RecordingGl recording(std::string(AllRequiredExtensions) + " GL_ATI_fragment_shader");
+        recording.answerVersions("2.1 Mesa 7.0.4", "1.20");
+        recording.raiseErrorAfter("glBufferData", GL_OUT_OF_MEMORY);
+        options.lighting = glsl;
+        options.requireRequestedLighting = true;
+        const SceneLoad refused = Scene::load(options);
+        EXPECT_FALSE(refused.scene);
+        EXPECT_TRUE(refused.lighting.requestRefused);
+        EXPECT_EQ(refused.lighting.refusal, std::string(lightingPathName(glsl)) + " cannot run: " + why);
+    }
+}
+
 TEST(SceneLoading, AMissingRequiredExtensionStopsBeforeAnythingIsMade) {
     // Everything required but the dot3 texture environment.
     RecordingGl recording(

@@ -149,6 +149,37 @@ TEST_F(GlslWorldRecording, ASecondFrameSendsOnlyWhatChanged) {
     EXPECT_EQ(recording.count("glUseProgram"), 3u);
 }
 
+// A polygon takes one draw for up to four lights; more take a light-sum draw per group of
+// four and one colour draw.
+TEST_F(GlslWorldRecording, ThePolygonsDrawsFollowItsLightCount) {
+    std::vector<Polygon> wall;
+    generated_levels::addRect(wall, {-100, -50, -200}, {0, 50, -200}, Vec3(0, 0, 1));
+    wall.back().diffuseTexture = Diffuse;
+    wall.back().bumpTexture = Bump;
+    BspTree one;
+    one.build(wall);
+    std::string failure;
+    std::unique_ptr<GlslWorld> oneWorld = GlslWorld::build(one, failure);
+    ASSERT_TRUE(oneWorld) << failure;
+    const LightPasses passes(LightingPath::Glsl, paths, oneWorld.get());
+    const struct {
+        int lights;
+        uint32_t draws, lightDraws;
+    } rows[] = {{1, 1, 1}, {3, 1, 1}, {4, 1, 1}, {5, 3, 2}, {8, 3, 2}, {9, 4, 3}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.lights);
+        std::vector<Light> reaching;
+        for (int i = 0; i < row.lights; ++i) reaching.push_back(lightAt({float(-60 + 2 * i), 0, -150}, 80));
+        recording.clear();
+        FrameCounters counters;
+        drawLitWorld(one, 0, {0, 0, 0}, AlongMinusZ, *renderer, reaching, passes, &counters);
+        EXPECT_EQ(counters.lightPasses, uint32_t(row.lights));
+        EXPECT_EQ(counters.drawCalls, row.draws);
+        EXPECT_EQ(counters.lightDraws, row.lightDraws);
+        EXPECT_EQ(recording.count("glDrawElements"), row.draws);
+    }
+}
+
 // The translucent pass is the combiner path's, polygon by polygon.
 TEST_F(GlslWorldRecording, TheTranslucentPassDrawsPolygonByPolygon) {
     std::vector<Polygon> pane;

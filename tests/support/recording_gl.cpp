@@ -85,7 +85,9 @@ void uniform3fv(GLint location, GLsizei count, const GLfloat* v) { uniformValues
 
 GLuint createShader(GLenum stage) {
     RecordingGl::active().record("glCreateShader", {double(stage)});
-    return RecordingGl::active().nextNames("glCreateShader", 1);
+    const GLuint shader = RecordingGl::active().nextNames("glCreateShader", 1);
+    RecordingGl::active().keepShaderStage(shader, stage);
+    return shader;
 }
 
 GLuint createProgram() {
@@ -295,8 +297,17 @@ void RecordingGl::failLink(GLuint program, const std::string& log) { linkFailure
 
 void RecordingGl::lackUniform(const std::string& name) { uniformLocations_[name] = -1; }
 
+std::vector<std::string> RecordingGl::shaderSources() const {
+    std::vector<std::string> sources;
+    for (const ShaderText& shader : compiledShaders_) sources.push_back(shader.source);
+    return sources;
+}
+
+void RecordingGl::keepShaderStage(GLuint shader, GLenum stage) { shaderStages_[shader] = stage; }
+
 void RecordingGl::keepShaderSource(GLuint shader, std::string source) {
-    shaderSources_.push_back(source);
+    const auto stage = shaderStages_.find(shader);
+    compiledShaders_.push_back({stage == shaderStages_.end() ? GLenum(0) : stage->second, source});
     shaderText_[shader] = std::move(source);
 }
 

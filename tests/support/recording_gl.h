@@ -65,8 +65,14 @@ public:
     // Uniform names the programs do not have: their location is -1. Every other name gets
     // a location of its own, the same in every program.
     void lackUniform(const std::string& name);
-    // The sources given to glShaderSource, in order.
-    const std::vector<std::string>& shaderSources() const { return shaderSources_; }
+    // The sources given to glShaderSource, in order, each with the stage its shader was
+    // created for (GL_VERTEX_SHADER, GL_FRAGMENT_SHADER).
+    struct ShaderText {
+        GLenum stage;
+        std::string source;
+    };
+    const std::vector<ShaderText>& compiledShaders() const { return compiledShaders_; }
+    std::vector<std::string> shaderSources() const;
 
     const std::vector<GlCall>& calls() const { return calls_; }
     void clear() { calls_.clear(); }
@@ -90,6 +96,7 @@ public:
     GLuint nextNames(const char* generator, GLsizei count);
     const GLubyte* extensionString() const { return reinterpret_cast<const GLubyte*>(extensions_.c_str()); }
     const GLubyte* versionString(GLenum name) const;
+    void keepShaderStage(GLuint shader, GLenum stage);
     void keepShaderSource(GLuint shader, std::string source);
     bool compiles(GLuint shader) const;
     bool links(GLuint program) const;
@@ -113,6 +120,7 @@ private:
     std::vector<std::pair<std::string, std::string>> compileFailures_;  // marker, log
     std::map<GLuint, std::string> linkFailures_;                        // program (0: all), log
     std::map<GLuint, std::string> shaderText_;
-    std::vector<std::string> shaderSources_;
+    std::map<GLuint, GLenum> shaderStages_;
+    std::vector<ShaderText> compiledShaders_;
     std::map<std::string, GLint, std::less<>> uniformLocations_;
 };
