@@ -112,7 +112,7 @@ void ToolScene::drawLabel(const std::string& text) {
     renderer.requestModes(Replace);
     renderer.requestBlend(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     renderer.apply();
-    drawOverlayText(text, 0.02f, 0.02f, 0.06f, 0.08f);
+    drawOverlayText(renderer, text, 0.02f, 0.02f, 0.06f, 0.08f);
 }
 
 void ToolScene::present() { window_->swapBuffers(); }

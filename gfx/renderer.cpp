@@ -240,6 +240,27 @@ void Renderer::applyDepthFunction(GLenum function) {
     if (valueChanges(currentDepthFunction_, function)) gl.glDepthFunc(function);
 }
 
+void Renderer::applyMatrices(const Mat4& projection, const Mat4& modelview) {
+    if (matrixChanges(currentProjection_, projection)) {
+        gl.glMatrixMode(GL_PROJECTION);
+        gl.glLoadMatrixf(projection.data());
+    }
+    if (matrixChanges(currentModelview_, modelview)) {
+        gl.glMatrixMode(GL_MODELVIEW);
+        gl.glLoadMatrixf(modelview.data());
+    }
+}
+
+bool Renderer::matrixChanges(Mat4& current, const Mat4& wanted) {
+    if (cache_ == StateCache::On && current == wanted) {
+        ++counters_.callsSkipped;
+        return false;
+    }
+    current = wanted;
+    ++counters_.callsSent;
+    return true;
+}
+
 bool Renderer::valueChanges(GLenum& current, GLenum wanted) {
     if (cache_ == StateCache::On && current == wanted) {
         ++counters_.callsSkipped;

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/matrix.h"
 #include "gfx/texture_registry.h"
 #include "image/image.h"
 
@@ -49,10 +50,10 @@ inline constexpr int SpecularBumpProgram = 0;
 struct RenderStateCounters {
     uint64_t applies = 0;
     uint64_t callsSent = 0;     // GL state calls sent: binds, enables, disables, texture env, program,
-                                // GLSL program, blend, colour (unit switches included)
+                                // GLSL program, blend, colour, matrices (unit switches included)
     uint64_t callsSkipped = 0;  // requested state found already set in the cache: no call. One per
                                 // piece: a unit's texture, a unit's mode, the program, the blend
-                                // factors, blending on, the colour. Requests for nothing that is on
+                                // factors, blending on, the colour, a matrix. Requests for nothing that is on
                                 // count nothing.
 };
 
@@ -126,6 +127,10 @@ public:
     // what was last sent through here; unknown at the start.
     void applyDepthMask(bool write);
     void applyDepthFunction(GLenum function);
+    // The fixed-function stages' projection and modelview matrices, loaded only when either
+    // differs from what was last loaded through here; unknown at the start. GLSL programs
+    // take theirs as uniforms and ignore these.
+    void applyMatrices(const Mat4& projection, const Mat4& modelview);
 
     // Releases the units, each selected first, and deletes every GL texture. The program and
     // blending stay as they are; an apply without requests before it releases them too.
@@ -171,6 +176,7 @@ private:
     bool colourChanges(const std::array<float, 4>& colour);
     // The same for one remembered value, such as the depth function.
     bool valueChanges(GLenum& current, GLenum wanted);
+    bool matrixChanges(Mat4& current, const Mat4& wanted);
 
     StateCache cache_;
     // Programs before textures: members go in reverse, so the textures are deleted first.
@@ -198,6 +204,13 @@ private:
     static constexpr GLenum UnknownDepthState = ~0u;
     GLenum currentDepthMask_ = UnknownDepthState;
     GLenum currentDepthFunction_ = UnknownDepthState;
+    static Mat4 unknownMatrix() {
+        Mat4 unknown;
+        unknown.m.fill(NAN);
+        return unknown;
+    }
+    Mat4 currentProjection_ = unknownMatrix();
+    Mat4 currentModelview_ = unknownMatrix();
     RenderStateCounters counters_;
     // What GL holds whatever is enabled: a disabled target keeps its binding, a unit left in
     // Modulate keeps its combine settings and a disabled program kind keeps its program. So

@@ -24,6 +24,7 @@ ShaderSource variant(const char* file, const std::string& defines, const std::st
 }
 
 constexpr ShaderAttribute attributes[] = {
+    {PositionAttribute, "position"},
     {ColourCoordinatesAttribute, "colourCoordinates"},
     {FrameUAttribute, "frameU"},
     {FrameVAttribute, "frameV"},
@@ -58,7 +59,8 @@ int build(Renderer& renderer, const GlslProgramSource& source, std::string& fail
         if (location >= 0) gl2.glUniform1i(location, s.unit);
     }
     // Every uniform a draw sets, asked now: frames then ask GL nothing.
-    for (const char* uniform : {"lightPosition", "lightScale", "lightColour", "eye"}) made.uniformLocation(uniform);
+    for (const char* uniform : {"viewProjection", "lightPosition", "lightScale", "lightColour", "eye"})
+        made.uniformLocation(uniform);
     return index;
 }
 

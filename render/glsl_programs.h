@@ -25,7 +25,8 @@ enum class GlslFormula {
 };
 inline constexpr int GlslFormulaCount = 3;
 
-// Generic attribute locations; the position is the conventional gl_Vertex.
+// Generic attribute locations.
+inline constexpr GLuint PositionAttribute = 0;
 inline constexpr GLuint ColourCoordinatesAttribute = 1;
 inline constexpr GLuint FrameUAttribute = 2;
 inline constexpr GLuint FrameVAttribute = 3;

@@ -10,6 +10,7 @@
 #include "gfx/renderer.h"
 #include "gfx/shader_program.h"
 #include "render/frame_counters.h"
+#include "render/view.h"
 #include "world/bsp_tree.h"
 #include "world/light.h"
 #include "world/polygon.h"
@@ -93,10 +94,10 @@ int GlslWorld::fullPathTexture(int texture) const {
     return fullPathTextures_[size_t(texture)];
 }
 
-void GlslWorld::drawOpaque(const BspTree& tree, const Vec3& eye, const Frustum& frustum,
-                           std::span<const Light> lights, Renderer& renderer, const GlslPrograms& programs,
-                           const GlslFormulaChoice& choice, FrameCounters& counters) {
-    planner_.plan(tree, eye, frustum, lights, choice, plan_);
+void GlslWorld::drawOpaque(const BspTree& tree, const View& view, std::span<const Light> lights,
+                           Renderer& renderer, const GlslPrograms& programs, const GlslFormulaChoice& choice,
+                           FrameCounters& counters) {
+    planner_.plan(tree, view.eye, view.frustum, lights, choice, plan_);
     counters.nodesVisited += plan_.nodesVisited;
     counters.polygonsDrawn += uint32_t(plan_.polygons.size());
     counters.lightPasses += plan_.lightInteractions;
@@ -109,13 +110,12 @@ void GlslWorld::drawOpaque(const BspTree& tree, const Vec3& eye, const Frustum& 
         frameIndices_.insert(frameIndices_.end(), first, first + indexCount_[polygon]);
     }
     gl2.glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    gl.glVertexPointer(3, GL_FLOAT, Stride, offsetPointer(offsetof(GlslVertex, position)));
-    gl.glEnableClientState(GL_VERTEX_ARRAY);
     const struct {
         GLuint location;
         GLint size;
         size_t offset;
     } attributes[] = {
+        {PositionAttribute, 3, offsetof(GlslVertex, position)},
         {ColourCoordinatesAttribute, 2, offsetof(GlslVertex, colourCoordinates)},
         {FrameUAttribute, 3, offsetof(GlslVertex, frameU)},
         {FrameVAttribute, 3, offsetof(GlslVertex, frameV)},
@@ -136,12 +136,11 @@ void GlslWorld::drawOpaque(const BspTree& tree, const Vec3& eye, const Frustum& 
     for (const GlslBatch& batch : plan_.batches) {
         size_t count = 0;
         for (uint32_t i = batch.first; i < batch.first + batch.count; ++i) count += indexCount_[plan_.polygons[i]];
-        drawBatch(batch, offset, count, lights, eye, renderer, programs, choice.full, counters);
+        drawBatch(batch, offset, count, lights, view, renderer, programs, choice.full, counters);
         offset += count;
     }
 
     for (const auto& a : attributes) gl2.glDisableVertexAttribArray(a.location);
-    gl.glDisableClientState(GL_VERTEX_ARRAY);
     gl2.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     gl2.glBindBuffer(GL_ARRAY_BUFFER, 0);
     // The opaque pass goes to the driver now: one that rasterises on threads of its own starts
@@ -180,22 +179,35 @@ void GlslWorld::setLights(Renderer& renderer, int program, int slots, std::span<
     if (eyeAt >= 0) gl2.glUniform3f(eyeAt, eye.x, eye.y, eye.z);
 }
 
+void GlslWorld::useProgram(Renderer& renderer, int program, const View& view) {
+    renderer.requestShaderProgram(program);
+    renderer.apply();
+    if (size_t(program) >= programMatrices_.size()) {
+        Mat4 unknown;
+        unknown.m.fill(NAN);
+        programMatrices_.resize(size_t(program) + 1, unknown);
+    }
+    if (programMatrices_[size_t(program)] == view.viewProjection) return;
+    programMatrices_[size_t(program)] = view.viewProjection;
+    gl2.glUniformMatrix4fv(renderer.shaderProgram(program)->uniformLocation("viewProjection"), 1, GL_FALSE,
+                           view.viewProjection.data());
+}
+
 void GlslWorld::drawBatch(const GlslBatch& batch, size_t offset, size_t count, std::span<const Light> lights,
-                          const Vec3& eye, Renderer& renderer, const GlslPrograms& programs, bool full,
+                          const View& view, Renderer& renderer, const GlslPrograms& programs, bool full,
                           FrameCounters& counters) {
+    const Vec3& eye = view.eye;
     const int diffuse = full ? fullPathTexture(batch.diffuseTexture) : batch.diffuseTexture;
     switch (batch.kind) {
     case GlslBatchKind::Black:
         requestUnits(renderer, {KeepUnit, KeepUnit, KeepUnit, KeepUnit});
-        renderer.requestShaderProgram(programs.black);
-        renderer.apply();
+        useProgram(renderer, programs.black, view);
         drawIndices(offset, count, counters);
         counters.blackFills += batch.count;
         return;
     case GlslBatchKind::Unlit:
         requestUnits(renderer, {KeepUnit, KeepUnit, KeepUnit, diffuse});
-        renderer.requestShaderProgram(programs.colour);
-        renderer.apply();
+        useProgram(renderer, programs.colour, view);
         drawIndices(offset, count, counters);
         return;
     case GlslBatchKind::Lit: break;
@@ -211,8 +223,7 @@ void GlslWorld::drawBatch(const GlslBatch& batch, size_t offset, size_t count, s
     if (all.size() <= size_t(GlslLightsPerDraw)) {
         const int program = programs.litProgram(formula, int(all.size()));
         requestUnits(renderer, units);
-        renderer.requestShaderProgram(program);
-        renderer.apply();
+        useProgram(renderer, program, view);
         setLights(renderer, program, int(all.size()), lights, all, eye, full);
         drawIndices(offset, count, counters);
         ++counters.lightDraws;
@@ -223,17 +234,15 @@ void GlslWorld::drawBatch(const GlslBatch& batch, size_t offset, size_t count, s
     const int program = programs.lightSumProgram(formula);
     for (size_t first = 0; first < all.size(); first += GlslLightsPerDraw) {
         requestUnits(renderer, units);
-        renderer.requestShaderProgram(program);
         if (first > 0) renderer.requestBlend(GL_ONE_MINUS_DST_COLOR, GL_ONE);
-        renderer.apply();
+        useProgram(renderer, program, view);
         setLights(renderer, program, GlslLightsPerDraw, lights,
                   all.subspan(first, std::min(all.size() - first, size_t(GlslLightsPerDraw))), eye, full);
         drawIndices(offset, count, counters);
         ++counters.lightDraws;
     }
     requestUnits(renderer, {KeepUnit, KeepUnit, KeepUnit, diffuse});
-    renderer.requestShaderProgram(programs.colour);
     renderer.requestBlend(GL_DST_COLOR, GL_SRC_COLOR);
-    renderer.apply();
+    useProgram(renderer, programs.colour, view);
     drawIndices(offset, count, counters);
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/matrix.h"
 #include "base/vector_math.h"
 #include "render/glsl_frame_plan.h"
 #include "render/glsl_programs.h"
@@ -22,8 +23,8 @@
 class BspTree;
 class Renderer;
 struct FrameCounters;
-struct Frustum;
 struct Light;
+struct View;
 
 class GlslWorld {
 public:
@@ -41,9 +42,8 @@ public:
 
     // Draws pass 0 of the lit world (the opaque polygons) with the tree as built, adding
     // what it sent to counters. The depth test and function are the frame's.
-    void drawOpaque(const BspTree& tree, const Vec3& eye, const Frustum& frustum, std::span<const Light> lights,
-                    Renderer& renderer, const GlslPrograms& programs, const GlslFormulaChoice& choice,
-                    FrameCounters& counters);
+    void drawOpaque(const BspTree& tree, const View& view, std::span<const Light> lights, Renderer& renderer,
+                    const GlslPrograms& programs, const GlslFormulaChoice& choice, FrameCounters& counters);
 
     // The plan of the last frame drawn, for tests.
     const GlslFramePlan& lastPlan() const { return plan_; }
@@ -51,8 +51,11 @@ public:
 private:
     GlslWorld() = default;
     void drawBatch(const GlslBatch& batch, size_t indexOffset, size_t indexCount, std::span<const Light> lights,
-                   const Vec3& eye, Renderer& renderer, const GlslPrograms& programs, bool full,
+                   const View& view, Renderer& renderer, const GlslPrograms& programs, bool full,
                    FrameCounters& counters);
+    // Binds program through the renderer (with the requests made before) and gives it the
+    // frame's matrix when it does not hold it yet.
+    void useProgram(Renderer& renderer, int program, const View& view);
     // Requests the units' textures (-1 none); units of a program that reads none keep theirs.
     void requestUnits(Renderer& renderer, const std::array<int, 4>& units);
     // The uniforms of a lit program of slots lights: the chosen ones, padded when fewer.
@@ -71,4 +74,6 @@ private:
     GlslFramePlan plan_;
     std::vector<GLuint> frameIndices_;
     std::array<int, 4> units_{-1, -1, -1, -1};
+    // Per renderer shader program, the view-projection matrix it was last given.
+    std::vector<Mat4> programMatrices_;
 };

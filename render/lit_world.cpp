@@ -5,23 +5,25 @@
 #include "render/glsl_world.h"
 #include "render/light_pass.h"
 #include "render/lit_polygon.h"
+#include "render/view.h"
 #include "render/visibility.h"
 #include "world/bsp_tree.h"
 #include "world/light.h"
 
-void drawLitWorld(const BspTree& tree, int pass, const Vec3& eye, const Frustum& frustum, Renderer& renderer,
-                  std::span<const Light> lights, const LightPasses& passes, FrameCounters* counters) {
+void drawLitWorld(const BspTree& tree, int pass, const View& view, Renderer& renderer, std::span<const Light> lights,
+                  const LightPasses& passes, FrameCounters* counters) {
     FrameCounters unused;
     FrameCounters& count = counters ? *counters : unused;
     const RenderStateCounters before = renderer.counters();
     if (GlslWorld* glsl = passes.glslWorld(); glsl && pass == 0) {
-        glsl->drawOpaque(tree, eye, frustum, lights, renderer, passes.glslPrograms(), passes.glslFormulas(), count);
+        glsl->drawOpaque(tree, view, lights, renderer, passes.glslPrograms(), passes.glslFormulas(), count);
     } else {
+        renderer.applyMatrices(view.projection, view.view);
         walkVisible(
-            tree, pass, eye, frustum,
+            tree, pass, view.eye, view.frustum,
             [&](int n) {
                 const Polygon& polygon = tree.polygonOf(n);
-                drawLitPolygon(polygon, eye, renderer, lights, passes.forPolygon(polygon), count);
+                drawLitPolygon(polygon, view.eye, renderer, lights, passes.forPolygon(polygon), count);
             },
             count.nodesVisited);
     }

@@ -10,7 +10,8 @@
 #include "app/scene.h"
 #include "app/tool_scene.h"
 #include "render/glsl_world.h"
-#include "render/view_frustum.h"
+#include "app/scene_frame.h"
+#include "render/view.h"
 #include "render/visibility.h"
 #include "tests/support/test_paths.h"
 #include "world/light.h"
@@ -38,9 +39,11 @@ TEST(GlslTour, EveryFramesLightListsAreThePerPolygonOnes) {
     size_t lit = 0, interactions = 0;
     for (int frame = 0; frame < 1000; ++frame) {
         SCOPED_TRACE(frame);
+        // What the frame draws with: the frustum of the pose it starts at, the moved camera as
+        // the eye, the lights as animated for it.
+        const Frustum viewFrustum =
+            View(sceneProjection(64.0 / 48.0), viewMatrix(tool->view.camera), {}).frustum;
         tool->render(clock.tick());
-        // What the frame drew with: the moved camera, the frustum it read back, the lights as
-        // animated for it.
         const Vec3 eye = tool->view.camera.position;
         std::map<uint32_t, std::vector<int>> expected;
         uint32_t nodes = 0;

@@ -389,10 +389,9 @@ TEST_F(SceneOnMesa, TheFrameFillsTheDrawableItIsToldOf) {
     // Nothing of the overlay is drawn, so the frame's projection is still loaded.
     float projection[16];
     gl.glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    float expected[16];
-    perspectiveMatrix(expected, 75, double(Width) / Height, 1, 32000);
-    EXPECT_FLOAT_EQ(projection[0], expected[0]);
-    EXPECT_FLOAT_EQ(projection[5], expected[5]);
+    const Mat4 expected = sceneProjection(double(Width) / Height);
+    EXPECT_FLOAT_EQ(projection[0], expected.m[0]);
+    EXPECT_FLOAT_EQ(projection[5], expected.m[5]);
     const std::vector<unsigned char> pixels = context.readPixels();
     testing_pictures::savePicture("scene-drawable-320x240-for-200x100", pixels, Width, Height);
     // Outside the corner the settings' size would cover: the top rows and the right columns.
@@ -444,10 +443,33 @@ TEST_F(SceneOnMesa, TheProjectionIsTheClassicPerspective) {
         gluPerspective(75, aspect, 1, 32000);
         float expected[16];
         gl.glGetFloatv(GL_PROJECTION_MATRIX, expected);
-        float ours[16];
-        perspectiveMatrix(ours, 75, aspect, 1, 32000);
-        for (int i = 0; i < 16; ++i)
-            EXPECT_NEAR(ours[i], expected[i], 1e-6 * std::max(1.0f, std::fabs(expected[i]))) << i;
+        const Mat4 ours = sceneProjection(aspect);
+        for (size_t i = 0; i < 16; ++i)
+            EXPECT_NEAR(ours.m[i], expected[i], 1e-6 * std::max(1.0f, std::fabs(expected[i]))) << i;
+    }
+}
+
+// The camera's view, made by our maths, is the matrix the driver's own glRotatef, glScalef
+// and glTranslatef make of the pose, so that a picture does not move: the same to the last
+// bits on Mesa, and within float rounding anywhere.
+TEST_F(SceneOnMesa, TheViewIsTheDriversRotationsOfThePose) {
+    const CameraPose poses[] = {{{0, 0, 0}, 0, 0, 0},
+                                {{12.5f, -300, 1440}, 17.25f, -123.5f, 3},
+                                {{-812, 45, -1999}, -89.9f, 721.1f, -45},
+                                {{3000, 3000, -3000}, 405, -0.01f, 180}};
+    for (const CameraPose& pose : poses) {
+        gl.glMatrixMode(GL_MODELVIEW);
+        gl.glLoadIdentity();
+        gl.glRotatef(pose.roll, 0, 0, 1);
+        gl.glRotatef(pose.pitch, 1, 0, 0);
+        gl.glRotatef(pose.yaw, 0, 1, 0);
+        gl.glScalef(1, 1, -1);
+        gl.glTranslatef(-pose.position.x, -pose.position.y, -pose.position.z);
+        float driver[16];
+        gl.glGetFloatv(GL_MODELVIEW_MATRIX, driver);
+        const Mat4 ours = viewMatrix(pose);
+        for (size_t i = 0; i < 16; ++i)
+            EXPECT_NEAR(ours.m[i], driver[i], 1e-6 * std::max(1.0f, std::fabs(driver[i]))) << i;
     }
 }
 

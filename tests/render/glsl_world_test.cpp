@@ -28,7 +28,7 @@ namespace {
 using render_testing::lightAt;
 
 // A 90-degree view from the origin along -z, as far as 10000.
-const Frustum AlongMinusZ = render_testing::viewAlongMinusZ(90, 10000);
+const View AlongMinusZ = render_testing::viewFromOrigin(90, 10000);
 
 using Calls = std::vector<GlCall>;
 
@@ -82,7 +82,7 @@ TEST_F(GlslWorldRecording, BuffersOnceThenPerFrameTheIndicesAndADrawPerBatch) {
 
     const LightPasses passes(LightingPath::Glsl, paths, world.get());
     FrameCounters counters;
-    drawLitWorld(tree, 0, {0, 0, 0}, AlongMinusZ, *renderer, lights, passes, &counters);
+    drawLitWorld(tree, 0, AlongMinusZ, *renderer, lights, passes, &counters);
     // The frame's indices: both walls' two triangles.
     EXPECT_EQ(recording.named("glBufferData"),
               Calls{glCall("glBufferData", GL_ELEMENT_ARRAY_BUFFER, 12 * sizeof(GLuint), 0, GL_STREAM_DRAW)});
@@ -107,8 +107,10 @@ TEST_F(GlslWorldRecording, BuffersOnceThenPerFrameTheIndicesAndADrawPerBatch) {
     EXPECT_EQ(names[names.size() - 2], "glBindBuffer");
     // Then handed to the driver, before the translucent pass and what follows.
     EXPECT_EQ(names[names.size() - 1], "glFlush");
-    EXPECT_EQ(recording.count("glDisableVertexAttribArray"), 4u);
-    EXPECT_EQ(recording.count("glDisableClientState"), 1u);
+    // Generic attributes only, the position among them: no fixed-function arrays.
+    EXPECT_EQ(recording.count("glDisableVertexAttribArray"), 5u);
+    EXPECT_EQ(recording.count("glEnableClientState"), 0u);
+    EXPECT_EQ(recording.count("glVertexPointer"), 0u);
 
     // The light colours, clamped: the near wall's light, the far wall's first four, then its
     // last two and two black ones.
@@ -139,9 +141,17 @@ TEST_F(GlslWorldRecording, BuffersOnceThenPerFrameTheIndicesAndADrawPerBatch) {
 // The next frame uploads its indices again and sends no program or texture already bound.
 TEST_F(GlslWorldRecording, ASecondFrameSendsOnlyWhatChanged) {
     const LightPasses passes(LightingPath::Glsl, paths, world.get());
-    drawLitWorld(tree, 0, {0, 0, 0}, AlongMinusZ, *renderer, lights, passes);
     recording.clear();
-    drawLitWorld(tree, 0, {0, 0, 0}, AlongMinusZ, *renderer, lights, passes);
+    drawLitWorld(tree, 0, AlongMinusZ, *renderer, lights, passes);
+    // Each program used takes the view's matrix once.
+    const Calls matrices = recording.named("glUniformMatrix4fv");
+    EXPECT_EQ(matrices.size(), 3u) << "the near wall's program, the light sum's and the colour program";
+    for (const GlCall& call : matrices)
+        EXPECT_EQ(std::vector<double>(call.args.begin() + 3, call.args.end()),
+                  std::vector<double>(AlongMinusZ.viewProjection.m.begin(), AlongMinusZ.viewProjection.m.end()));
+    recording.clear();
+    drawLitWorld(tree, 0, AlongMinusZ, *renderer, lights, passes);
+    EXPECT_EQ(recording.count("glUniformMatrix4fv"), 0u) << "the same view";
     EXPECT_EQ(recording.count("glBufferData"), 1u);
     EXPECT_EQ(recording.count("glDrawElements"), 4u);
     EXPECT_EQ(recording.count("glBindTexture"), 0u);
@@ -172,7 +182,7 @@ TEST_F(GlslWorldRecording, ThePolygonsDrawsFollowItsLightCount) {
         for (int i = 0; i < row.lights; ++i) reaching.push_back(lightAt({float(-60 + 2 * i), 0, -150}, 80));
         recording.clear();
         FrameCounters counters;
-        drawLitWorld(one, 0, {0, 0, 0}, AlongMinusZ, *renderer, reaching, passes, &counters);
+        drawLitWorld(one, 0, AlongMinusZ, *renderer, reaching, passes, &counters);
         EXPECT_EQ(counters.lightPasses, uint32_t(row.lights));
         EXPECT_EQ(counters.drawCalls, row.draws);
         EXPECT_EQ(counters.lightDraws, row.lightDraws);
@@ -195,7 +205,7 @@ TEST_F(GlslWorldRecording, TheTranslucentPassDrawsPolygonByPolygon) {
     recording.clear();
     const LightPasses passes(LightingPath::Glsl, paths, glassWorld.get());
     FrameCounters counters;
-    for (const int pass : {0, 1}) drawLitWorld(glass, pass, {0, 0, 0}, AlongMinusZ, *renderer, lights, passes, &counters);
+    for (const int pass : {0, 1}) drawLitWorld(glass, pass, AlongMinusZ, *renderer, lights, passes, &counters);
     EXPECT_EQ(recording.count("glDrawElements"), 0u);
     EXPECT_EQ(recording.count("glBegin"), 2u) << "one light's pass and the colour pass";
     EXPECT_EQ(counters.polygonsDrawn, 1u);

@@ -15,6 +15,7 @@
 #include "render/light_pass.h"
 #include "render/lit_polygon.h"
 #include "render/lit_world.h"
+#include "render/view.h"
 #include "tests/gfx/test_textures.h"
 #include "tests/render/render_test_support.h"
 #include "tests/support/recording_gl.h"
@@ -333,10 +334,10 @@ TEST(RenderCounters, CountWhatTheFrameSent) {
     const float lookDown[16] = {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, -50, 50, -200, 1};  // from (50, 200, 50)
     const float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1.002f, -1, 0, 0, -2.002f, 0};
     const std::vector<Light> lights = {lightAt({50, 45, 50}, 40, {1, 1, 1, 1}), lightAt({50, 30, 50}, 25, {1, 1, 1, 1})};
-    const Frustum frustum = Frustum::fromMatrices(projection, lookDown);
+    const View view(Mat4::fromColumns(projection), Mat4::fromColumns(lookDown), {50, 200, 50});
     const LightPasses passes = passesOf(LightingPath::TextureEnv);
     auto drawFrame = [&](FrameCounters* counters) {
-        for (const int pass : {0, 1}) drawLitWorld(tree, pass, {50, 200, 50}, frustum, renderer, lights, passes, counters);
+        for (const int pass : {0, 1}) drawLitWorld(tree, pass, view, renderer, lights, passes, counters);
     };
     // Each frame below starts from the state a frame and an empty apply leave.
     auto startFrame = [&] {

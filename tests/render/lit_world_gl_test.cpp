@@ -26,7 +26,7 @@
 #include "render/light_pass.h"
 #include "render/lighting_setup.h"
 #include "render/lit_world.h"
-#include "render/view_frustum.h"
+#include "render/view.h"
 #include "world/frustum.h"
 #include "world/light.h"
 
@@ -208,18 +208,14 @@ protected:
         const std::vector<Light> lights = sceneLights();
 
         const Camera camera;
-        gl.glMatrixMode(GL_PROJECTION);
-        gl.glLoadMatrixf(camera.projection);
-        gl.glMatrixMode(GL_MODELVIEW);
-        gl.glLoadMatrixf(camera.view);
-        updateViewFrustum();
+        const View view(Mat4::fromColumns(camera.projection), Mat4::fromColumns(camera.view), Eye);
         gl.glClearColor(0.2f, 0.4f, 0.6f, 1);
         gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         gl.glEnable(GL_DEPTH_TEST);
         gl.glDepthFunc(GL_LEQUAL);
         Frame frame;
         for (const int pass : {0, 1})
-            drawLitWorld(tree, pass, Eye, viewFrustum, renderer, lights, passes, &frame.counters);
+            drawLitWorld(tree, pass, view, renderer, lights, passes, &frame.counters);
         gl.glFinish();
         frame.rgba = context.readPixels();
         frame.depth.resize(size_t(Width) * Height);

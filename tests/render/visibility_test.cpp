@@ -101,7 +101,7 @@ TEST(BspVisibility, AChainThousandsDeepNeedsNoDeepStack) {
     // Looking down at the floors from high above their middle, the view taking in all of them.
     const float lookDown[16] = {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, -1500, 0.5f, -5000, 1};
     const float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1.0001f, -1, 0, 0, -2.0001f, 0};
-    const Frustum frustum = Frustum::fromMatrices(projection, lookDown);
+    const Frustum frustum = Frustum::fromMatrices(Mat4::fromColumns(projection), Mat4::fromColumns(lookDown));
     int drawn = 0;
     uint32_t entered = 0;
     bsp_test::onSmallStack([&] {

@@ -81,6 +81,15 @@ void uniformValues(const char* name, GLint location, GLsizei count, const GLfloa
     RecordingGl::active().record(name, std::move(args));
 }
 void uniform1fv(GLint location, GLsizei count, const GLfloat* v) { uniformValues("glUniform1fv", location, count, v, 1); }
+void uniformMatrix4fv(GLint location, GLsizei count, GLboolean transpose, const GLfloat* v) {
+    std::vector<double> args{double(location), double(count), double(transpose)};
+    for (GLsizei i = 0; i < count * 16; ++i) args.push_back(v[i]);
+    RecordingGl::active().record("glUniformMatrix4fv", std::move(args));
+}
+void loadMatrixf(const GLfloat* m) {
+    std::vector<double> args(m, m + 16);
+    RecordingGl::active().record("glLoadMatrixf", std::move(args));
+}
 void uniform3fv(GLint location, GLsizei count, const GLfloat* v) { uniformValues("glUniform3fv", location, count, v, 3); }
 
 GLuint createShader(GLenum stage) {
@@ -215,6 +224,8 @@ const std::vector<NamedEntryPoint>& entryPoints() {
             {"glVertexAttribPointer", reinterpret_cast<void*>(&vertexAttribPointer)},
             {"glUniform1fv", reinterpret_cast<void*>(&uniform1fv)},
             {"glUniform3fv", reinterpret_cast<void*>(&uniform3fv)},
+            {"glUniformMatrix4fv", reinterpret_cast<void*>(&uniformMatrix4fv)},
+            {"glLoadMatrixf", reinterpret_cast<void*>(&loadMatrixf)},
             {"glCreateShader", reinterpret_cast<void*>(&createShader)},
             {"glCreateProgram", reinterpret_cast<void*>(&createProgram)},
             {"glGenBuffers", reinterpret_cast<void*>(&genBuffers)},

@@ -26,7 +26,8 @@
 
 // One recorded call: integers, enums and floats as numbers; a pointer argument as 0,
 // except where the recorder reads it (the names given to glDeleteTextures, the values of
-// glVertex3fv, glColor4fv, glUniform1fv and glUniform3fv, and the buffer offsets given
+// glVertex3fv, glColor4fv, glLoadMatrixf, glUniform1fv, glUniform3fv and glUniformMatrix4fv
+// (after its location, count and transpose flag), and the buffer offsets given
 // as pointers to glDrawElements, glVertexPointer and glVertexAttribPointer).
 struct GlCall {
     std::string name;
