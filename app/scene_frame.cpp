@@ -7,7 +7,6 @@
 #include "app/overlay.h"
 #include "app/scene.h"
 #include "gfx/gl/gl_core.h"
-#include "render/lit_world.h"
 #include "render/view.h"
 
 namespace {
@@ -58,7 +57,7 @@ void SceneFrame::render(const Settings& settings, ViewState& view, const FrameTi
     gl.glEnable(GL_DEPTH_TEST);
     renderer.applyDepthFunction(GL_LEQUAL);
     for (const int pass : {0, 1})
-        drawLitWorld(tree, pass, frameView, renderer, scene.lights(), scene.lightPasses(), counters);
+        scene.lighting().drawPass(pass, frameView, scene.lights(), counters);
 
     // The sprites are depth-tested as the world: the world passes leave the test on, with
     // the same function.

@@ -25,7 +25,6 @@
 #include "gfx/gl/gl_extensions.h"
 #include "image/png_writer.h"
 #include "render/frame_counters.h"
-#include "render/lit_world.h"
 #include "render/view.h"
 
 namespace {
@@ -56,7 +55,7 @@ struct LoadedScene {
         const View view(sceneProjection(double(tool->settings.width) / tool->settings.height), viewMatrix(pose),
                         pose.position);
         for (const int pass : {0, 1})
-            drawLitWorld(scene.tree(), pass, view, scene.renderer(), scene.lights(), scene.lightPasses(), counters);
+            scene.lighting().drawPass(pass, view, scene.lights(), counters);
     }
 };
 

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TextTokenizer tokenizer;
     tokenizer.loadText(std::string(reinterpret_cast<const char*>(data), size));
     MaterialTable materials;
-    addDemoMaterials(materials, {});
+    addDemoMaterials(materials);
     std::vector<Polygon> polygons;
     parseLevel(tokenizer, polygons, materials);
 

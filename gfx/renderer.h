@@ -39,13 +39,6 @@ enum TextureMode : int {
     Dot3NextUnit = 7,     // combine: dot3 of this unit's texture with the next unit's
 };
 
-// The lookup textures and the lighting program always take these slots (start-up
-// registers them first).
-inline constexpr int NormalizationCubeMapTexture = 0;
-inline constexpr int AttenuationVolumeTexture = 1;
-inline constexpr int LightVectorVolumeTexture = 2;
-inline constexpr int SpecularBumpProgram = 0;
-
 // Running totals of the state the renderer sent and saved; a frame reads the difference.
 struct RenderStateCounters {
     uint64_t applies = 0;
@@ -79,11 +72,13 @@ public:
     bool makeNormalMap(int index) { return textures_.makeNormalMap(index); }
     bool setTextureInternalFormat(int index, GLint format) { return textures_.setTextureInternalFormat(index, format); }
     int addUncompressedCopy(int index, GLint format) { return textures_.addUncompressedCopy(index, format); }
-    // Uploads every texture in registry order; false when any of them sent nothing. Large
-    // textures take long: keepGoing, when given, is asked before each upload (with the count
-    // done and the count of slots), and false ends the uploads there, the rest left without
-    // a GL texture (false is returned).
+    // Uploads every texture in registry order that was not uploaded yet; false when any of
+    // them sent nothing. Large textures take long: keepGoing, when given, is asked before each
+    // upload (with the count done and the count of slots), and false ends the uploads there,
+    // the rest left without a GL texture (false is returned).
     bool uploadAll(const std::function<bool(size_t done, size_t slots)>& keepGoing = nullptr);
+    // One texture registered after the others went up; false when it sent nothing.
+    bool upload(int index);
 
     // Program registration: creates the program and starts recording; the caller issues its
     // GL calls, then endProgram. Appended, never reusing slots. -1 when the extension's flag
@@ -169,6 +164,7 @@ private:
     void sendBind(Texture& texture);
     void sendBindProgram(int index);
     void forgetHeldBindings(int unit);
+    void afterUploads();
     void enable(GLenum capability);
     void disable(GLenum capability);
     void texEnv(GLenum name, GLint value);

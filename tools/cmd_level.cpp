@@ -29,9 +29,10 @@ void printUsage(FILE* out) {
                  "dump   the built tree as JSON on standard output: {\"polygons\": [...],\n"
                  "       \"nodes\": [{\"polygon\", \"front\", \"back\"}, ...], \"root\"}, -1 for none\n"
                  "\n"
-                 "The material table is the demo's, with the texture indices every file gets when all\n"
-                 "load; the floors and the metal carry the specular flag, which the lighting paths\n"
-                 "with a specular program honour.\n"
+                 "The material table is the demo's: \"material\" is a polygon's row in it (0 rClfWl1a,\n"
+                 "1 rClfFlr1x, 2 rClfPlr1, 3 rClfFlr6x, 4 rnd_lite1; names no row has take row 0).\n"
+                 "The floors and the metal carry the specular flag, which the lighting paths with a\n"
+                 "specular formula honour.\n"
                  "\n"
                  "Each node's splitter is the polygon of its list that cuts the fewest others and\n"
                  "balances the rest best (3 per cut + |in front - the rest|). A list of more than\n"
@@ -54,7 +55,7 @@ struct Level {
 };
 
 bool readFile(const char* file, Level& level) {
-    addDemoMaterials(level.materials, {});
+    addDemoMaterials(level.materials);
     TextTokenizer tokenizer;
     const FileReadResult result = readLevel(tokenizer, file, level.polygons, level.materials, &level.report);
     if (result != FileReadResult::Ok) {
@@ -152,7 +153,7 @@ void printDump(Level& level, const BspBuildOptions& options) {
         putNumber(p.texScaleU);
         std::fputs(", \"texScaleV\": ", stdout);
         putNumber(p.texScaleV);
-        std::printf(", \"diffuseTexture\": %d, \"bumpTexture\": %d}", p.diffuseTexture, p.bumpTexture);
+        std::printf(", \"material\": %d}", p.material);
     }
     std::fputs(tree.polygons().empty() ? "],\n\"nodes\": [" : "\n],\n\"nodes\": [", stdout);
     for (int i = 0; i < tree.nodeCount(); ++i) {

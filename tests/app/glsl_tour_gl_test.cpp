@@ -9,7 +9,7 @@
 
 #include "app/scene.h"
 #include "app/tool_scene.h"
-#include "render/glsl_world.h"
+#include "render/glsl/glsl_lighting.h"
 #include "app/scene_frame.h"
 #include "render/view.h"
 #include "render/visibility.h"
@@ -30,8 +30,8 @@ TEST(GlslTour, EveryFramesLightListsAreThePerPolygonOnes) {
     tool->settings.demoMode = true;
     Scene& scene = tool->scene();
     ASSERT_GT(scene.cameraPath.count(), 1);
-    const GlslWorld* world = scene.lightPasses().glslWorld();
-    ASSERT_TRUE(world);
+    const auto* glsl = dynamic_cast<const GlslLighting*>(scene.lighting().backend(LightingPath::Glsl));
+    ASSERT_TRUE(glsl);
     const BspTree& tree = scene.tree();
 
     // The generated tour's 40 keys, 25 frames a key.
@@ -57,7 +57,8 @@ TEST(GlslTour, EveryFramesLightListsAreThePerPolygonOnes) {
                     if (p.isLitBy(scene.lights()[i])) lights.push_back(int(i));
             },
             nodes);
-        const GlslFramePlan& plan = world->lastPlan();
+        ASSERT_TRUE(glsl->lastPlan());
+        const GlslFramePlan& plan = *glsl->lastPlan();
         ASSERT_EQ(plan.polygons.size(), expected.size());
         for (const GlslBatch& batch : plan.batches)
             for (uint32_t i = batch.first; i < batch.first + batch.count; ++i) {

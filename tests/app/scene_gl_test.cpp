@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "app/scene_frame.h"
 #include "content/light_layout.h"
@@ -72,32 +73,34 @@ protected:
     std::vector<std::string> warnings;  // what the loads said
 };
 
-TEST_F(SceneOnMesa, EveryFileGivesTheRegistryItsLayout) {
+TEST_F(SceneOnMesa, EveryFileIsLoadedAndEveryMaterialGetsItsOwn) {
     SceneLoad loaded = load();
     ASSERT_TRUE(loaded.scene) << loaded.missingMessage;
     Scene& scene = *loaded.scene;
     const SceneTextures& t = scene.textures();
-    // The lookup textures hold 0 to 2, then the thirteen files in their order.
-    EXPECT_EQ(t.font, 3);
-    EXPECT_EQ(t.sprite, 4);
-    EXPECT_EQ(t.corona, 5);
-    const DemoMaterialTextures inOrder;  // the indices when every file loads
-    const DemoMaterialTextures& m = t.materials;
-    EXPECT_EQ(m.woodDiffuse, inOrder.woodDiffuse);
-    EXPECT_EQ(m.woodBump, 7);
-    EXPECT_EQ(m.fieldstoneDiffuse, 8);
-    EXPECT_EQ(m.fieldstoneBump, 9);
-    EXPECT_EQ(m.brickfloorDiffuse, 10);
-    EXPECT_EQ(m.brickfloorBump, 11);
-    EXPECT_EQ(m.metalDiffuse, 12);
-    EXPECT_EQ(m.metalBump, 13);
-    EXPECT_EQ(m.lightDiffuse, 14);
-    EXPECT_EQ(m.lightBump, 15);
+    std::set<int> indices;
+    for (const int index : {t.font, t.sprite, t.corona}) {
+        EXPECT_GE(index, 0);
+        indices.insert(index);
+    }
+    for (int material = 0; material < DemoMaterialCount; ++material) {
+        SCOPED_TRACE(material);
+        const SurfaceTextures& loadedFiles = t.files[size_t(material)];
+        EXPECT_GE(loadedFiles.colourMap, 0);
+        EXPECT_GE(loadedFiles.normalMap, 0);
+        indices.insert(loadedFiles.colourMap);
+        indices.insert(loadedFiles.normalMap);
+        // Each material is drawn with its own two files.
+        EXPECT_EQ(scene.materialTextures().of(material), loadedFiles);
+    }
+    EXPECT_EQ(indices.size(), 13u) << "thirteen files, thirteen textures";
+    EXPECT_EQ(scene.materialTextures().count(), DemoMaterialCount);
     EXPECT_EQ(t.flatNormalMap, -1) << "no stand-in when every bump map loads";
     EXPECT_EQ(t.whiteColourMap, -1) << "nor when every colour map loads";
-    // On llvmpipe the full GLSL path's 8-bit copies of the five colour maps come after them.
-    EXPECT_TRUE(scene.lightingPaths().softwareRasteriser);
-    EXPECT_EQ(scene.renderer().textureCount(), 16 + 5);
+    // On llvmpipe the full GLSL path's 8-bit copies of the five colour maps come after them,
+    // and the faithful path's three lookup textures when it is set up.
+    EXPECT_TRUE(scene.lighting().driver().softwareRasteriser);
+    EXPECT_EQ(scene.renderer().textureCount(), 13 + 5 + 3);
     EXPECT_FALSE(scene.tree().empty());
     EXPECT_EQ(scene.levelMessage(), "");
     // The report as the driver listed the extensions, then the path that draws.
@@ -119,12 +122,13 @@ TEST_F(SceneOnMesa, AMissingTextureGivesMinusOneAndTheSceneStillDraws) {
     SceneLoad loaded = load();
     ASSERT_TRUE(loaded.scene);
     const SceneTextures& t = loaded.scene->textures();
-    EXPECT_EQ(t.materials.woodDiffuse, 6);
-    EXPECT_EQ(t.materials.woodBump, -1);
-    // The files after it move up one place; the flat normal map comes after the files.
-    EXPECT_EQ(t.materials.fieldstoneDiffuse, 7);
-    EXPECT_EQ(t.materials.lightBump, 14);
-    EXPECT_EQ(t.flatNormalMap, 15);
+    EXPECT_GE(t.files[WoodMaterial].colourMap, 0);
+    EXPECT_EQ(t.files[WoodMaterial].normalMap, -1);
+    EXPECT_GE(t.files[LampMaterial].normalMap, 0);
+    // The wood is drawn with the flat normal map in its place.
+    EXPECT_GE(t.flatNormalMap, 0);
+    EXPECT_EQ(loaded.scene->materialTextures().of(WoodMaterial).normalMap, t.flatNormalMap);
+    EXPECT_EQ(loaded.scene->materialTextures().of(WoodMaterial).colourMap, t.files[WoodMaterial].colourMap);
     const std::vector<unsigned char> missing = drawFrame(*loaded.scene, "scene-without-woodBump");
     EXPECT_GT(litShare(missing), 0.15);
     loaded.scene.reset();
@@ -202,7 +206,7 @@ TEST_F(SceneOnMesa, ProgressRisesStepByStepAndFalseStopsTheLoad) {
     ASSERT_TRUE(Scene::load(options).scene);
     ASSERT_GT(seen.size(), 13u);
     for (size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].done, seen[i - 1].done) << seen[i].step;
-    EXPECT_EQ(std::string(seen.front().step), "making the lighting program and lookup textures");
+    EXPECT_EQ(std::string(seen.front().step), "asking the driver what the lighting paths need");
     EXPECT_EQ(seen.front().done, 0.0);
     EXPECT_EQ(std::string(seen.back().step), "done");
     EXPECT_EQ(seen.back().done, 1.0);
@@ -323,7 +327,7 @@ TEST_F(SceneOnMesa, ASpriteBehindAWallIsHidden) {
             tokenizer.loadText(level);
             std::vector<Polygon> polygons;
             MaterialTable materials;
-            addDemoMaterials(materials, {});
+            addDemoMaterials(materials);
             parseLevel(tokenizer, polygons, materials);
             ASSERT_EQ(polygons.size(), 1u);
             ASSERT_LT(polygons[0].plane.normal.z, 0) << "the wall faces the camera";
@@ -411,8 +415,8 @@ TEST_F(SceneOnMesa, TheFrameFillsTheDrawableItIsToldOf) {
 // the size changes (the window system reports none of this under Xvfb).
 TEST(SceneFrameDrawable, TheViewportFollowsEveryChangeOfTheDrawableSize) {
     RecordingGl recording(
-        "GL_ARB_multitexture GL_ARB_texture_env_combine GL_EXT_texture_env_dot3 GL_EXT_texture_edge_clamp "
-        "GL_EXT_texture3D GL_ARB_texture_env_crossbar GL_ARB_texture_cube_map");
+        "GL_ARB_multitexture GL_ARB_texture_env_combine GL_EXT_texture_env_dot3 GL_ARB_texture_env_dot3 "
+        "GL_EXT_texture_edge_clamp GL_EXT_texture3D GL_ARB_texture_env_crossbar GL_ARB_texture_cube_map");
     RunDirectory files;
     SceneOptions options;
     options.runDirectory = files.run();
@@ -565,8 +569,8 @@ TEST_F(SceneOnMesa, ThePathChangesWithoutReloadingTheLevel) {
 }
 
 const char* const AllRequiredExtensions =
-    "GL_ARB_multitexture GL_ARB_texture_env_combine GL_EXT_texture_env_dot3 GL_EXT_texture_edge_clamp "
-    "GL_EXT_texture3D GL_ARB_texture_env_crossbar GL_ARB_texture_cube_map";
+    "GL_ARB_multitexture GL_ARB_texture_env_combine GL_EXT_texture_env_dot3 GL_ARB_texture_env_dot3 "
+    "GL_EXT_texture_edge_clamp GL_EXT_texture3D GL_ARB_texture_env_crossbar GL_ARB_texture_cube_map";
 
 TEST(SceneLoading, TheReportNamesThePathThatDrawsAfterARefusedProgram) {
     RecordingGl recording(std::string(AllRequiredExtensions) + " GL_ATI_fragment_shader");
@@ -634,11 +638,11 @@ TEST(SceneLoading, RefusedVertexBuffersLeaveNeitherGlslPath) {
             EXPECT_EQ(scene.lightingPath(), LightingPath::FragmentShader);
         }
         // P goes round the combiner paths alone.
-        LightingPath next = scene.lightingPath();
         for (int press = 0; press < 4; ++press) {
-            next = nextLightingPath(next, scene.lightingPaths().support);
-            EXPECT_TRUE(next == LightingPath::FragmentShader || next == LightingPath::TextureEnv)
-                << lightingPathName(next);
+            EXPECT_TRUE(scene.switchLightingPath("chosen with P"));
+            EXPECT_TRUE(scene.lightingPath() == LightingPath::FragmentShader ||
+                        scene.lightingPath() == LightingPath::TextureEnv)
+                << lightingPathName(scene.lightingPath());
         }
     }
     for (const LightingPath glsl : {LightingPath::Glsl, LightingPath::GlslFull}) {

@@ -9,6 +9,7 @@
 
 #include "gfx/combiner_program.h"
 #include "gfx/renderer.h"
+#include "tests/gfx/first_slots.h"
 #include "gfx/specular_bump_program.h"
 #include "tests/support/recording_gl.h"
 

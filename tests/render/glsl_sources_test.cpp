@@ -13,8 +13,10 @@
 #include <string>
 
 #include "gfx/renderer.h"
-#include "render/lighting_setup.h"
+#include "render/lighting.h"
+#include "render/material_textures.h"
 #include "tests/support/recording_gl.h"
+#include "world/bsp_tree.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -35,12 +37,19 @@ Verdict validate(const std::string& dir, const std::string& file, const std::str
 
 // What both GLSL paths compile when they are set up on a GL 2.1 driver that takes everything.
 std::vector<RecordingGl::ShaderText> compiledByTheGlslPaths() {
-    RecordingGl recording("GL_ARB_multitexture GL_EXT_texture3D GL_ARB_texture_cube_map GL_ATI_fragment_shader");
+    RecordingGl recording(
+        "GL_ARB_multitexture GL_ARB_texture_env_combine GL_ARB_texture_env_dot3 GL_ARB_texture_env_crossbar "
+        "GL_EXT_texture3D GL_ARB_texture_cube_map GL_ATI_fragment_shader");
     recording.answerVersions("2.1 Mesa 7.0.4", "1.20");
+    const Gl2Load glsl = loadGl2Core(RecordingGl::lookup);
     Renderer renderer;
-    const LightingPaths paths = setUpLightingPaths(renderer, loadGl2Core(RecordingGl::lookup));
-    EXPECT_TRUE(paths.usable(LightingPath::Glsl));
-    EXPECT_TRUE(paths.usable(LightingPath::GlslFull));
+    const BspTree noLevel;
+    const MaterialTextures noMaterials;
+    Lighting lighting(renderer, askLightingDriver(renderer, glsl));
+    lighting.setLevel(noLevel, noMaterials);
+    lighting.setUpEvery();
+    EXPECT_TRUE(lighting.support(LightingPath::Glsl).usable);
+    EXPECT_TRUE(lighting.support(LightingPath::GlslFull).usable);
     return recording.compiledShaders();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The GLSL sources of render/shaders/, embedded at build time (cmake/EmbedShaders.cmake).
+// The GLSL sources of render/glsl/shaders/, embedded at build time (cmake/EmbedShaders.cmake).
 
 #include <cstddef>
 #include <string_view>
