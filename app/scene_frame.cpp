@@ -18,6 +18,19 @@ constexpr double NearPlane = 1, FarPlane = 32000;
 
 Mat4 sceneProjection(double aspect) { return Mat4::perspective(FieldOfView, aspect, NearPlane, FarPlane); }
 
+void SceneFrame::renderUnshown(const Settings& settings, const ViewState& view) {
+    const std::vector<Light> lights = scene_.lights();
+    const LightAnimation animation = scene_.lightAnimation();
+    SceneFrame unshown(scene_);
+    unshown.setDrawableSize(drawableWidth_, drawableHeight_);
+    ViewState still = view;
+    unshown.render(settings, still, {});
+    // Drawn now rather than with the first frame shown: a driver may hold draws until a flush.
+    gl.glFinish();
+    scene_.lights() = lights;
+    scene_.lightAnimation() = animation;
+}
+
 void SceneFrame::setDrawableSize(int width, int height) {
     drawableWidth_ = width;
     drawableHeight_ = height;

@@ -36,6 +36,12 @@ public:
     // A message shown over the picture for a few seconds (StatusLine).
     void showMessage(const std::string& text) { status_.show(text); }
 
+    // A frame as render would draw it from view, into the back buffer, never presented and
+    // leaving the scene as it was (lights, their animation, the corona fades, the counter):
+    // a driver that makes its machine code at a state's first draw makes the first frame's
+    // now, with the load. The next frame draws over all of it.
+    void renderUnshown(const Settings& settings, const ViewState& view);
+
 private:
     Scene& scene_;
     FrameRateCounter frameRate_;

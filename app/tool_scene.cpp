@@ -76,6 +76,7 @@ std::unique_ptr<ToolScene> ToolScene::open(const ToolSceneOptions& options, std:
     tool->startLights_ = tool->scene_->lights();
     tool->startAnimation_ = tool->scene_->lightAnimation();
     tool->view.camera = tool->view.startPose = tool->scene_->startPose();
+    tool->frame_->renderUnshown(tool->settings, tool->view);
     return tool;
 }
 

@@ -410,6 +410,45 @@ TEST_F(SceneOnMesa, TheFrameFillsTheDrawableItIsToldOf) {
     EXPECT_GT(double(lit) / double(total), 0.1) << "drawn into the whole drawable, not a corner of it";
 }
 
+// The frame drawn at load and never shown leaves nothing behind: the lights, their flicker
+// and the coronas' fades as they were, and the frames after it those of a scene that never
+// drew it.
+TEST_F(SceneOnMesa, AnUnshownFrameLeavesTheSceneAsItWas) {
+    Settings settings;
+    settings.width = Width;
+    settings.height = Height;
+    settings.demoMode = true;
+    settings.showFps = false;
+    const auto twoFrames = [&](bool unshownFirst) {
+        SceneLoad loaded = load();
+        EXPECT_TRUE(loaded.scene);
+        if (!loaded.scene) return std::vector<unsigned char>{};
+        Scene& scene = *loaded.scene;
+        ViewState view;
+        SceneFrame frame(scene);
+        if (unshownFirst) {
+            const std::vector<Light> lights = scene.lights();
+            frame.renderUnshown(settings, view);
+            EXPECT_EQ(scene.lights().size(), lights.size());
+            for (size_t i = 0; i < lights.size(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(scene.lights()[i].position, lights[i].position);
+                EXPECT_EQ(scene.lights()[i].radius, lights[i].radius);
+                EXPECT_EQ(scene.lights()[i].lastVisibleTime, lights[i].lastVisibleTime);
+                EXPECT_EQ(scene.lights()[i].lastHiddenTime, lights[i].lastHiddenTime);
+            }
+            EXPECT_EQ(view.pathTime, 0.0f) << "the view is the caller's";
+        }
+        frame.render(settings, view, {8000, 8000});
+        frame.render(settings, view, {8000, 16000});
+        return context.readPixels();
+    };
+    const std::vector<unsigned char> plain = twoFrames(false), warmed = twoFrames(true);
+    ASSERT_FALSE(plain.empty());
+    EXPECT_TRUE(plain == warmed);
+    EXPECT_GT(litShare(warmed), 0.1);
+}
+
 // A high-DPI drawable has more pixels than the window has units, and a full-screen mode may
 // have another shape than the size asked for: the viewport is the drawable's, sent whenever
 // the size changes (the window system reports none of this under Xvfb).
