@@ -158,6 +158,7 @@ TEST_F(GlslWorldRecording, ASecondFrameSendsOnlyWhatChanged) {
     recording.clear();
     lighting->drawPass(0, AlongMinusZ, lights);
     EXPECT_EQ(recording.count("glUniformMatrix4fv"), 0u) << "the same view";
+    EXPECT_EQ(recording.count("glGetUniformLocation"), 0u) << "located at link";
     EXPECT_EQ(recording.count("glBufferData"), 1u);
     EXPECT_EQ(recording.count("glDrawElements"), 4u);
     EXPECT_EQ(recording.count("glBindTexture"), 0u);
