@@ -1,6 +1,6 @@
 // The specular bump program on the recording GL: both forms call for call, a program GL
 // rejects, and how the Renderer binds it. (Which form a scene records is the lighting
-// paths' choice: tests/render/lighting_setup_test.cpp.)
+// paths' choice: tests/render/lighting_test.cpp.)
 
 #include <gtest/gtest.h>
 
