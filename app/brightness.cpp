@@ -31,10 +31,7 @@ float steppedBrightness(float brightness, int steps) {
 void applyBrightness(Renderer& renderer, float brightness) {
     const BrightnessPasses passes = brightnessPasses(brightness);
     if (passes.count == 0) return;
-    gl.glMatrixMode(GL_PROJECTION);
-    gl.glLoadIdentity();
-    gl.glMatrixMode(GL_MODELVIEW);
-    gl.glLoadIdentity();
+    renderer.applyMatrices(Mat4::identity(), Mat4::identity());
     renderer.apply();  // no textures, no program
     for (int i = 0; i < passes.count; ++i) {
         const BrightnessPass& pass = passes.passes[size_t(i)];

@@ -5,8 +5,18 @@
 
 #include "platform/virtual_keys.h"
 
-CameraAxes CameraAxes::fromModelview(const float (&m)[16]) {
-    return {{m[0], m[4], m[8]}, {m[1], m[5], m[9]}, {m[2], m[6], m[10]}};
+Mat4 viewMatrix(const CameraPose& pose) {
+    return Mat4::identity()
+        .rotated(pose.roll, Mat4::Axis::Z)
+        .rotated(pose.pitch, Mat4::Axis::X)
+        .rotated(pose.yaw, Mat4::Axis::Y)
+        .scaled(1, 1, -1)
+        .translated(-pose.position.x, -pose.position.y, -pose.position.z);
+}
+
+CameraAxes CameraAxes::fromView(const Mat4& view) {
+    const auto row = [&view](int r) { return Vec3(view.at(r, 0), view.at(r, 1), view.at(r, 2)); };
+    return {row(0), row(1), row(2)};
 }
 
 namespace {

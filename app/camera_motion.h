@@ -8,6 +8,7 @@
 
 #include "app/camera_path.h"
 #include "app/frame_clock.h"
+#include "base/matrix.h"
 #include "base/vector_math.h"
 
 // Entry k is 1 while the key with virtual-key code k is held down.
@@ -18,12 +19,17 @@ struct CameraPose {
     float pitch = 0, yaw = 0, roll = 0;  // degrees, not wrapped
 };
 
+// World to eye space for the pose: roll about z, pitch about x, yaw about y, then z turned
+// round, so that at zero angles the camera looks along +z with +x to the right and +y up,
+// and the position moved to the origin.
+Mat4 viewMatrix(const CameraPose& pose);
+
 // The camera's axes in world coordinates. back points from the screen to the viewer, so
 // forward is -back.
 struct CameraAxes {
     Vec3 right, up, back;
-    // From a column-major modelview matrix (as GL returns it): its first three rows.
-    static CameraAxes fromModelview(const float (&m)[16]);
+    // From a view matrix: its first three rows.
+    static CameraAxes fromView(const Mat4& view);
 };
 
 // What the input handlers change and the frame moves.

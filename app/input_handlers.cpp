@@ -72,11 +72,9 @@ void MainFrame::OnKeyDown(unsigned key, unsigned, unsigned flags) {
             break;
         case 'P':
             // L is the light sprites': P for the lighting path, live, among those the driver can do.
-            if (scene_) {
-                const LightingPath next = nextLightingPath(scene_->lightingPath(), scene_->lightingPaths().support);
-                if (next != scene_->lightingPath() && scene_->setLightingPath(next, "chosen with P"))
-                    std::fprintf(stderr, "ppldemo: lighting path %s (chosen with P)\n", lightingPathName(next));
-            }
+            if (scene_ && scene_->switchLightingPath("chosen with P"))
+                std::fprintf(stderr, "ppldemo: lighting path %s (chosen with P)\n",
+                             lightingPathName(scene_->lightingPath()));
             break;
         case 'S':
             if (path) saveCameraPath(*path);

@@ -1,15 +1,19 @@
 #include "app/light_sprites.h"
 
+#include "app/camera_motion.h"
 #include "gfx/gl/gl_core.h"
 #include "gfx/renderer.h"
+#include "render/view.h"
 
 namespace {
 
-// The same additive state for sprites and coronas; everything else at the renderer's defaults.
-void useAdditive(Renderer& renderer, int texture) {
+// The same additive state for sprites and coronas, in the view's matrices; everything else
+// at the renderer's defaults.
+void useAdditive(Renderer& renderer, int texture, const View& view) {
     renderer.requestTextures(texture);
     renderer.requestBlend(GL_ONE, GL_ONE);
     renderer.apply();
+    renderer.applyMatrices(view.projection, view.view);
 }
 
 // A square of half-size s around centre, facing the camera.
@@ -28,8 +32,9 @@ void drawFacingQuad(const Vec3& centre, float s, const CameraAxes& axes) {
 }  // namespace
 
 void drawLightSprites(Renderer& renderer, int spriteTexture, std::span<const Light> lights, bool showLights,
-                      const CameraAxes& axes) {
-    useAdditive(renderer, spriteTexture);
+                      const View& view) {
+    useAdditive(renderer, spriteTexture, view);
+    const CameraAxes axes = CameraAxes::fromView(view.view);
     // The wandering light always has its sprite.
     const size_t count = showLights ? lights.size() : std::min<size_t>(lights.size(), 1);
     for (const Light& light : lights.first(count)) {
@@ -38,9 +43,11 @@ void drawLightSprites(Renderer& renderer, int spriteTexture, std::span<const Lig
     }
 }
 
-void drawCoronas(Renderer& renderer, int coronaTexture, std::span<Light> lights, const Vec3& eye, double sceneTime,
-                 const CameraAxes& axes, const SightBlocked& blocked) {
-    useAdditive(renderer, coronaTexture);
+void drawCoronas(Renderer& renderer, int coronaTexture, std::span<Light> lights, const View& view, double sceneTime,
+                 const SightBlocked& blocked) {
+    useAdditive(renderer, coronaTexture, view);
+    const CameraAxes axes = CameraAxes::fromView(view.view);
+    const Vec3& eye = view.eye;
     for (Light& light : lights) {
         if (!light.hasCorona) continue;
         if (blocked(eye, light.position))

@@ -125,6 +125,8 @@ void MainFrame::loadScene() {
     scene_ = std::move(load.scene);
     view.camera = view.startPose = scene_->startPose();
     frame_ = std::make_unique<SceneFrame>(*scene_);
+    frame_->setDrawableSize(window_->drawableWidth(), window_->drawableHeight());
+    frame_->renderUnshown(settings, view);
     if (!startMessage_.empty()) frame_->showMessage(startMessage_);
     if (options_.fixedStepMs)
         clock_.emplace(FrameClock::fixedStep(*options_.fixedStepMs * float(TimeUnitsPerSecond / 1000)));

@@ -19,12 +19,8 @@ void useFont(Renderer& renderer, int fontTexture) {
 
 }  // namespace
 
-void drawOverlayText(std::string_view text, float x, float y, float charWidth, float charHeight) {
-    gl.glMatrixMode(GL_MODELVIEW);
-    gl.glLoadIdentity();
-    gl.glMatrixMode(GL_PROJECTION);
-    gl.glLoadIdentity();
-    gl.glOrtho(0, 1, 1, 0, 1, -1);
+void drawOverlayText(Renderer& renderer, std::string_view text, float x, float y, float charWidth, float charHeight) {
+    renderer.applyMatrices(Mat4::orthographic(0, 1, 1, 0, 1, -1), Mat4::identity());
     float penX = x, penY = y;
     for (const char ch : text) {
         const unsigned c = static_cast<unsigned char>(ch);
@@ -51,17 +47,17 @@ void drawOverlayText(std::string_view text, float x, float y, float charWidth, f
 void drawOverlay(Renderer& renderer, int fontTexture, const OverlayTexts& texts) {
     if (!texts.frameRate.empty()) {
         useFont(renderer, fontTexture);
-        drawOverlayText(texts.frameRate, 0.02f, 0.02f, 0.03f, 0.03f);
+        drawOverlayText(renderer, texts.frameRate, 0.02f, 0.02f, 0.03f, 0.03f);
     }
     // Under the counter, in the report's size: the report's fifteen lines (the lighting
     // path's last) fill the screen from 0.69 to 0.99, so nothing of it is pushed out.
     if (!texts.levelMessage.empty()) {
         useFont(renderer, fontTexture);
-        drawOverlayText(texts.levelMessage, 0.02f, 0.06f, 0.018f, 0.02f);
+        drawOverlayText(renderer, texts.levelMessage, 0.02f, 0.06f, 0.018f, 0.02f);
     }
     if (!texts.status.empty()) {
         useFont(renderer, fontTexture);
-        drawOverlayText(texts.status, 0.02f, 0.09f, 0.018f, 0.02f);
+        drawOverlayText(renderer, texts.status, 0.02f, 0.09f, 0.018f, 0.02f);
     }
     if (!texts.report.empty()) {
         // A line longer than the screen is wide (a lighting path's reason) goes on in the
@@ -69,6 +65,6 @@ void drawOverlay(Renderer& renderer, int fontTexture, const OverlayTexts& texts)
         const std::string report = wrapLongLines(texts.report, StatusLine::LineLength);
         const size_t lines = size_t(std::count(report.begin(), report.end(), '\n')) + (report.back() != '\n');
         useFont(renderer, fontTexture);
-        drawOverlayText(report, 0.02f, std::min(0.69f, 0.99f - 0.02f * float(lines)), 0.018f, 0.02f);
+        drawOverlayText(renderer, report, 0.02f, std::min(0.69f, 0.99f - 0.02f * float(lines)), 0.018f, 0.02f);
     }
 }

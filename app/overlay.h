@@ -8,9 +8,9 @@
 
 class Renderer;
 
-// Sets both matrices for overlay space (leaving GL_PROJECTION current), then one quad per
-// byte from (x, y); a line feed goes back to x on the next line. No wrapping or clipping.
-void drawOverlayText(std::string_view text, float x, float y, float charWidth, float charHeight);
+// Both matrices for overlay space through the renderer, then one quad per byte from (x, y);
+// a line feed goes back to x on the next line. No wrapping or clipping.
+void drawOverlayText(Renderer& renderer, std::string_view text, float x, float y, float charWidth, float charHeight);
 
 struct OverlayTexts {
     std::string frameRate;     // empty: no counter (turned off, or no rate yet)

@@ -10,7 +10,7 @@
 #include "gfx/gl/gl2_core.h"
 #include "gfx/gl/gl_extensions.h"
 #include "image/load_image.h"
-#include "render/glsl_world.h"
+#include "world/demo_materials.h"
 #include "world/level_reader.h"
 #include "base/text_tokenizer.h"
 
@@ -45,8 +45,9 @@ public:
     // False when the load is to stop.
     bool at(Step step, double withinStep = 0) const {
         static const char* const names[Count + 1] = {
-            "making the lighting program and lookup textures", "reading the textures", "reading the level",
-            "building the level's tree", "uploading the textures", "reading the camera path and music", "done"};
+            "asking the driver what the lighting paths need", "reading the textures", "reading the level",
+            "building the level's tree", "uploading the textures",
+            "setting up the lighting path, reading the camera path and music", "done"};
         return !progress_ || progress_({names[step], (double(step) + withinStep) / double(Count)});
     }
 
@@ -80,32 +81,31 @@ SceneLoad Scene::load(const SceneOptions& options) {
     const Gl2Load gl2Load = loadGl2Core(options.lookup);
     scene->renderer_ = std::make_unique<Renderer>();
     Renderer& renderer = *scene->renderer_;
-    scene->lightingPaths_ = setUpLightingPaths(renderer, gl2Load);
-    // A tool that must have a path the driver cannot do fails before the long work; the
-    // choice below still sees the GLSL paths lose their buffers.
-    if (options.requireRequestedLighting && options.lighting && !scene->lightingPaths_.usable(*options.lighting)) {
-        result.lighting = chooseLightingPath(options.lighting, scene->lightingPaths_.support);
-        return result;
+    scene->lighting_ = std::make_unique<Lighting>(renderer, askLightingDriver(renderer, gl2Load));
+    // A tool that must have a path the driver cannot do fails before the long work.
+    if (options.requireRequestedLighting && options.lighting) {
+        const LightingSupport& asked = scene->lighting_->support(*options.lighting);
+        if (!asked.usable) {
+            result.lighting.requestRefused = true;
+            result.lighting.refusal = std::string(lightingPathName(*options.lighting)) + " cannot run: " + asked.reason;
+            return result;
+        }
     }
     scene->lights_ = createLights();
-    // The lookup textures take indices 0 to 2, where the lit world expects them.
-    renderer.addNormalizationCubeMap(32);
-    renderer.addAttenuationVolume(32);
-    renderer.addLightVectorVolume(64);
-    DemoMaterialTextures rows;
-    if (!scene->loadTextures(steps, rows)) return cancelled();
-    if (!scene->readLevelAndBuildTree(steps, rows)) return cancelled();
+    if (!scene->loadTextures(steps)) return cancelled();
+    if (!scene->readLevelAndBuildTree(steps)) return cancelled();
+    // Before the upload: the paths' own textures are made from the materials' texels.
+    scene->lighting_->setLevel(scene->tree_, scene->materialTextures_);
     bool stopped = false;
     renderer.uploadAll([&](size_t done, size_t slots) {
         stopped = !steps.at(Steps::Upload, double(done) / double(slots));
         return !stopped;
     });
     if (stopped || !steps.at(Steps::PathAndMusic)) return cancelled();
-    scene->buildGlslWorld();
-    // Chosen once every path's resources are there: the GLSL paths need their buffers.
-    result.lighting = chooseLightingPath(options.lighting, scene->lightingPaths_.support);
+    // The path taken is set up now, and proves it can run by it.
+    result.lighting = scene->lighting_->choose(options.lighting);
     if (result.lighting.requestRefused && options.requireRequestedLighting) return result;
-    scene->setLightingPath(result.lighting.path, result.lighting.reason);
+    scene->infoText_ = scene->report_ + lightingReportLine(result.lighting);
     scene->loadCameraPath();
     if (!scene->levelFile_.empty()) scene->dropPathOutsideTheMap();
     if (scene->playMusic_) scene->startMusic();
@@ -118,7 +118,7 @@ SceneLoad Scene::load(const SceneOptions& options) {
 Scene::~Scene() {
     stopMusic();
     lights_.clear();
-    glslWorld_.reset();
+    lighting_.reset();
     tree_.destroy();
     if (!renderer_) return;  // a load stopped before the renderer was made
     // Blending off and no program, as the next renderer of this context will take GL to be.
@@ -127,21 +127,27 @@ Scene::~Scene() {
     renderer_.reset();
 }
 
-bool Scene::loadTextures(const Steps& steps, DemoMaterialTextures& rows) {
+bool Scene::loadTextures(const Steps& steps) {
     const std::string folder = runDirectory_ + "/../Textures/";
-    DemoMaterialTextures& m = textures_.materials;
+    std::array<SurfaceTextures, DemoMaterialCount>& m = textures_.files;
     const struct {
         const char* file;
         int* index;
         bool bump;
     } files[] = {
-        {"Font2.dds", &textures_.font, false},           {"pearl.jpg", &textures_.sprite, false},
-        {"Corona2.png", &textures_.corona, false},        {"wood.dds", &m.woodDiffuse, false},
-        {"woodBump.png", &m.woodBump, true},              {"Fieldstone.dds", &m.fieldstoneDiffuse, false},
-        {"FieldstoneBump.png", &m.fieldstoneBump, true},  {"brickfloor.dds", &m.brickfloorDiffuse, false},
-        {"brickfloorBump.png", &m.brickfloorBump, true},  {"metal.dds", &m.metalDiffuse, false},
-        {"metalBump.png", &m.metalBump, true},            {"rnd_lite1.dds", &m.lightDiffuse, false},
-        {"rnd_lite1Bump.png", &m.lightBump, true},
+        {"Font2.dds", &textures_.font, false},
+        {"pearl.jpg", &textures_.sprite, false},
+        {"Corona2.png", &textures_.corona, false},
+        {"wood.dds", &m[WoodMaterial].colourMap, false},
+        {"woodBump.png", &m[WoodMaterial].normalMap, true},
+        {"Fieldstone.dds", &m[FieldstoneMaterial].colourMap, false},
+        {"FieldstoneBump.png", &m[FieldstoneMaterial].normalMap, true},
+        {"brickfloor.dds", &m[BrickfloorMaterial].colourMap, false},
+        {"brickfloorBump.png", &m[BrickfloorMaterial].normalMap, true},
+        {"metal.dds", &m[MetalMaterial].colourMap, false},
+        {"metalBump.png", &m[MetalMaterial].normalMap, true},
+        {"rnd_lite1.dds", &m[LampMaterial].colourMap, false},
+        {"rnd_lite1Bump.png", &m[LampMaterial].normalMap, true},
     };
     for (size_t i = 0; i < std::size(files); ++i) {
         if (!steps.at(Steps::Textures, double(i) / double(std::size(files)))) return false;
@@ -164,61 +170,45 @@ bool Scene::loadTextures(const Steps& steps, DemoMaterialTextures& rows) {
         }
     }
 
-    // A bump map that could not be read would leave its polygons lit from an empty unit
-    // (full-bright on the texture-environment path): a flat normal map lights them as flat.
-    rows = textures_.materials;
-    for (int* bump : {&rows.woodBump, &rows.fieldstoneBump, &rows.brickfloorBump, &rows.metalBump, &rows.lightBump}) {
-        if (*bump >= 0) continue;
-        if (textures_.flatNormalMap < 0) {
-            textures_.flatNormalMap = renderer_->addImageTexture(flatNormalMap());
-            renderer_->setTextureInternalFormat(textures_.flatNormalMap, GL_RGB5);  // as the bump maps
+    for (int material = 0; material < DemoMaterialCount; ++material) {
+        SurfaceTextures textures = m[size_t(material)];
+        // A bump map that could not be read would leave its polygons lit from an empty unit
+        // (full-bright on the texture-environment path): a flat normal map lights them as flat.
+        if (textures.normalMap < 0) {
+            if (textures_.flatNormalMap < 0) {
+                textures_.flatNormalMap = renderer_->addImageTexture(flatNormalMap());
+                renderer_->setTextureInternalFormat(textures_.flatNormalMap, GL_RGB5);  // as the bump maps
+            }
+            textures.normalMap = textures_.flatNormalMap;
         }
-        *bump = textures_.flatNormalMap;
-    }
-    // A colour map that could not be read leaves the combiner paths' colour pass without a
-    // texture, a factor of one; the GLSL programs sample a white texel instead.
-    for (int* diffuse : {&rows.woodDiffuse, &rows.fieldstoneDiffuse, &rows.brickfloorDiffuse, &rows.metalDiffuse,
-                         &rows.lightDiffuse}) {
-        if (*diffuse >= 0) continue;
-        if (textures_.whiteColourMap < 0) textures_.whiteColourMap = renderer_->addImageTexture(whiteColourMap());
-        *diffuse = textures_.whiteColourMap;
-    }
-
-    // On a software rasteriser the full GLSL path samples its own copies of the colour maps,
-    // plain 8-bit texels, which it filters much faster than S3TC blocks (the 16-bit normal
-    // maps gain nothing measurable); made only where that path can run, after the files and
-    // stand-ins so that those keep their indices.
-    if (lightingPaths_.usable(LightingPath::GlslFull) && lightingPaths_.softwareRasteriser) {
-        for (const int texture : {m.woodDiffuse, m.fieldstoneDiffuse, m.brickfloorDiffuse, m.metalDiffuse, m.lightDiffuse}) {
-            const int copy = texture >= 0 ? renderer_->addUncompressedCopy(texture, GL_RGBA8) : -1;
-            if (copy >= 0) fullPathCopies_.emplace_back(texture, copy);
+        // A colour map that could not be read leaves the combiner paths' colour pass without a
+        // texture, a factor of one; the GLSL programs sample a white texel instead.
+        if (textures.colourMap < 0) {
+            if (textures_.whiteColourMap < 0) textures_.whiteColourMap = renderer_->addImageTexture(whiteColourMap());
+            textures.colourMap = textures_.whiteColourMap;
         }
+        materialTextures_.set(material, textures);
     }
     return true;
 }
 
-void Scene::buildGlslWorld() {
-    if (!lightingPaths_.usable(LightingPath::Glsl) && !lightingPaths_.usable(LightingPath::GlslFull)) return;
-    std::string failure;
-    glslWorld_ = GlslWorld::build(tree_, failure);
-    if (glslWorld_) {
-        for (const auto& [texture, copy] : fullPathCopies_) glslWorld_->setFullPathTexture(texture, copy);
-        return;
-    }
-    for (const LightingPath path : {LightingPath::Glsl, LightingPath::GlslFull})
-        lightingPaths_.support[size_t(path)] = {false, "vertex buffers refused: " + failure};
-}
-
 bool Scene::setLightingPath(LightingPath path, const std::string& reason) {
-    if (!lightingPaths_.usable(path)) return false;
-    lightPasses_ = LightPasses(path, lightingPaths_, glslWorld_.get());
+    if (!lighting_->use(path)) return false;
     infoText_ = report_ + lightingReportLine({path, reason, false, {}});
     return true;
 }
 
-bool Scene::readLevelAndBuildTree(const Steps& steps, const DemoMaterialTextures& rows) {
+bool Scene::switchLightingPath(const std::string& reason) {
+    const LightingPath before = lighting_->path();
+    const LightingPath next = lighting_->useNext();
+    if (next == before) return false;
+    infoText_ = report_ + lightingReportLine({next, reason, false, {}});
+    return true;
+}
+
+bool Scene::readLevelAndBuildTree(const Steps& steps) {
     MaterialTable materials;
-    addDemoMaterials(materials, rows);
+    addDemoMaterials(materials);
 
     if (!steps.at(Steps::Level)) return false;
     std::vector<Polygon> polygons;

@@ -7,6 +7,7 @@
 // it, the textures in its sibling folder Textures/ (DIR/../Textures/). Another T3D map may
 // take the level's place, drawn with the same materials.
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,8 +21,8 @@
 #include "gfx/gl/gl_core.h"
 #include "gfx/renderer.h"
 #include "platform/gl_window.h"
-#include "render/light_pass.h"
-#include "render/lighting_setup.h"
+#include "render/lighting.h"
+#include "render/material_textures.h"
 #include "world/bsp_tree.h"
 #include "world/demo_materials.h"
 #include "world/light.h"
@@ -51,7 +52,8 @@ struct SceneOptions {
 // file could not be read).
 struct SceneTextures {
     int font = -1, sprite = -1, corona = -1;
-    DemoMaterialTextures materials;
+    // Each demo material's colour and normal maps as their files gave them, by DemoMaterial.
+    std::array<SurfaceTextures, DemoMaterialCount> files;
     // The flat normal map standing in for bump maps that could not be read; -1 when every
     // bump map loaded.
     int flatNormalMap = -1;
@@ -59,7 +61,6 @@ struct SceneTextures {
     int whiteColourMap = -1;
 };
 
-class GlslWorld;
 class Scene;
 
 struct SceneLoad {
@@ -74,10 +75,10 @@ struct SceneLoad {
 class Scene {
 public:
     // The load sequence: extensions and report, the required-extension test (nothing more
-    // is made when it fails), the GL 2.0 table, renderer, the lighting paths and their
-    // programs, lights, lookup textures, image textures, materials, level and tree, upload,
-    // the GLSL paths' vertex buffers, the path's choice, camera path, music. Needs a current
-    // context. A cancelled load releases what it made.
+    // is made when it fails), the GL 2.0 table, renderer, what each lighting path can do
+    // here, lights, image textures, materials, level and tree, upload, the lighting path's
+    // choice and set-up (its programs, lookup textures and buffers), camera path, music.
+    // Needs a current context. A cancelled load releases what it made.
     static SceneLoad load(const SceneOptions& options);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -97,16 +98,20 @@ public:
     std::vector<Light>& lights() { return lights_; }
     LightAnimation& lightAnimation() { return lightAnimation_; }
     const SceneTextures& textures() const { return textures_; }
+    // What each material of the level is drawn with (stand-ins where a file could not be read).
+    const MaterialTextures& materialTextures() const { return materialTextures_; }
     // The extension report with the lighting path's line last.
     const std::string& infoText() const { return infoText_; }
 
-    // The path the lit world draws with; another usable one can be taken at any time, since
-    // the level keeps only what its materials ask for.
-    LightingPath lightingPath() const { return lightPasses_.path(); }
-    const LightPasses& lightPasses() const { return lightPasses_; }
-    const LightingPaths& lightingPaths() const { return lightingPaths_; }
-    // False (nothing changes) for a path the driver cannot do.
+    // The path the lit world draws with; another one that can run can be taken at any time,
+    // since the level keeps only what its materials ask for.
+    LightingPath lightingPath() const { return lighting_->path(); }
+    Lighting& lighting() { return *lighting_; }
+    const Lighting& lighting() const { return *lighting_; }
+    // False (nothing changes) for a path the driver cannot do; reason goes to the report.
     bool setLightingPath(LightingPath path, const std::string& reason);
+    // The next path that can run (the demo's P); false when no other can.
+    bool switchLightingPath(const std::string& reason);
     const MusicPlayer& music() const { return music_; }
 
     CameraPath cameraPath;
@@ -114,13 +119,11 @@ public:
 private:
     explicit Scene(const SceneOptions& options);
     class Steps;
-    // The thirteen image files; the material rows' textures (a stand-in for bump maps that
-    // could not be read). False when cancelled.
-    bool loadTextures(const Steps& steps, DemoMaterialTextures& rows);
-    bool readLevelAndBuildTree(const Steps& steps, const DemoMaterialTextures& rows);
+    // The thirteen image files, and the materials' textures (stand-ins for files that could
+    // not be read). False when cancelled.
+    bool loadTextures(const Steps& steps);
+    bool readLevelAndBuildTree(const Steps& steps);
     void loadCameraPath();
-    // The GLSL paths' vertex buffers, when either can run; both cannot without them.
-    void buildGlslWorld();
     void dropPathOutsideTheMap();
     void startMusic();
     void stopMusic();
@@ -132,15 +135,12 @@ private:
     std::string report_;    // the extension report alone
     std::string infoText_;  // report_ and the lighting path's line
     std::unique_ptr<Renderer> renderer_;
-    LightingPaths lightingPaths_;
-    LightPasses lightPasses_{LightingPath::TextureEnv, LightingPaths{}};
+    std::unique_ptr<Lighting> lighting_;  // after the renderer: goes first
     std::vector<Light> lights_;
     LightAnimation lightAnimation_;
     SceneTextures textures_;
+    MaterialTextures materialTextures_;
     BspTree tree_;
-    std::unique_ptr<GlslWorld> glslWorld_;
-    // The colour maps the full GLSL path samples in a faster format: (texture, copy).
-    std::vector<std::pair<int, int>> fullPathCopies_;
     std::string levelMessage_;
     // The level's bounding box (empty when it has no polygon).
     Vec3 levelMin_, levelMax_;

@@ -7,8 +7,7 @@
 #include "app/overlay.h"
 #include "app/scene.h"
 #include "gfx/gl/gl_core.h"
-#include "render/lit_world.h"
-#include "render/view_frustum.h"
+#include "render/view.h"
 
 namespace {
 
@@ -17,34 +16,19 @@ constexpr double NearPlane = 1, FarPlane = 32000;
 
 }  // namespace
 
-CameraAxes setViewMatrices(double aspect, const CameraPose& camera) {
-    float projection[16];
-    perspectiveMatrix(projection, FieldOfView, aspect, NearPlane, FarPlane);
-    gl.glMatrixMode(GL_PROJECTION);
-    gl.glLoadMatrixf(projection);
-    gl.glMatrixMode(GL_MODELVIEW);
-    gl.glLoadIdentity();
-    gl.glRotatef(camera.roll, 0, 0, 1);
-    gl.glRotatef(camera.pitch, 1, 0, 0);
-    gl.glRotatef(camera.yaw, 0, 1, 0);
-    // At zero angles the camera looks along +z with +x to the right and +y up.
-    gl.glScalef(1, 1, -1);
-    gl.glTranslatef(-camera.position.x, -camera.position.y, -camera.position.z);
-    float modelview[16] = {};  // a recording GL answers nothing
-    gl.glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
-    return CameraAxes::fromModelview(modelview);
-}
+Mat4 sceneProjection(double aspect) { return Mat4::perspective(FieldOfView, aspect, NearPlane, FarPlane); }
 
-void perspectiveMatrix(float (&m)[16], double fovY, double aspect, double zNear, double zFar) {
-    const double radians = fovY * 0.5 * M_PI / 180;
-    const double cotangent = std::cos(radians) / std::sin(radians);
-    const double depth = zFar - zNear;
-    for (float& value : m) value = 0;
-    m[0] = float(cotangent / aspect);
-    m[5] = float(cotangent);
-    m[10] = float(-(zFar + zNear) / depth);
-    m[11] = -1;
-    m[14] = float(-2 * zNear * zFar / depth);
+void SceneFrame::renderUnshown(const Settings& settings, const ViewState& view) {
+    const std::vector<Light> lights = scene_.lights();
+    const LightAnimation animation = scene_.lightAnimation();
+    SceneFrame unshown(scene_);
+    unshown.setDrawableSize(drawableWidth_, drawableHeight_);
+    ViewState still = view;
+    unshown.render(settings, still, {});
+    // Drawn now rather than with the first frame shown: a driver may hold draws until a flush.
+    gl.glFinish();
+    scene_.lights() = lights;
+    scene_.lightAnimation() = animation;
 }
 
 void SceneFrame::setDrawableSize(int width, int height) {
@@ -71,8 +55,8 @@ void SceneFrame::render(const Settings& settings, ViewState& view, const FrameTi
     }
 
     // The picture shows the camera where the frame began; the moved position is the eye.
-    const CameraAxes axes = setViewMatrices(double(width) / double(height), view.camera);
-    updateViewFrustum();
+    const Mat4 projection = sceneProjection(double(width) / double(height));
+    const Mat4 camera = viewMatrix(view.camera);
     const Walls walls{[&tree](Vec3& position, const Vec3& previous) {
                           return tree.collide(position, previous, CameraRadius);
                       },
@@ -81,9 +65,9 @@ void SceneFrame::render(const Settings& settings, ViewState& view, const FrameTi
                           int hitPolygon = -1;
                           return tree.segmentBlocked(from, to, hitPoint, hitPolygon);
                       }};
-    moveCamera(view, settings.demoMode, scene.cameraPath, axes, timing, walls);
+    moveCamera(view, settings.demoMode, scene.cameraPath, CameraAxes::fromView(camera), timing, walls);
     animateLights(scene.lights(), timing.sceneTime, scene.lightAnimation());
-    const Vec3 eye = view.camera.position;
+    const View frameView(projection, camera, view.camera.position);
 
     // Colour too: an empty level or any pixel the level leaves uncovered would otherwise
     // keep old frames.
@@ -91,14 +75,14 @@ void SceneFrame::render(const Settings& settings, ViewState& view, const FrameTi
     gl.glEnable(GL_DEPTH_TEST);
     renderer.applyDepthFunction(GL_LEQUAL);
     for (const int pass : {0, 1})
-        drawLitWorld(tree, pass, eye, viewFrustum, renderer, scene.lights(), scene.lightPasses(), counters);
+        scene.lighting().drawPass(pass, frameView, scene.lights(), counters);
 
     // The sprites are depth-tested as the world: the world passes leave the test on, with
     // the same function.
-    drawLightSprites(renderer, scene.textures().sprite, scene.lights(), settings.showLights, axes);
+    drawLightSprites(renderer, scene.textures().sprite, scene.lights(), settings.showLights, frameView);
     gl.glDisable(GL_DEPTH_TEST);
     if (settings.coronas) {
-        drawCoronas(renderer, scene.textures().corona, scene.lights(), eye, timing.sceneTime, axes,
+        drawCoronas(renderer, scene.textures().corona, scene.lights(), frameView, timing.sceneTime,
                     [&tree](const Vec3& from, const Vec3& to) {
                         Vec3 hitPoint;
                         int hitPolygon = -1;

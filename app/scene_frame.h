@@ -1,8 +1,9 @@
 #pragma once
 // One frame of the scene, in order: projection and view from the pose the frame starts
-// at, the frustum, the camera move, the light animation, both world passes, sprites,
-// coronas and the overlay, drawn into the back buffer. Presenting it is the caller's: the
-// demo swaps buffers, tools read the pixels back.
+// at, the camera move, the light animation, the frame's view (those matrices, their
+// frustum and the moved eye), both world passes, sprites, coronas and the overlay, drawn
+// into the back buffer. Presenting it is the caller's: the demo swaps buffers, tools read
+// the pixels back.
 
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "app/frame_rate.h"
 #include "app/settings.h"
 #include "app/status_line.h"
+#include "base/matrix.h"
 #include "render/frame_counters.h"
 
 class Scene;
@@ -34,6 +36,12 @@ public:
     // A message shown over the picture for a few seconds (StatusLine).
     void showMessage(const std::string& text) { status_.show(text); }
 
+    // A frame as render would draw it from view, into the back buffer, never presented and
+    // leaving the scene as it was (lights, their animation, the corona fades, the counter):
+    // a driver that makes its machine code at a state's first draw makes the first frame's
+    // now, with the load. The next frame draws over all of it.
+    void renderUnshown(const Settings& settings, const ViewState& view);
+
 private:
     Scene& scene_;
     FrameRateCounter frameRate_;
@@ -42,10 +50,5 @@ private:
     int viewportWidth_ = 0, viewportHeight_ = 0;  // as last sent; 0: not yet
 };
 
-// The frame's projection (75 degrees vertical, near 1, far 32000, the aspect ratio given)
-// and view for the camera pose, loaded into GL; the camera's axes read back from GL.
-CameraAxes setViewMatrices(double aspect, const CameraPose& camera);
-
-// Column-major perspective matrix, as gluPerspective makes it: vertical field of view in
-// degrees, aspect ratio width / height, near and far planes.
-void perspectiveMatrix(float (&m)[16], double fovY, double aspect, double zNear, double zFar);
+// The frame's projection: 75 degrees vertical, near 1, far 32000, the aspect ratio given.
+Mat4 sceneProjection(double aspect);

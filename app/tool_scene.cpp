@@ -101,6 +101,7 @@ std::unique_ptr<ToolScene> ToolScene::open(const ToolSceneOptions& options, std:
     tool->stillLights_ = tool->startLights_;
     tool->stillAnimation_ = tool->startAnimation_;
     tool->view.camera = tool->view.startPose = tool->scene_->startPose();
+    tool->frame_->renderUnshown(tool->settings, tool->view);
     return tool;
 }
 
@@ -148,7 +149,7 @@ void ToolScene::drawLabel(const std::string& text) {
     renderer.requestModes(Replace);
     renderer.requestBlend(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     renderer.apply();
-    drawOverlayText(text, 0.02f, 0.02f, 0.06f, 0.08f);
+    drawOverlayText(renderer, text, 0.02f, 0.02f, 0.06f, 0.08f);
 }
 
 void ToolScene::present() { window_->swapBuffers(); }

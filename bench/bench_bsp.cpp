@@ -60,7 +60,7 @@ std::vector<Polygon> realPolygons;
 
 bool readRealLevel() {
     MaterialTable materials;
-    addDemoMaterials(materials, {});
+    addDemoMaterials(materials);
     TextTokenizer tokenizer;
     if (readLevel(tokenizer, largestRealLevel, realPolygons, materials) != FileReadResult::Ok) {
         std::fprintf(stderr, "bench_bsp: cannot read %s\n", largestRealLevel);

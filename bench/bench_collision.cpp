@@ -34,7 +34,7 @@ const Scene& scene() {
     static const Scene loaded = [] {
         Scene s;
         MaterialTable materials;
-        addDemoMaterials(materials, {});
+        addDemoMaterials(materials);
         TextTokenizer tokenizer;
         std::vector<Polygon> polygons;
         if (readLevel(tokenizer, levelFile.c_str(), polygons, materials) != FileReadResult::Ok || polygons.empty())

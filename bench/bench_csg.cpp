@@ -32,7 +32,7 @@ const std::string& mapText(int brushes) {
 const MaterialTable& materials() {
     static const MaterialTable table = [] {
         MaterialTable t;
-        addDemoMaterials(t, {});
+        addDemoMaterials(t);
         return t;
     }();
     return table;

@@ -44,7 +44,7 @@ Scene makeScene() {
         modelview[12 + row] = float(-(r[row][0] * eye[0] + r[row][1] * eye[1] + r[row][2] * eye[2]));
     }
     modelview[15] = 1;
-    scene.frustum = Frustum::fromMatrices(projection, modelview);
+    scene.frustum = Frustum::fromMatrices(Mat4::fromColumns(projection), Mat4::fromColumns(modelview));
 
     std::mt19937 random(12345);
     std::uniform_real_distribution<float> position(-3000.0f, 3000.0f), size(8.0f, 128.0f);
@@ -114,7 +114,7 @@ void BM_FromMatrices(benchmark::State& state) {
     float projection[16] = {1.3f, 0, 0, 0, 0, 1.3f, 0, 0, 0, 0, -1.0000625f, -1, 0, 0, -2.0000625f, 0};
     for (auto _ : state) {
         benchmark::DoNotOptimize(projection);
-        benchmark::DoNotOptimize(Frustum::fromMatrices(projection, identity));
+        benchmark::DoNotOptimize(Frustum::fromMatrices(Mat4::fromColumns(projection), Mat4::fromColumns(identity)));
     }
 }
 BENCHMARK(BM_FromMatrices);

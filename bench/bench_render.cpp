@@ -25,8 +25,7 @@
 #include "gfx/gl/gl_extensions.h"
 #include "image/png_writer.h"
 #include "render/frame_counters.h"
-#include "render/lit_world.h"
-#include "render/view_frustum.h"
+#include "render/view.h"
 
 namespace {
 
@@ -49,19 +48,14 @@ struct LoadedScene {
     }
     const CameraPath& path() const { return tool->scene().cameraPath; }
 
-    // The frame's projection and view for a tour key, and the frustum from them.
-    void setCamera(const PathKey& key) const {
-        setViewMatrices(double(tool->settings.width) / tool->settings.height,
-                        {{key.x, key.y, key.z}, key.pitch, key.yaw, key.roll});
-        updateViewFrustum();
-    }
-
+    // Both passes seen from a tour key, through the frame's projection and view.
     void renderBothPasses(const PathKey& key, FrameCounters* counters) const {
         Scene& scene = tool->scene();
-        const Vec3 eye(key.x, key.y, key.z);
+        const CameraPose pose{{key.x, key.y, key.z}, key.pitch, key.yaw, key.roll};
+        const View view(sceneProjection(double(tool->settings.width) / tool->settings.height), viewMatrix(pose),
+                        pose.position);
         for (const int pass : {0, 1})
-            drawLitWorld(scene.tree(), pass, eye, viewFrustum, scene.renderer(), scene.lights(), scene.lightPasses(),
-                         counters);
+            scene.lighting().drawPass(pass, view, scene.lights(), counters);
     }
 };
 
@@ -87,7 +81,6 @@ void frameInOurCode(benchmark::State& state) {
     LoadedScene& s = loaded();
     if (!s.tool) return state.SkipWithError(s.error.c_str());
     const int key = tourKey(int(state.range(0)));
-    s.setCamera(s.path().key(key));
     FrameCounters counters;
     {
         const NoopGl silent;
@@ -113,7 +106,6 @@ void frameInOurCodeUncounted(benchmark::State& state) {
     LoadedScene& s = loaded();
     if (!s.tool) return state.SkipWithError(s.error.c_str());
     const PathKey& key = s.path().key(tourKey(int(state.range(0))));
-    s.setCamera(key);
     {
         const NoopGl silent;
         for (auto _ : state) s.renderBothPasses(key, nullptr);
@@ -124,7 +116,6 @@ void frameWithDriver(benchmark::State& state) {
     LoadedScene& s = loaded();
     if (!s.tool) return state.SkipWithError(s.error.c_str());
     const int key = tourKey(int(state.range(0)));
-    s.setCamera(s.path().key(key));
     auto drawFrame = [&] {
         gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         gl.glEnable(GL_DEPTH_TEST);

@@ -14,24 +14,27 @@
 #include "gfx/gl/gl_core.h"
 #include "gfx/gl/gl_extensions.h"
 #include "gfx/renderer.h"
-#include "render/lighting_setup.h"
+#include "gfx/specular_bump_program.h"
 #include "gfx/texture_3d.h"
 #include "gfx/texture_cube.h"
 #include "platform/gl_window.h"
 
 namespace {
 
-// Stand-ins for a level's textures: two more volumes, so that one unit can change
-// between textures of the same kind.
+// The lookup textures and the specular program, and stand-ins for a level's textures: two
+// more volumes, so that one unit can change between textures of the same kind.
+int NormalizationCubeMapTexture = -1, AttenuationVolumeTexture = -1, LightVectorVolumeTexture = -1;
+int SpecularBumpProgram = -1;
 int otherVolume = -1, smallVolume = -1;
 
 std::unique_ptr<Renderer> makeRenderer(const benchmark::State& state) {
     auto renderer =
         std::make_unique<Renderer>(state.range(0) ? Renderer::StateCache::On : Renderer::StateCache::Off);
-    setUpLightingPaths(*renderer, Gl2Load{});  // the combiner programs alone
-    renderer->addNormalizationCubeMap(32);
-    renderer->addAttenuationVolume(32);
-    renderer->addLightVectorVolume(64);
+    GLenum error = GL_NO_ERROR;
+    SpecularBumpProgram = recordFragmentShaderBumpProgram(*renderer, error);
+    NormalizationCubeMapTexture = renderer->addNormalizationCubeMap(32);
+    AttenuationVolumeTexture = renderer->addAttenuationVolume(32);
+    LightVectorVolumeTexture = renderer->addLightVectorVolume(64);
     otherVolume = renderer->addAttenuationVolume(8);
     smallVolume = renderer->addLightVectorVolume(8);
     renderer->uploadAll();

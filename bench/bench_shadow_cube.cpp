@@ -71,7 +71,7 @@ struct Level {
     Level() {
         TextTokenizer tokenizer;
         MaterialTable materials;
-        addDemoMaterials(materials, {});
+        addDemoMaterials(materials);
         std::vector<Polygon> polygons;
         const std::string path = levelFile.empty() ? runDirectory + "/testbana2.t3d" : levelFile;
         const FileReadResult read = readLevel(tokenizer, path.c_str(), polygons, materials);

@@ -15,7 +15,6 @@
 #include "app/scene.h"
 #include "app/scene_frame.h"
 #include "gfx/gl/extension_report.h"
-#include "render/lighting_setup.h"
 #include "platform/gl_window.h"
 #include "world/level_reader.h"
 #include "base/text_tokenizer.h"
@@ -70,7 +69,7 @@ void registerImages(Renderer& renderer) {
 
 std::vector<Polygon> readDemoLevel() {
     MaterialTable materials;
-    addDemoMaterials(materials, {});
+    addDemoMaterials(materials);
     TextTokenizer tokenizer;
     std::vector<Polygon> polygons;
     readLevel(tokenizer, (runDirectory + "/testbana2.t3d").c_str(), polygons, materials);
@@ -141,7 +140,6 @@ void upload(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto renderer = std::make_unique<Renderer>();
-        setUpLightingPaths(*renderer, loadGl2Core(platform::glProcAddress));
         renderer->addNormalizationCubeMap(32);
         renderer->addAttenuationVolume(32);
         renderer->addLightVectorVolume(64);

@@ -34,7 +34,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t knobs = size > 0 ? data[size - 1] : 0;
     MaterialTable materials;
-    addDemoMaterials(materials, {});
+    addDemoMaterials(materials);
     MapReadOptions mapOptions;
     if (knobs & 0x10) mapOptions.maxCsgPieces = 6;
     LoadedLevel level;

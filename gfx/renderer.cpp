@@ -70,10 +70,23 @@ Renderer::~Renderer() = default;  // the registry deletes the GL textures left; 
 
 bool Renderer::uploadAll(const std::function<bool(size_t done, size_t slots)>& keepGoing) {
     const bool all = textures_.uploadAll(keepGoing);
+    afterUploads();
+    return all;
+}
+
+bool Renderer::upload(int index) {
+    const bool sent = textures_.upload(index);
+    afterUploads();
+    return sent;
+}
+
+void Renderer::afterUploads() {
     // Each upload bound its texture on the active unit, and a failed one deleted its name,
     // which GL may hand out again: what any unit was known to hold is no longer known.
     for (int unit = 0; unit < unitCount_; ++unit) forgetHeldBindings(unit);
-    return all;
+    // The texture the active unit draws with goes back in place of the last one uploaded.
+    const int bound = activeUnit_ < int(boundTexture_.size()) ? boundTexture_[size_t(activeUnit_)] : -1;
+    if (bound >= 0) sendBind(*textures_.texture(bound));
 }
 
 void Renderer::forgetHeldBindings(int unit) { heldBinding_[size_t(unit)].fill(UnknownName); }
@@ -238,6 +251,27 @@ void Renderer::applyDepthMask(bool write) {
 
 void Renderer::applyDepthFunction(GLenum function) {
     if (valueChanges(currentDepthFunction_, function)) gl.glDepthFunc(function);
+}
+
+void Renderer::applyMatrices(const Mat4& projection, const Mat4& modelview) {
+    if (matrixChanges(currentProjection_, projection)) {
+        gl.glMatrixMode(GL_PROJECTION);
+        gl.glLoadMatrixf(projection.data());
+    }
+    if (matrixChanges(currentModelview_, modelview)) {
+        gl.glMatrixMode(GL_MODELVIEW);
+        gl.glLoadMatrixf(modelview.data());
+    }
+}
+
+bool Renderer::matrixChanges(Mat4& current, const Mat4& wanted) {
+    if (cache_ == StateCache::On && current == wanted) {
+        ++counters_.callsSkipped;
+        return false;
+    }
+    current = wanted;
+    ++counters_.callsSent;
+    return true;
 }
 
 bool Renderer::valueChanges(GLenum& current, GLenum wanted) {

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/matrix.h"
 #include "gfx/texture_registry.h"
 #include "image/image.h"
 
@@ -38,21 +39,14 @@ enum TextureMode : int {
     Dot3NextUnit = 7,     // combine: dot3 of this unit's texture with the next unit's
 };
 
-// The lookup textures and the lighting program always take these slots (start-up
-// registers them first).
-inline constexpr int NormalizationCubeMapTexture = 0;
-inline constexpr int AttenuationVolumeTexture = 1;
-inline constexpr int LightVectorVolumeTexture = 2;
-inline constexpr int SpecularBumpProgram = 0;
-
 // Running totals of the state the renderer sent and saved; a frame reads the difference.
 struct RenderStateCounters {
     uint64_t applies = 0;
     uint64_t callsSent = 0;     // GL state calls sent: binds, enables, disables, texture env, program,
-                                // GLSL program, blend, colour (unit switches included)
+                                // GLSL program, blend, colour, matrices (unit switches included)
     uint64_t callsSkipped = 0;  // requested state found already set in the cache: no call. One per
                                 // piece: a unit's texture, a unit's mode, the program, the blend
-                                // factors, blending on, the colour. Requests for nothing that is on
+                                // factors, blending on, the colour, a matrix. Requests for nothing that is on
                                 // count nothing.
 };
 
@@ -78,11 +72,13 @@ public:
     bool makeNormalMap(int index) { return textures_.makeNormalMap(index); }
     bool setTextureInternalFormat(int index, GLint format) { return textures_.setTextureInternalFormat(index, format); }
     int addUncompressedCopy(int index, GLint format) { return textures_.addUncompressedCopy(index, format); }
-    // Uploads every texture in registry order; false when any of them sent nothing. Large
-    // textures take long: keepGoing, when given, is asked before each upload (with the count
-    // done and the count of slots), and false ends the uploads there, the rest left without
-    // a GL texture (false is returned).
+    // Uploads every texture in registry order that was not uploaded yet; false when any of
+    // them sent nothing. Large textures take long: keepGoing, when given, is asked before each
+    // upload (with the count done and the count of slots), and false ends the uploads there,
+    // the rest left without a GL texture (false is returned).
     bool uploadAll(const std::function<bool(size_t done, size_t slots)>& keepGoing = nullptr);
+    // One texture registered after the others went up; false when it sent nothing.
+    bool upload(int index);
 
     // Program registration: creates the program and starts recording; the caller issues its
     // GL calls, then endProgram. Appended, never reusing slots. -1 when the extension's flag
@@ -126,6 +122,10 @@ public:
     // what was last sent through here; unknown at the start.
     void applyDepthMask(bool write);
     void applyDepthFunction(GLenum function);
+    // The fixed-function stages' projection and modelview matrices, loaded only when either
+    // differs from what was last loaded through here; unknown at the start. GLSL programs
+    // take theirs as uniforms and ignore these.
+    void applyMatrices(const Mat4& projection, const Mat4& modelview);
 
     // Releases the units, each selected first, and deletes every GL texture. The program and
     // blending stay as they are; an apply without requests before it releases them too.
@@ -164,6 +164,7 @@ private:
     void sendBind(Texture& texture);
     void sendBindProgram(int index);
     void forgetHeldBindings(int unit);
+    void afterUploads();
     void enable(GLenum capability);
     void disable(GLenum capability);
     void texEnv(GLenum name, GLint value);
@@ -171,6 +172,7 @@ private:
     bool colourChanges(const std::array<float, 4>& colour);
     // The same for one remembered value, such as the depth function.
     bool valueChanges(GLenum& current, GLenum wanted);
+    bool matrixChanges(Mat4& current, const Mat4& wanted);
 
     StateCache cache_;
     // Programs before textures: members go in reverse, so the textures are deleted first.
@@ -198,6 +200,13 @@ private:
     static constexpr GLenum UnknownDepthState = ~0u;
     GLenum currentDepthMask_ = UnknownDepthState;
     GLenum currentDepthFunction_ = UnknownDepthState;
+    static Mat4 unknownMatrix() {
+        Mat4 unknown;
+        unknown.m.fill(NAN);
+        return unknown;
+    }
+    Mat4 currentProjection_ = unknownMatrix();
+    Mat4 currentModelview_ = unknownMatrix();
     RenderStateCounters counters_;
     // What GL holds whatever is enabled: a disabled target keeps its binding, a unit left in
     // Modulate keeps its combine settings and a disabled program kind keeps its program. So

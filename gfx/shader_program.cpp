@@ -182,10 +182,4 @@ std::unique_ptr<ShaderProgram> ShaderProgram::build(const std::string& name, con
 
 ShaderProgram::~ShaderProgram() { gl2.glDeleteProgram(id_); }
 
-GLint ShaderProgram::uniformLocation(const char* uniform) const {
-    for (const auto& [name, location] : locations_)
-        if (name == uniform) return location;
-    const GLint location = gl2.glGetUniformLocation(id_, uniform);
-    locations_.emplace_back(uniform, location);
-    return location;
-}
+GLint ShaderProgram::uniformLocation(const char* uniform) const { return gl2.glGetUniformLocation(id_, uniform); }

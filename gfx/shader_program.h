@@ -38,15 +38,14 @@ public:
 
     GLuint id() const { return id_; }
     const std::string& name() const { return name_; }
-    // The uniform's location; -1 when the program has none of that name (GL ignores -1).
-    // Asked of GL once per name, then remembered.
+    // The uniform's location, asked of GL: for the code that links a program, which keeps
+    // what its draws set. -1 when the program has none of that name (GL ignores -1).
     GLint uniformLocation(const char* uniform) const;
 
 private:
     ShaderProgram(GLuint id, std::string name) : id_(id), name_(std::move(name)) {}
     GLuint id_;
     std::string name_;
-    mutable std::vector<std::pair<std::string, GLint>> locations_;
 };
 
 // What a failed compile or link reports: "HEADLINE:", the driver's log (or a line saying the

@@ -72,9 +72,14 @@ bool TextureRegistry::uploadAll(const std::function<bool(size_t done, size_t slo
     bool all = true;
     for (size_t i = 0; i < textures_.size(); ++i) {
         if (keepGoing && !keepGoing(i, textures_.size())) return false;
-        if (textures_[i] && !textures_[i]->upload()) all = false;
+        if (textures_[i] && !textures_[i]->hasGlTexture() && !textures_[i]->upload()) all = false;
     }
     return all;
+}
+
+bool TextureRegistry::upload(int index) {
+    Texture* texture = this->texture(index);
+    return texture && texture->upload();
 }
 
 void TextureRegistry::destroyAll() {

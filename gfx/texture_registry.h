@@ -35,10 +35,12 @@ public:
     // index of the copy, or -1 (index not a 2D texture with its texels still held, or the
     // copy failed). Before the upload, which frees the texels.
     int addUncompressedCopy(int index, GLint internalFormat);
-    // Uploads every texture in registry order; false when any of them sent nothing, or when
-    // keepGoing (asked before each upload with the count done and the count of slots, when
-    // given) ended the uploads early.
+    // Uploads every texture in registry order that has no GL texture yet; false when any of
+    // them sent nothing, or when keepGoing (asked before each upload with the count done and
+    // the count of slots, when given) ended the uploads early.
     bool uploadAll(const std::function<bool(size_t done, size_t slots)>& keepGoing = nullptr);
+    // Uploads one texture; false for an index outside the registry or when it sent nothing.
+    bool upload(int index);
     // Deletes every GL texture; the objects stay, without names.
     void destroyAll();
 

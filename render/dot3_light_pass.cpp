@@ -3,36 +3,24 @@
 // ModulatePrimary multiplies it by the light's colour.
 
 #include "gfx/gl/gl_core.h"
-#include "gfx/gl/gl_extensions.h"
 #include "gfx/renderer.h"
 #include "render/light_pass.h"
 #include "render/light_vertex.h"
+#include "render/material_textures.h"
 #include "world/light.h"
 #include "world/polygon.h"
 
-namespace {
+void Dot3LightPass::request(const SurfaceTextures& textures, Renderer& renderer) const {
+    renderer.requestTextures(lightVectorVolume_, textures.normalMap);
+    renderer.requestModes(Dot3NextUnit, ModulatePrimary);
+}
 
-class Dot3LightPass final : public LightPass {
-public:
-    void request(const Polygon& polygon, Renderer& renderer) const override {
-        renderer.requestTextures(LightVectorVolumeTexture, polygon.bumpTexture);
-        renderer.requestModes(Dot3NextUnit, ModulatePrimary);
+void Dot3LightPass::draw(const Polygon& polygon, const Light& light, const Vec3&, Renderer& renderer) const {
+    renderer.applyColour(light.colour.data());
+    gl.glBegin(GL_TRIANGLE_FAN);
+    for (const Vec3& v : polygon.vertices) {
+        sendLightVolumeCoordinates(polygon, light, v);
+        gl.glVertex3fv(v.data());
     }
-
-    void draw(const Polygon& polygon, const Light& light, const Vec3&, Renderer& renderer) const override {
-        renderer.applyColour(light.colour.data());
-        gl.glBegin(GL_TRIANGLE_FAN);
-        for (const Vec3& v : polygon.vertices) {
-            sendLightVolumeCoordinates(polygon, light, v);
-            gl.glVertex3fv(v.data());
-        }
-        gl.glEnd();
-    }
-};
-
-}  // namespace
-
-const LightPass& dot3LightPass() {
-    static const Dot3LightPass pass;
-    return pass;
+    gl.glEnd();
 }

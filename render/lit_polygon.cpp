@@ -6,6 +6,7 @@
 #include "gfx/renderer.h"
 #include "render/frame_counters.h"
 #include "render/light_pass.h"
+#include "render/material_textures.h"
 #include "world/light.h"
 #include "world/polygon.h"
 
@@ -29,12 +30,12 @@ void drawBlack(const Polygon& polygon, Renderer& renderer) {
 
 }  // namespace
 
-void drawLitPolygon(const Polygon& polygon, const Vec3& eye, Renderer& renderer, std::span<const Light> lights,
-                    const LightPass& lightPass, FrameCounters& count) {
+void drawLitPolygon(const Polygon& polygon, const SurfaceTextures& textures, const Vec3& eye, Renderer& renderer,
+                    std::span<const Light> lights, const LightPass& lightPass, FrameCounters& count) {
     ++count.polygonsDrawn;
     ++count.drawCalls;  // the final, black or unlit pass
     if (polygon.flags & PolyUnlit) {
-        renderer.requestTextures(polygon.diffuseTexture);
+        renderer.requestTextures(textures.colourMap);
         renderer.apply();
         renderer.applyColour(1, 1, 1);
         drawWithColourCoordinates(polygon);
@@ -48,7 +49,7 @@ void drawLitPolygon(const Polygon& polygon, const Vec3& eye, Renderer& renderer,
         if (passes == 0) {
             // The light passes only add colour; the final pass writes the depth.
             renderer.applyDepthMask(false);
-            lightPass.request(polygon, renderer);
+            lightPass.request(textures, renderer);
             renderer.apply();
         } else if (passes == 1) {
             renderer.applyBlend(GL_ONE_MINUS_DST_COLOR, GL_ONE);  // saturating add
@@ -69,7 +70,7 @@ void drawLitPolygon(const Polygon& polygon, const Vec3& eye, Renderer& renderer,
     }
     renderer.applyDepthMask(true);
     // 2 x texture x light: a texel of 0.5 shows the light as it is.
-    renderer.requestTextures(polygon.diffuseTexture);
+    renderer.requestTextures(textures.colourMap);
     renderer.requestBlend(GL_DST_COLOR, GL_SRC_COLOR);
     renderer.apply();
     renderer.applyColour(1, 1, 1);

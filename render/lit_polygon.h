@@ -12,7 +12,9 @@ class Renderer;
 struct FrameCounters;
 struct Light;
 struct Polygon;
+struct SurfaceTextures;
 
-// lightPass draws the light passes (LightPasses::forPolygon picks it).
-void drawLitPolygon(const Polygon& polygon, const Vec3& eye, Renderer& renderer, std::span<const Light> lights,
-                    const LightPass& lightPass, FrameCounters& counters);
+// textures are the polygon's material's; lightPass draws the light passes (the path's back
+// end picks it).
+void drawLitPolygon(const Polygon& polygon, const SurfaceTextures& textures, const Vec3& eye, Renderer& renderer,
+                    std::span<const Light> lights, const LightPass& lightPass, FrameCounters& counters);

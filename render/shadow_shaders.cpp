@@ -1,6 +1,6 @@
 #include "render/shadow_shaders.h"
 
-#include "render/shader_files.h"
+#include "render/glsl/shader_files.h"
 
 namespace {
 

@@ -6,11 +6,12 @@
 #include "gfx/renderer.h"
 #include "render/light_pass.h"
 #include "render/light_vertex.h"
+#include "render/material_textures.h"
 #include "world/light.h"
 #include "world/polygon.h"
 
-void SpecularProgramLightPass::request(const Polygon& polygon, Renderer& renderer) const {
-    renderer.requestTextures(AttenuationVolumeTexture, polygon.bumpTexture, NormalizationCubeMapTexture);
+void SpecularProgramLightPass::request(const SurfaceTextures& textures, Renderer& renderer) const {
+    renderer.requestTextures(attenuationVolume_, textures.normalMap, normalizationCubeMap_);
     renderer.requestProgram(program_);
 }
 

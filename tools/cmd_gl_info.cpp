@@ -13,8 +13,10 @@
 #include "gfx/gl/gl_extensions.h"
 #include "gfx/renderer.h"
 #include "platform/gl_window.h"
-#include "render/lighting_setup.h"
+#include "render/lighting.h"
+#include "render/material_textures.h"
 #include "tools/commands.h"
+#include "world/bsp_tree.h"
 
 namespace {
 
@@ -105,14 +107,19 @@ int runGlInfoCommand(int argc, char** argv) {
 
     const ExtensionCheck check = checkExtensions(glExtensions, platform::glProcAddress);
     const Gl2Load gl2Load = loadGl2Core(platform::glProcAddress);
-    // The paths need the required extensions (and record programs): only asked with them.
+    // The paths need the required extensions: only asked with them. Each is set up (its
+    // programs linked, an empty level's buffers made) to report what it can do.
     std::optional<Renderer> renderer;
-    LightingPaths paths;
+    std::unique_ptr<Lighting> lighting;
+    const BspTree noLevel;
+    const MaterialTextures noMaterials;
     LightingChoice choice;
     if (check.missing.empty()) {
         renderer.emplace();
-        paths = setUpLightingPaths(*renderer, gl2Load);
-        choice = chooseLightingPath(std::nullopt, paths.support);
+        lighting = std::make_unique<Lighting>(*renderer, askLightingDriver(*renderer, gl2Load));
+        lighting->setLevel(noLevel, noMaterials);
+        choice = lighting->choose(std::nullopt);
+        lighting->setUpEvery();
     }
     std::printf("%s%s\n", check.report.c_str(), check.missing.empty() ? lightingReportLine(choice).c_str() : "");
     std::printf("GL vendor:   %s\n", driverString(GL_VENDOR));
@@ -131,12 +138,13 @@ int runGlInfoCommand(int argc, char** argv) {
     if (check.missing.empty()) {
         std::printf("\nLighting paths (* the one auto takes):\n");
         for (const LightingPath path : allLightingPaths) {
-            const LightingSupport& support = paths.support[size_t(path)];
+            const LightingSupport& support = lighting->support(path);
             const char* verdict = !support.usable ? "cannot run" : autoMayTake(path) ? "can run"
                                                                                      : "can run, only when asked for";
             std::printf("%c %-19s %s: %s\n", path == choice.path ? '*' : ' ', lightingPathName(path), verdict,
                         support.reason.c_str());
         }
+        lighting.reset();
         renderer->shutdown();
         std::printf("\nAll required extensions are present.\n");
         return 0;

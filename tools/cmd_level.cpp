@@ -47,9 +47,10 @@ void printUsage(FILE* out) {
                  "PrePivot, then added and subtracted in file order; any other file is read as a\n"
                  "plain level. UTF-16 files read as UTF-8 ones do.\n"
                  "\n"
-                 "The material table is the demo's, with the texture indices every file gets when all\n"
-                 "load; the floors and the metal carry the specular flag, which the lighting paths\n"
-                 "with a specular program honour.\n"
+                 "The material table is the demo's: \"material\" is a polygon's row in it (0 rClfWl1a,\n"
+                 "1 rClfFlr1x, 2 rClfPlr1, 3 rClfFlr6x, 4 rnd_lite1; names no row has take row 0).\n"
+                 "The floors and the metal carry the specular flag, which the lighting paths with a\n"
+                 "specular formula honour.\n"
                  "\n"
                  "Each node's splitter is the polygon of its list that cuts the fewest others and\n"
                  "balances the rest best (3 per cut + |in front - the rest|). A list of more than\n"
@@ -72,7 +73,7 @@ struct Level {
 };
 
 bool readFile(const char* file, Level& level) {
-    addDemoMaterials(level.materials, {});
+    addDemoMaterials(level.materials);
     const auto start = std::chrono::steady_clock::now();
     const FileReadResult result = readLevelFile(file, level.materials, level.loaded);
     level.readMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -260,7 +261,7 @@ bool printDump(const char* file, Level& level, const BspBuildOptions& options) {
         putNumber(p.texScaleU);
         std::fputs(", \"texScaleV\": ", stdout);
         putNumber(p.texScaleV);
-        std::printf(", \"diffuseTexture\": %d, \"bumpTexture\": %d}", p.diffuseTexture, p.bumpTexture);
+        std::printf(", \"material\": %d}", p.material);
     }
     std::fputs(tree.polygons().empty() ? "],\n\"nodes\": [" : "\n],\n\"nodes\": [", stdout);
     for (int i = 0; i < tree.nodeCount(); ++i) {

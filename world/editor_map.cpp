@@ -229,7 +229,8 @@ private:
         const double uu = dot(u, u), vv = dot(v, v);
         if (uu > 0) origin = origin - u * (source.panU / uu);
         if (vv > 0) origin = origin - v * (source.panV / vv);
-        const MaterialValues material = materialOf(p.texture);
+        const int id = materialOf(p.texture);
+        const MaterialValues material = id >= 0 ? materials_.row(size_t(id)).values : MaterialValues{};
         // A frame no float can hold draws the texture's corner, as no frame would.
         if (!withinReach(origin) || !withinReach(u) || !withinReach(v)) origin = u = v = Vec3d();
         p.texOrigin = origin;
@@ -247,13 +248,9 @@ private:
         return at->second;
     }
 
-    MaterialValues materialOf(int texture) const {
-        MaterialValues values;
-        if (texture >= 0)
-            materials_.find(map_.textures[size_t(texture)].name, values);
-        else if (!materials_.empty())
-            values = materials_.row(0).values;
-        return values;
+    // The material id of a texture name (row 0 for a name no row has, and for no name).
+    int materialOf(int texture) const {
+        return texture >= 0 ? materials_.find(map_.textures[size_t(texture)].name) : (materials_.empty() ? -1 : 0);
     }
 
     void emit(const PlacedPolygon& source, const std::vector<Vec3d>& corners) {
@@ -262,14 +259,14 @@ private:
             ++map_.polygonCounts.slivers;
             return;
         }
-        const MaterialValues material = materialOf(source.texture);
+        const int material = materialOf(source.texture);
+        const int materialFlags = material >= 0 ? materials_.row(size_t(material)).values.flags : 0;
         polygon.flags = ((source.flags & FlagTwoSided) ? PolyTwoSided : 0) | ((source.flags & FlagUnlit) ? PolyUnlit : 0) |
                         ((source.flags & FlagTranslucent) ? PolyTranslucent : 0) |
                         ((source.flags & FlagNotSolid) ? PolyNonSolid : 0) |
-                        ((source.flags & FlagInvisible) ? PolyInvisible : 0) | material.flags;
+                        ((source.flags & FlagInvisible) ? PolyInvisible : 0) | materialFlags;
         polygon.setTextureFrame(source.texOrigin.toFloat(), source.texU.toFloat(), source.texV.toFloat());
-        polygon.diffuseTexture = material.diffuseTexture;
-        polygon.bumpTexture = material.bumpTexture;
+        polygon.material = material;
         ++(polygon.flags & PolyInvisible ? map_.polygonCounts.collisionOnly : map_.polygonCounts.drawn);
         if (source.texture >= 0) ++map_.textures[size_t(source.texture)].polygons;
         map_.polygons.push_back(std::move(polygon));

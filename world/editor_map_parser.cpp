@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 #include "base/ascii_case.h"
 
@@ -30,6 +31,31 @@ std::string_view afterWord(std::string_view line, std::string_view word) {
     return rest;
 }
 
+// The length of the unsigned decimal at pos: digits with an optional point and exponent
+// (no "inf", "nan" or hexadecimal), 0 when there is none.
+size_t decimalLength(std::string_view s, size_t pos) {
+    const auto digitsFrom = [&](size_t at) {
+        size_t end = at;
+        while (end < s.size() && s[end] >= '0' && s[end] <= '9') ++end;
+        return end;
+    };
+    size_t end = digitsFrom(pos);
+    bool digits = end > pos;
+    if (end < s.size() && s[end] == '.') {
+        const size_t fraction = digitsFrom(end + 1);
+        digits = digits || fraction > end + 1;
+        end = fraction;
+    }
+    if (!digits) return 0;
+    if (end < s.size() && (s[end] == 'e' || s[end] == 'E')) {
+        size_t exponent = end + 1;
+        if (exponent < s.size() && (s[exponent] == '+' || s[exponent] == '-')) ++exponent;
+        const size_t exponentEnd = digitsFrom(exponent);
+        if (exponentEnd > exponent) end = exponentEnd;
+    }
+    return end - pos;
+}
+
 // A decimal number with an optional sign of either kind (the editors write +00128.000000) and
 // an optional exponent; pos moves past it. Nothing when there is none or it is not finite.
 std::optional<double> readNumber(std::string_view s, size_t& pos) {
@@ -43,10 +69,14 @@ std::optional<double> readNumber(std::string_view s, size_t& pos) {
         negative = s[zeros] == '-';
         pos = zeros + 1;
     }
-    double value = 0;
-    const auto [end, error] = std::from_chars(s.data() + pos, s.data() + s.size(), value);
-    if (error != std::errc() || end == s.data() + pos) return std::nullopt;
-    pos = size_t(end - s.data());
+    const size_t length = decimalLength(s, pos);
+    // Longer than any number the editors write, and than a double can tell apart.
+    if (length == 0 || length > 64) return std::nullopt;
+    char text[65];
+    s.copy(text, length, pos);
+    text[length] = 0;
+    const double value = std::strtod(text, nullptr);
+    pos += length;
     if (!std::isfinite(value)) return std::nullopt;
     return negative ? -value : value;
 }

@@ -24,11 +24,13 @@ Vec3 meetingPoint(const WidePlane& p, const WidePlane& q, const WidePlane& r) {
 
 }  // namespace
 
-Frustum Frustum::fromMatrices(const float (&projection)[16], const float (&modelview)[16]) {
+Frustum Frustum::fromMatrices(const Mat4& projectionMatrix, const Mat4& viewMatrix) {
+    const std::array<float, 16>& projection = projectionMatrix.m;
+    const std::array<float, 16>& modelview = viewMatrix.m;
     // Combined clip matrix K = P * M, column-major, kept in double until the planes are stored.
     double k[16];
-    for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 4; ++i)
+    for (size_t j = 0; j < 4; ++j)
+        for (size_t i = 0; i < 4; ++i)
             k[4 * j + i] = double(modelview[4 * j]) * projection[i] + double(modelview[4 * j + 1]) * projection[4 + i] +
                            double(modelview[4 * j + 2]) * projection[8 + i] +
                            double(modelview[4 * j + 3]) * projection[12 + i];

@@ -1,8 +1,9 @@
 #pragma once
 // The volume the camera sees: which side of a node plane the view lies on and whether a
-// polygon can be visible at all. Built from the projection and modelview matrices (the
-// frame's own instance is read back from GL, render/view_frustum.h).
+// polygon can be visible at all. Built from the projection and view matrices (each frame's
+// comes with its view, render/view.h).
 
+#include "base/matrix.h"
 #include "base/vector_math.h"
 
 struct Frustum {
@@ -14,8 +15,8 @@ struct Frustum {
     static constexpr int CornerCount = 8;
     Vec3 corners[CornerCount];
 
-    // Planes and corners from two column-major matrices.
-    static Frustum fromMatrices(const float (&projection)[16], const float (&modelview)[16]);
+    // Planes and corners from the projection and the view (world to eye space).
+    static Frustum fromMatrices(const Mat4& projection, const Mat4& view);
 
     // -1 when every corner lies behind a*x + b*y + c*z + d = 0, +1 when none does (a
     // corner on the plane counts as in front), 0 when the plane cuts the view.

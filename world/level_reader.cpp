@@ -31,10 +31,8 @@ public:
                 LevelReadReport& report)
         : tokenizer_(tokenizer), out_(out), materials_(materials), report_(report) {
         report_.materialUse.assign(materials.size(), 0);
-        if (!materials.empty()) {
-            material_ = materials.row(0).values;
-            materialRow_ = 0;
-        }
+        materialRow_ = materials.empty() ? -1 : 0;
+        if (materialRow_ >= 0) material_ = materials.row(size_t(materialRow_)).values;
     }
 
     void run() {
@@ -148,9 +146,7 @@ private:
         } else if (equalsIgnoringAsciiCase(key, "Texture")) {
             skip();
             next(token);
-            const int row = materials_.indexOf(token);
-            materialMatched_ = row >= 0;
-            materialRow_ = materialMatched_ ? row : (materials_.empty() ? -1 : 0);
+            materialRow_ = materials_.find(token, &materialMatched_);
             if (materialRow_ >= 0) material_ = materials_.row(size_t(materialRow_)).values;
             materialName_ = token;
             textured_ = true;
@@ -224,8 +220,7 @@ private:
         const Vec3 origin = panned(panned(origin_, textureU_, panU_), textureV_, panV_);
         polygon.setTextureFrame(toWorld(origin), perTexel(toWorld(textureU_), material_.width),
                                 perTexel(toWorld(textureV_), material_.height));
-        polygon.diffuseTexture = material_.diffuseTexture;
-        polygon.bumpTexture = material_.bumpTexture;
+        polygon.material = materialRow_;
         polygon.computePlane();
         bool finite = polygon.hasUsablePlane();
         for (const Vec3& v : polygon.vertices) finite = finite && isFinite(v);

@@ -2,9 +2,9 @@
 
 #include "base/ascii_case.h"
 
-void MaterialTable::add(std::string_view name, int width, int height, int diffuseTexture, int bumpTexture,
-                        int flags) {
-    rows_.push_back({std::string(name), {diffuseTexture, bumpTexture, width, height, flags}});
+int MaterialTable::add(std::string_view name, int width, int height, int flags) {
+    rows_.push_back({std::string(name), {width, height, flags}});
+    return int(rows_.size()) - 1;
 }
 
 int MaterialTable::indexOf(std::string_view name) const {
@@ -13,12 +13,9 @@ int MaterialTable::indexOf(std::string_view name) const {
     return -1;
 }
 
-bool MaterialTable::find(std::string_view name, MaterialValues& out) const {
+int MaterialTable::find(std::string_view name, bool* matched) const {
     const int index = indexOf(name);
-    if (index >= 0) {
-        out = rows_[size_t(index)].values;
-        return true;
-    }
-    if (!rows_.empty()) out = rows_[0].values;
-    return false;
+    if (matched) *matched = index >= 0;
+    if (index >= 0) return index;
+    return rows_.empty() ? -1 : 0;
 }

@@ -117,8 +117,7 @@ Polygon Polygon::makePiece(int count) const {
     piece.texV = texV;
     piece.texScaleU = texScaleU;
     piece.texScaleV = texScaleV;
-    piece.diffuseTexture = diffuseTexture;
-    piece.bumpTexture = bumpTexture;
+    piece.material = material;
     return piece;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // One convex face of the level: world-space corners, plane, render flags, texture frame and
-// the textures of its material. Produced by the level reader, owned by the BSP tree.
+// its material's id. Produced by the level reader, owned by the BSP tree.
 
 #include <optional>
 #include <vector>
@@ -30,8 +30,9 @@ struct Polygon {
     Vec3 texV;
     float texScaleU = 0;  // repeats per world unit along texU
     float texScaleV = 0;
-    int diffuseTexture = -1;
-    int bumpTexture = -1;
+    // The material's row in the level's MaterialTable; the renderer maps it to textures.
+    // -1 for none (drawn with no colour and a flat normal map).
+    int material = -1;
 
     Polygon() = default;
     explicit Polygon(int vertexCount) : vertices(size_t(vertexCount)) {}
@@ -50,7 +51,7 @@ struct Polygon {
     // piece lies behind the plane); otherwise both are reset.
     PolygonSide split(const Polygon& other, std::optional<Polygon>& backPiece,
                       std::optional<Polygon>& frontPiece) const;
-    // A polygon of count vertices with this one's flags, texture frame and textures.
+    // A polygon of count vertices with this one's flags, texture frame and material.
     Polygon makePiece(int count) const;
     // piece's vertex index = vertex a + (vertex b - vertex a) * t, a and b indexing this polygon.
     void interpolateInto(Polygon& piece, int index, int a, int b, float t) const;

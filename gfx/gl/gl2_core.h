@@ -40,6 +40,7 @@
     X(PFNGLUNIFORM1IPROC, glUniform1i)                                 \
     X(PFNGLUNIFORM3FPROC, glUniform3f)                                 \
     X(PFNGLUNIFORM3FVPROC, glUniform3fv)                               \
+    X(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv)                   \
     X(PFNGLUSEPROGRAMPROC, glUseProgram)                               \
     X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)
 

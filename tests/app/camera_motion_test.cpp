@@ -235,13 +235,36 @@ TEST_F(CameraMotion, DemoModeWithAnEmptyPathFliesFreely) {
     EXPECT_EQ(view.pathTime, 0.0f);
 }
 
-TEST(CameraAxes, AreTheModelviewRows) {
+TEST(CameraAxes, AreTheViewMatrixRows) {
     // Column-major: element (row r, column c) at m[4c + r].
     const float m[16] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 1};
-    const CameraAxes axes = CameraAxes::fromModelview(m);
+    const CameraAxes axes = CameraAxes::fromView(Mat4::fromColumns(m));
     EXPECT_EQ(axes.right, Vec3(1, 4, 7));
     EXPECT_EQ(axes.up, Vec3(2, 5, 8));
     EXPECT_EQ(axes.back, Vec3(3, 6, 9));
+}
+
+// The pose's view turns the world into the camera's frame: at zero angles the camera looks
+// along +z; yaw turns it about the vertical, pitch up and down, roll about the line of sight.
+TEST(CameraView, PlacesTheWorldInFrontOfTheCamera) {
+    const auto eyeSpace = [](const CameraPose& pose, const Vec3& world) {
+        const Vec4 p = viewMatrix(pose).transformPoint(world);
+        return Vec3(p.x, p.y, p.z);
+    };
+    const auto near = [](const Vec3& a, const Vec3& b) { return distance(a, b) < 1e-3f; };
+    // Ahead is -z in eye space.
+    EXPECT_TRUE(near(eyeSpace({}, {0, 0, 10}), {0, 0, -10}));
+    EXPECT_TRUE(near(eyeSpace({}, {10, 0, 0}), {10, 0, 0})) << "+x to the right";
+    EXPECT_TRUE(near(eyeSpace({{5, 6, 7}, 0, 0, 0}, {5, 6, 17}), {0, 0, -10})) << "from the camera's position";
+    // The axes are the view's rows: right, up and back in world space.
+    const CameraAxes axes = CameraAxes::fromView(viewMatrix({}));
+    EXPECT_EQ(axes.right, Vec3(1, 0, 0));
+    EXPECT_EQ(axes.up, Vec3(0, 1, 0));
+    EXPECT_EQ(axes.back, Vec3(0, 0, -1));
+    // Each angle alone, a quarter turn.
+    EXPECT_TRUE(near(eyeSpace({{}, 0, 90, 0}, {10, 0, 0}), {0, 0, -10})) << "yaw 90 looks along +x";
+    EXPECT_TRUE(near(eyeSpace({{}, 90, 0, 0}, {0, -10, 0}), {0, 0, -10})) << "pitch 90 looks down";
+    EXPECT_TRUE(near(eyeSpace({{}, 0, 0, 90}, {10, 0, 0}), {0, 10, 0})) << "roll 90 turns right to up";
 }
 
 }  // namespace

@@ -9,8 +9,9 @@
 
 #include "app/scene.h"
 #include "app/tool_scene.h"
-#include "render/glsl_world.h"
-#include "render/view_frustum.h"
+#include "render/glsl/glsl_lighting.h"
+#include "app/scene_frame.h"
+#include "render/view.h"
 #include "render/visibility.h"
 #include "tests/support/test_paths.h"
 #include "world/light.h"
@@ -29,8 +30,8 @@ TEST(GlslTour, EveryFramesLightListsAreThePerPolygonOnes) {
     tool->settings.demoMode = true;
     Scene& scene = tool->scene();
     ASSERT_GT(scene.cameraPath.count(), 1);
-    const GlslWorld* world = scene.lightPasses().glslWorld();
-    ASSERT_TRUE(world);
+    const auto* glsl = dynamic_cast<const GlslLighting*>(scene.lighting().backend(LightingPath::Glsl));
+    ASSERT_TRUE(glsl);
     const BspTree& tree = scene.tree();
 
     // The generated tour's 40 keys, 25 frames a key.
@@ -38,9 +39,11 @@ TEST(GlslTour, EveryFramesLightListsAreThePerPolygonOnes) {
     size_t lit = 0, interactions = 0;
     for (int frame = 0; frame < 1000; ++frame) {
         SCOPED_TRACE(frame);
+        // What the frame draws with: the frustum of the pose it starts at, the moved camera as
+        // the eye, the lights as animated for it.
+        const Frustum viewFrustum =
+            View(sceneProjection(64.0 / 48.0), viewMatrix(tool->view.camera), {}).frustum;
         tool->render(clock.tick());
-        // What the frame drew with: the moved camera, the frustum it read back, the lights as
-        // animated for it.
         const Vec3 eye = tool->view.camera.position;
         std::map<uint32_t, std::vector<int>> expected;
         uint32_t nodes = 0;
@@ -54,7 +57,8 @@ TEST(GlslTour, EveryFramesLightListsAreThePerPolygonOnes) {
                     if (p.isLitBy(scene.lights()[i])) lights.push_back(int(i));
             },
             nodes);
-        const GlslFramePlan& plan = world->lastPlan();
+        ASSERT_TRUE(glsl->lastPlan());
+        const GlslFramePlan& plan = *glsl->lastPlan();
         ASSERT_EQ(plan.polygons.size(), expected.size());
         for (const GlslBatch& batch : plan.batches)
             for (uint32_t i = batch.first; i < batch.first + batch.count; ++i) {

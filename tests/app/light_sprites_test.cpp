@@ -7,13 +7,15 @@
 
 #include <vector>
 
+#include "app/camera_motion.h"
 #include "gfx/renderer.h"
+#include "render/view.h"
 #include "tests/support/recording_gl.h"
 
 namespace {
 
-// Looking along +z from the origin.
-const CameraAxes axes{{1, 0, 0}, {0, 1, 0}, {0, 0, -1}};
+// Looking along +z from the origin: right is +x, up +y, back -z.
+const View straightAhead(Mat4::identity(), viewMatrix(CameraPose{}), {0, 0, 0});
 
 Light light(Vec3 position, float radius, Vec4 colour) {
     Light l;
@@ -63,7 +65,7 @@ protected:
 
 TEST_F(LightsDrawn, OnlyTheFirstLightHasASpriteUnlessAllAreShown) {
     recording.clear();
-    drawLightSprites(renderer, -1, lights, false, axes);
+    drawLightSprites(renderer, -1, lights, false, straightAhead);
     std::vector<GlCall> expected = {glCall("glColor3f", 1, 1, 1)};
     const std::vector<GlCall> first = quad({0, 0, 100}, 35);
     expected.insert(expected.end(), first.begin(), first.end());
@@ -71,7 +73,7 @@ TEST_F(LightsDrawn, OnlyTheFirstLightHasASpriteUnlessAllAreShown) {
     EXPECT_EQ(recording.named("glBlendFunc"), std::vector<GlCall>{glCall("glBlendFunc", GL_ONE, GL_ONE)});
 
     recording.clear();
-    drawLightSprites(renderer, -1, lights, true, axes);
+    drawLightSprites(renderer, -1, lights, true, straightAhead);
     const std::vector<GlCall> all = drawing(recording.calls());
     EXPECT_EQ(std::count(all.begin(), all.end(), glCall("glBegin", GL_QUADS)), 3);
     const std::vector<GlCall> second = quad({50, 10, 200}, 10);
@@ -91,7 +93,7 @@ TEST_F(LightsDrawn, CoronasRecordSightAndDimWhenSmall) {
         return false;
     };
     recording.clear();
-    drawCoronas(renderer, -1, coronas, {0, 0, 0}, 50000, axes, blocked);
+    drawCoronas(renderer, -1, coronas, straightAhead, 50000, blocked);
     // Only the lights with a corona are looked for.
     EXPECT_EQ(asked, (std::vector<Vec3>{coronas[0].position, coronas[2].position}));
     EXPECT_EQ(coronas[0].lastVisibleTime, 50000);
@@ -111,12 +113,12 @@ TEST_F(LightsDrawn, AHiddenCoronaFadesOut) {
     std::vector<Light> coronas = {coronaLight(1.0f)};
     coronas[0].lastVisibleTime = 100000;  // seen until a moment ago
     const SightBlocked wall = [](const Vec3&, const Vec3&) { return true; };
-    drawCoronas(renderer, -1, coronas, {0, 0, 0}, 110000, axes, wall);
+    drawCoronas(renderer, -1, coronas, straightAhead, 110000, wall);
     EXPECT_EQ(coronas[0].lastHiddenTime, 110000);
     EXPECT_EQ(coronas[0].lastVisibleTime, 100000);
     EXPECT_NEAR(coronas[0].coronaSize({0, 0, 0}, 110000), 125, 1e-3) << "half way out";
     recording.clear();
-    drawCoronas(renderer, -1, coronas, {0, 0, 0}, 130000, axes, wall);
+    drawCoronas(renderer, -1, coronas, straightAhead, 130000, wall);
     EXPECT_EQ(recording.count("glBegin"), 0u) << "gone after 0.2 s";
 }
 

@@ -9,9 +9,13 @@
 
 namespace {
 
+// Overlay space: x from 0 to 1 rightwards, y from 0 to 1 downwards, as glOrtho(0, 1, 1, 0,
+// 1, -1) makes it; no view.
 const std::vector<GlCall> overlayMatrices = {
-    glCall("glMatrixMode", GL_MODELVIEW), glCall("glLoadIdentity"), glCall("glMatrixMode", GL_PROJECTION),
-    glCall("glLoadIdentity"), glCall("glOrtho", 0, 1, 1, 0, 1, -1)};
+    glCall("glMatrixMode", GL_PROJECTION),
+    glCall("glLoadMatrixf", 2, 0, 0, 0, 0, -2, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1),
+    glCall("glMatrixMode", GL_MODELVIEW),
+    glCall("glLoadMatrixf", 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1)};
 
 // The calls of one glyph quad: byte c with its top-left corner at (x, y).
 std::vector<GlCall> glyph(unsigned char c, float x, float y, float w, float h) {
@@ -34,24 +38,32 @@ std::vector<GlCall> joined(std::initializer_list<std::vector<GlCall>> parts) {
     return all;
 }
 
-TEST(OverlayText, EmptyTextStillSetsBothMatrices) {
+class OverlayText : public testing::Test {
+protected:
+    void SetUp() override { recording.clear(); }
     RecordingGl recording;
-    drawOverlayText("", 0.5f, 0.5f, 0.1f, 0.1f);
+    Renderer renderer;
+};
+
+TEST_F(OverlayText, EmptyTextStillSetsBothMatrices) {
+    drawOverlayText(renderer, "", 0.5f, 0.5f, 0.1f, 0.1f);
     EXPECT_EQ(recording.calls(), overlayMatrices);
+    // Already set: not sent again.
+    recording.clear();
+    drawOverlayText(renderer, "", 0.5f, 0.5f, 0.1f, 0.1f);
+    EXPECT_EQ(recording.calls(), std::vector<GlCall>{});
 }
 
-TEST(OverlayText, LineFeedGoesBackToTheStartOnTheNextLine) {
-    RecordingGl recording;
-    drawOverlayText("ab\ncd", 0.25f, 0.5f, 0.125f, 0.0625f);
+TEST_F(OverlayText, LineFeedGoesBackToTheStartOnTheNextLine) {
+    drawOverlayText(renderer, "ab\ncd", 0.25f, 0.5f, 0.125f, 0.0625f);
     EXPECT_EQ(recording.calls(), joined({overlayMatrices, glyph('a', 0.25f, 0.5f, 0.125f, 0.0625f),
                                          glyph('b', 0.375f, 0.5f, 0.125f, 0.0625f),
                                          glyph('c', 0.25f, 0.5625f, 0.125f, 0.0625f),
                                          glyph('d', 0.375f, 0.5625f, 0.125f, 0.0625f)}));
 }
 
-TEST(OverlayText, EveryOtherByteIsAGlyphTheHighOnesToo) {
-    RecordingGl recording;
-    drawOverlayText("\t \xff", 0, 0, 0.5f, 0.5f);
+TEST_F(OverlayText, EveryOtherByteIsAGlyphTheHighOnesToo) {
+    drawOverlayText(renderer, "\t \xff", 0, 0, 0.5f, 0.5f);
     EXPECT_EQ(recording.calls(), joined({overlayMatrices, glyph('\t', 0, 0, 0.5f, 0.5f),
                                          glyph(' ', 0.5f, 0, 0.5f, 0.5f), glyph(0xff, 1, 0, 0.5f, 0.5f)}));
 }

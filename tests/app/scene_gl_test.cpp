@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "app/overlay.h"
 #include "app/scene_frame.h"
@@ -73,32 +74,34 @@ protected:
     std::vector<std::string> warnings;  // what the loads said
 };
 
-TEST_F(SceneOnMesa, EveryFileGivesTheRegistryItsLayout) {
+TEST_F(SceneOnMesa, EveryFileIsLoadedAndEveryMaterialGetsItsOwn) {
     SceneLoad loaded = load();
     ASSERT_TRUE(loaded.scene) << loaded.missingMessage;
     Scene& scene = *loaded.scene;
     const SceneTextures& t = scene.textures();
-    // The lookup textures hold 0 to 2, then the thirteen files in their order.
-    EXPECT_EQ(t.font, 3);
-    EXPECT_EQ(t.sprite, 4);
-    EXPECT_EQ(t.corona, 5);
-    const DemoMaterialTextures inOrder;  // the indices when every file loads
-    const DemoMaterialTextures& m = t.materials;
-    EXPECT_EQ(m.woodDiffuse, inOrder.woodDiffuse);
-    EXPECT_EQ(m.woodBump, 7);
-    EXPECT_EQ(m.fieldstoneDiffuse, 8);
-    EXPECT_EQ(m.fieldstoneBump, 9);
-    EXPECT_EQ(m.brickfloorDiffuse, 10);
-    EXPECT_EQ(m.brickfloorBump, 11);
-    EXPECT_EQ(m.metalDiffuse, 12);
-    EXPECT_EQ(m.metalBump, 13);
-    EXPECT_EQ(m.lightDiffuse, 14);
-    EXPECT_EQ(m.lightBump, 15);
+    std::set<int> indices;
+    for (const int index : {t.font, t.sprite, t.corona}) {
+        EXPECT_GE(index, 0);
+        indices.insert(index);
+    }
+    for (int material = 0; material < DemoMaterialCount; ++material) {
+        SCOPED_TRACE(material);
+        const SurfaceTextures& loadedFiles = t.files[size_t(material)];
+        EXPECT_GE(loadedFiles.colourMap, 0);
+        EXPECT_GE(loadedFiles.normalMap, 0);
+        indices.insert(loadedFiles.colourMap);
+        indices.insert(loadedFiles.normalMap);
+        // Each material is drawn with its own two files.
+        EXPECT_EQ(scene.materialTextures().of(material), loadedFiles);
+    }
+    EXPECT_EQ(indices.size(), 13u) << "thirteen files, thirteen textures";
+    EXPECT_EQ(scene.materialTextures().count(), DemoMaterialCount);
     EXPECT_EQ(t.flatNormalMap, -1) << "no stand-in when every bump map loads";
     EXPECT_EQ(t.whiteColourMap, -1) << "nor when every colour map loads";
-    // On llvmpipe the full GLSL path's 8-bit copies of the five colour maps come after them.
-    EXPECT_TRUE(scene.lightingPaths().softwareRasteriser);
-    EXPECT_EQ(scene.renderer().textureCount(), 16 + 5);
+    // On llvmpipe the full GLSL path's 8-bit copies of the five colour maps come after them,
+    // and the faithful path's three lookup textures when it is set up.
+    EXPECT_TRUE(scene.lighting().driver().softwareRasteriser);
+    EXPECT_EQ(scene.renderer().textureCount(), 13 + 5 + 3);
     EXPECT_FALSE(scene.tree().empty());
     EXPECT_EQ(scene.levelMessage(), "");
     // The report as the driver listed the extensions, then the path that draws.
@@ -120,12 +123,13 @@ TEST_F(SceneOnMesa, AMissingTextureGivesMinusOneAndTheSceneStillDraws) {
     SceneLoad loaded = load();
     ASSERT_TRUE(loaded.scene);
     const SceneTextures& t = loaded.scene->textures();
-    EXPECT_EQ(t.materials.woodDiffuse, 6);
-    EXPECT_EQ(t.materials.woodBump, -1);
-    // The files after it move up one place; the flat normal map comes after the files.
-    EXPECT_EQ(t.materials.fieldstoneDiffuse, 7);
-    EXPECT_EQ(t.materials.lightBump, 14);
-    EXPECT_EQ(t.flatNormalMap, 15);
+    EXPECT_GE(t.files[WoodMaterial].colourMap, 0);
+    EXPECT_EQ(t.files[WoodMaterial].normalMap, -1);
+    EXPECT_GE(t.files[LampMaterial].normalMap, 0);
+    // The wood is drawn with the flat normal map in its place.
+    EXPECT_GE(t.flatNormalMap, 0);
+    EXPECT_EQ(loaded.scene->materialTextures().of(WoodMaterial).normalMap, t.flatNormalMap);
+    EXPECT_EQ(loaded.scene->materialTextures().of(WoodMaterial).colourMap, t.files[WoodMaterial].colourMap);
     const std::vector<unsigned char> missing = drawFrame(*loaded.scene, "scene-without-woodBump");
     EXPECT_GT(litShare(missing), 0.15);
     loaded.scene.reset();
@@ -203,7 +207,7 @@ TEST_F(SceneOnMesa, ProgressRisesStepByStepAndFalseStopsTheLoad) {
     ASSERT_TRUE(Scene::load(options).scene);
     ASSERT_GT(seen.size(), 13u);
     for (size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].done, seen[i - 1].done) << seen[i].step;
-    EXPECT_EQ(std::string(seen.front().step), "making the lighting program and lookup textures");
+    EXPECT_EQ(std::string(seen.front().step), "asking the driver what the lighting paths need");
     EXPECT_EQ(seen.front().done, 0.0);
     EXPECT_EQ(std::string(seen.back().step), "done");
     EXPECT_EQ(seen.back().done, 1.0);
@@ -324,7 +328,7 @@ TEST_F(SceneOnMesa, ASpriteBehindAWallIsHidden) {
             tokenizer.loadText(level);
             std::vector<Polygon> polygons;
             MaterialTable materials;
-            addDemoMaterials(materials, {});
+            addDemoMaterials(materials);
             parseLevel(tokenizer, polygons, materials);
             ASSERT_EQ(polygons.size(), 1u);
             ASSERT_LT(polygons[0].plane.normal.z, 0) << "the wall faces the camera";
@@ -390,10 +394,9 @@ TEST_F(SceneOnMesa, TheFrameFillsTheDrawableItIsToldOf) {
     // Nothing of the overlay is drawn, so the frame's projection is still loaded.
     float projection[16];
     gl.glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    float expected[16];
-    perspectiveMatrix(expected, 75, double(Width) / Height, 1, 32000);
-    EXPECT_FLOAT_EQ(projection[0], expected[0]);
-    EXPECT_FLOAT_EQ(projection[5], expected[5]);
+    const Mat4 expected = sceneProjection(double(Width) / Height);
+    EXPECT_FLOAT_EQ(projection[0], expected.m[0]);
+    EXPECT_FLOAT_EQ(projection[5], expected.m[5]);
     const std::vector<unsigned char> pixels = context.readPixels();
     testing_pictures::savePicture("scene-drawable-320x240-for-200x100", pixels, Width, Height);
     // Outside the corner the settings' size would cover: the top rows and the right columns.
@@ -408,13 +411,52 @@ TEST_F(SceneOnMesa, TheFrameFillsTheDrawableItIsToldOf) {
     EXPECT_GT(double(lit) / double(total), 0.1) << "drawn into the whole drawable, not a corner of it";
 }
 
+// The frame drawn at load and never shown leaves nothing behind: the lights, their flicker
+// and the coronas' fades as they were, and the frames after it those of a scene that never
+// drew it.
+TEST_F(SceneOnMesa, AnUnshownFrameLeavesTheSceneAsItWas) {
+    Settings settings;
+    settings.width = Width;
+    settings.height = Height;
+    settings.demoMode = true;
+    settings.showFps = false;
+    const auto twoFrames = [&](bool unshownFirst) {
+        SceneLoad loaded = load();
+        EXPECT_TRUE(loaded.scene);
+        if (!loaded.scene) return std::vector<unsigned char>{};
+        Scene& scene = *loaded.scene;
+        ViewState view;
+        SceneFrame frame(scene);
+        if (unshownFirst) {
+            const std::vector<Light> lights = scene.lights();
+            frame.renderUnshown(settings, view);
+            EXPECT_EQ(scene.lights().size(), lights.size());
+            for (size_t i = 0; i < lights.size(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(scene.lights()[i].position, lights[i].position);
+                EXPECT_EQ(scene.lights()[i].radius, lights[i].radius);
+                EXPECT_EQ(scene.lights()[i].lastVisibleTime, lights[i].lastVisibleTime);
+                EXPECT_EQ(scene.lights()[i].lastHiddenTime, lights[i].lastHiddenTime);
+            }
+            EXPECT_EQ(view.pathTime, 0.0f) << "the view is the caller's";
+        }
+        frame.render(settings, view, {8000, 8000});
+        frame.render(settings, view, {8000, 16000});
+        return context.readPixels();
+    };
+    const std::vector<unsigned char> plain = twoFrames(false), warmed = twoFrames(true);
+    ASSERT_FALSE(plain.empty());
+    EXPECT_TRUE(plain == warmed);
+    EXPECT_GT(litShare(warmed), 0.1);
+}
+
 // A high-DPI drawable has more pixels than the window has units, and a full-screen mode may
 // have another shape than the size asked for: the viewport is the drawable's, sent whenever
 // the size changes (the window system reports none of this under Xvfb).
 TEST(SceneFrameDrawable, TheViewportFollowsEveryChangeOfTheDrawableSize) {
     RecordingGl recording(
-        "GL_ARB_multitexture GL_ARB_texture_env_combine GL_EXT_texture_env_dot3 GL_EXT_texture_edge_clamp "
-        "GL_EXT_texture3D GL_ARB_texture_env_crossbar GL_ARB_texture_cube_map");
+        "GL_ARB_multitexture GL_ARB_texture_env_combine GL_EXT_texture_env_dot3 GL_ARB_texture_env_dot3 "
+        "GL_EXT_texture_edge_clamp GL_EXT_texture3D GL_ARB_texture_env_crossbar GL_ARB_texture_cube_map");
     RunDirectory files;
     SceneOptions options;
     options.runDirectory = files.run();
@@ -445,10 +487,33 @@ TEST_F(SceneOnMesa, TheProjectionIsTheClassicPerspective) {
         gluPerspective(75, aspect, 1, 32000);
         float expected[16];
         gl.glGetFloatv(GL_PROJECTION_MATRIX, expected);
-        float ours[16];
-        perspectiveMatrix(ours, 75, aspect, 1, 32000);
-        for (int i = 0; i < 16; ++i)
-            EXPECT_NEAR(ours[i], expected[i], 1e-6 * std::max(1.0f, std::fabs(expected[i]))) << i;
+        const Mat4 ours = sceneProjection(aspect);
+        for (size_t i = 0; i < 16; ++i)
+            EXPECT_NEAR(ours.m[i], expected[i], 1e-6 * std::max(1.0f, std::fabs(expected[i]))) << i;
+    }
+}
+
+// The camera's view, made by our maths, is the matrix the driver's own glRotatef, glScalef
+// and glTranslatef make of the pose, so that a picture does not move: the same to the last
+// bits on Mesa, and within float rounding anywhere.
+TEST_F(SceneOnMesa, TheViewIsTheDriversRotationsOfThePose) {
+    const CameraPose poses[] = {{{0, 0, 0}, 0, 0, 0},
+                                {{12.5f, -300, 1440}, 17.25f, -123.5f, 3},
+                                {{-812, 45, -1999}, -89.9f, 721.1f, -45},
+                                {{3000, 3000, -3000}, 405, -0.01f, 180}};
+    for (const CameraPose& pose : poses) {
+        gl.glMatrixMode(GL_MODELVIEW);
+        gl.glLoadIdentity();
+        gl.glRotatef(pose.roll, 0, 0, 1);
+        gl.glRotatef(pose.pitch, 1, 0, 0);
+        gl.glRotatef(pose.yaw, 0, 1, 0);
+        gl.glScalef(1, 1, -1);
+        gl.glTranslatef(-pose.position.x, -pose.position.y, -pose.position.z);
+        float driver[16];
+        gl.glGetFloatv(GL_MODELVIEW_MATRIX, driver);
+        const Mat4 ours = viewMatrix(pose);
+        for (size_t i = 0; i < 16; ++i)
+            EXPECT_NEAR(ours.m[i], driver[i], 1e-6 * std::max(1.0f, std::fabs(driver[i]))) << i;
     }
 }
 
@@ -582,8 +647,8 @@ TEST_F(SceneOnMesa, ThePathChangesWithoutReloadingTheLevel) {
 }
 
 const char* const AllRequiredExtensions =
-    "GL_ARB_multitexture GL_ARB_texture_env_combine GL_EXT_texture_env_dot3 GL_EXT_texture_edge_clamp "
-    "GL_EXT_texture3D GL_ARB_texture_env_crossbar GL_ARB_texture_cube_map";
+    "GL_ARB_multitexture GL_ARB_texture_env_combine GL_EXT_texture_env_dot3 GL_ARB_texture_env_dot3 "
+    "GL_EXT_texture_edge_clamp GL_EXT_texture3D GL_ARB_texture_env_crossbar GL_ARB_texture_cube_map";
 
 TEST(SceneLoading, TheReportNamesThePathThatDrawsAfterARefusedProgram) {
     RecordingGl recording(std::string(AllRequiredExtensions) + " GL_ATI_fragment_shader");
@@ -626,6 +691,50 @@ TEST(SceneLoading, APathTheDriverCannotDoIsRefusedOrReplacedByAuto) {
     EXPECT_TRUE(replaced.lighting.requestRefused);
     EXPECT_EQ(replaced.lighting.path, LightingPath::FragmentShader);
     EXPECT_EQ(replaced.scene->lightingPath(), LightingPath::FragmentShader);
+}
+
+// Both GLSL paths draw from the level's vertex buffers: when GL refuses them, neither can
+// run, whether auto, P or a tool asks for it, and auto says why it took the next path.
+TEST(SceneLoading, RefusedVertexBuffersLeaveNeitherGlslPath) {
+    const std::string why = "vertex buffers refused: the vertex buffer did not fit (GL_OUT_OF_MEMORY)";
+    RunDirectory files;
+    SceneOptions options;
+    options.runDirectory = files.run();
+    options.lookup = RecordingGl::lookup;
+    {
+        RecordingGl recording(std::string(AllRequiredExtensions) + " GL_ATI_fragment_shader");
+        recording.answerVersions("2.1 Mesa 7.0.4", "1.20");
+        recording.raiseErrorAfter("glBufferData", GL_OUT_OF_MEMORY);
+        SceneLoad loaded = Scene::load(options);
+        ASSERT_TRUE(loaded.scene);
+        Scene& scene = *loaded.scene;
+        EXPECT_EQ(loaded.lighting.path, LightingPath::FragmentShader);
+        EXPECT_EQ(loaded.lighting.reason, why);
+        for (const LightingPath glsl : {LightingPath::Glsl, LightingPath::GlslFull}) {
+            SCOPED_TRACE(lightingPathName(glsl));
+            EXPECT_FALSE(scene.setLightingPath(glsl, "asked for"));
+            EXPECT_EQ(scene.lightingPath(), LightingPath::FragmentShader);
+        }
+        // P goes round the combiner paths alone.
+        for (int press = 0; press < 4; ++press) {
+            EXPECT_TRUE(scene.switchLightingPath("chosen with P"));
+            EXPECT_TRUE(scene.lightingPath() == LightingPath::FragmentShader ||
+                        scene.lightingPath() == LightingPath::TextureEnv)
+                << lightingPathName(scene.lightingPath());
+        }
+    }
+    for (const LightingPath glsl : {LightingPath::Glsl, LightingPath::GlslFull}) {
+        SCOPED_TRACE(lightingPathName(glsl));
+        RecordingGl recording(std::string(AllRequiredExtensions) + " GL_ATI_fragment_shader");
+        recording.answerVersions("2.1 Mesa 7.0.4", "1.20");
+        recording.raiseErrorAfter("glBufferData", GL_OUT_OF_MEMORY);
+        options.lighting = glsl;
+        options.requireRequestedLighting = true;
+        const SceneLoad refused = Scene::load(options);
+        EXPECT_FALSE(refused.scene);
+        EXPECT_TRUE(refused.lighting.requestRefused);
+        EXPECT_EQ(refused.lighting.refusal, std::string(lightingPathName(glsl)) + " cannot run: " + why);
+    }
 }
 
 TEST(SceneLoading, AMissingRequiredExtensionStopsBeforeAnythingIsMade) {

@@ -107,7 +107,7 @@ TEST_P(LightingSetting, TakesAPathNameOrAutoAndWarnsOtherwise) {
     ASSERT_EQ(warnings.size(), GetParam().warned ? 1u : 0u);
     if (GetParam().warned) {
         EXPECT_NE(warnings[0].find("Lighting"), std::string::npos) << warnings[0];
-        EXPECT_NE(warnings[0].find("auto|glsl|glsl_full|fragment_shader|register_combiners|texture_env"),
+        EXPECT_NE(warnings[0].find("auto|glsl|fragment_shader|register_combiners|texture_env|glsl_full"),
                   std::string::npos);
     }
 }

@@ -24,14 +24,13 @@ namespace {
 struct ReadLevel {
     std::vector<Polygon> polygons;
     LevelReadReport report;
-    DemoMaterialTextures textures;
 };
 
 const ReadLevel& readShippedLevel() {
     static const ReadLevel level = [] {
         ReadLevel read;
         MaterialTable materials;
-        addDemoMaterials(materials, read.textures);
+        addDemoMaterials(materials);
         const std::vector<uint8_t> bytes = makeLevelFile();
         TextTokenizer tokenizer;
         tokenizer.loadText({bytes.begin(), bytes.end()});
@@ -54,7 +53,7 @@ std::vector<PolygonLoop> loops(bool shellOnly) {
         // The shell is every opaque, lit, one-sided face that is not metal: pillars, rods,
         // lamps, the grille and the pane stand inside it.
         const bool detail = (polygon.flags & (PolyTwoSided | PolyTranslucent | PolyUnlit)) ||
-                            polygon.diffuseTexture == level.textures.metalDiffuse;
+                            polygon.material == MetalMaterial;
         if (!shellOnly || !detail) chosen.push_back(loopOf(polygon));
     }
     return chosen;

@@ -31,7 +31,7 @@ constexpr float ShortFrameTime = MaxFlightStep / 0.005f;
 const BspTree& shippedTree() {
     static const BspTree tree = [] {
         MaterialTable materials;
-        addDemoMaterials(materials, {});
+        addDemoMaterials(materials);
         const std::vector<uint8_t> bytes = makeLevelFile();
         TextTokenizer tokenizer;
         tokenizer.loadText({bytes.begin(), bytes.end()});

@@ -18,7 +18,7 @@ TEST(ShippedLevelFormat, ReadsAsAPlainLevelBitForBit) {
     const std::string text(bytes.begin(), bytes.end());
     ASSERT_FALSE(isEditorMap(text));
     MaterialTable materials;
-    addDemoMaterials(materials, {});
+    addDemoMaterials(materials);
     TextTokenizer tokenizer;
     tokenizer.loadText(text);
     std::vector<Polygon> expected;
@@ -40,8 +40,7 @@ TEST(ShippedLevelFormat, ReadsAsAPlainLevelBitForBit) {
         ASSERT_EQ(a.texV, b.texV) << i;
         ASSERT_EQ(std::memcmp(&a.texScaleU, &b.texScaleU, sizeof(float)), 0) << i;
         ASSERT_EQ(std::memcmp(&a.texScaleV, &b.texScaleV, sizeof(float)), 0) << i;
-        ASSERT_EQ(a.diffuseTexture, b.diffuseTexture) << i;
-        ASSERT_EQ(a.bumpTexture, b.bumpTexture) << i;
+        ASSERT_EQ(a.material, b.material) << i;
     }
 }
 

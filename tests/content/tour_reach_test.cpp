@@ -66,8 +66,7 @@ const ReachModel& reachModel() {
     static const ReachModel model = [] {
         ReachModel m;
         MaterialTable materials;
-        DemoMaterialTextures textures;
-        addDemoMaterials(materials, textures);
+        addDemoMaterials(materials);
         const std::vector<uint8_t> bytes = makeLevelFile();
         TextTokenizer tokenizer;
         tokenizer.loadText({bytes.begin(), bytes.end()});

@@ -142,8 +142,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DemoCommandLine,
                                          CommandLineCase{"levelWithoutFile", "--level", 2, "no file given to '--level'"},
                                          CommandLineCase{"stray", "level.t3d", 2, "unknown argument 'level.t3d'"},
                                          CommandLineCase{"badLighting", "--lighting glow", 2,
-                                                         "--lighting takes auto|glsl|glsl_full|fragment_shader|"
-                                                         "register_combiners|texture_env, not 'glow'"},
+                                                         "--lighting takes auto|glsl|fragment_shader|"
+                                                         "register_combiners|texture_env|glsl_full, not 'glow'"},
                                          CommandLineCase{"lightingWithoutPath", "--lighting", 2,
                                                          "no path given to '--lighting'"},
                                          CommandLineCase{"stepWithoutValue", "--fixed-step", 2,

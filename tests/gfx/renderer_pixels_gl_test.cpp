@@ -21,6 +21,7 @@
 #include "gfx/gl/gl_extensions.h"
 #include "gfx/lookup_textures.h"
 #include "gfx/renderer.h"
+#include "tests/gfx/first_slots.h"
 #include "gfx/specular_bump_program.h"
 #include "gfx/texture.h"
 #include "platform/gl_window.h"

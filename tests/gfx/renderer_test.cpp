@@ -12,6 +12,7 @@
 #include "gfx/combiner_program.h"
 #include "gfx/lookup_textures.h"
 #include "gfx/renderer.h"
+#include "tests/gfx/first_slots.h"
 #include "gfx/texture.h"
 #include "image/image.h"
 #include "tests/gfx/test_textures.h"

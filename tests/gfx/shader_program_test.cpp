@@ -156,10 +156,10 @@ TEST_F(ShaderProgramBuild, CompilesBindsTheAttributesAndLinks) {
     // The shaders go with the program.
     EXPECT_EQ(recording.count("glDeleteShader"), 2u);
     EXPECT_EQ(program->name(), "lit");
-    // Each uniform's location is asked once.
+    // A uniform's location is the driver's answer for this program.
     const GLint colour = program->uniformLocation("colour");
-    EXPECT_EQ(program->uniformLocation("colour"), colour);
-    EXPECT_EQ(recording.count("glGetUniformLocation"), 1u);
+    EXPECT_GE(colour, 0);
+    EXPECT_EQ(recording.named("glGetUniformLocation"), Calls{glCall("glGetUniformLocation", program->id())});
     recording.lackUniform("absent");
     EXPECT_EQ(program->uniformLocation("absent"), -1);
 }

@@ -1,6 +1,6 @@
 // The specular bump program on the recording GL: both forms call for call, a program GL
 // rejects, and how the Renderer binds it. (Which form a scene records is the lighting
-// paths' choice: tests/render/lighting_setup_test.cpp.)
+// paths' choice: tests/render/lighting_test.cpp.)
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 #include "gfx/combiner_program.h"
 #include "gfx/renderer.h"
+#include "tests/gfx/first_slots.h"
 #include "gfx/specular_bump_program.h"
 #include "tests/support/recording_gl.h"
 

@@ -2,7 +2,7 @@
 // exactly the lights the per-polygon light tests give it, in list order, and batches that
 // share what a draw shares.
 
-#include "render/glsl_frame_plan.h"
+#include "render/glsl/glsl_frame_plan.h"
 
 #include <gtest/gtest.h>
 
@@ -46,13 +46,13 @@ std::vector<std::pair<uint32_t, std::vector<int>>> perPolygon(const BspTree& tre
 }
 
 // The plan against the per-polygon walk: the same polygons, each once, with its own lights;
-// a batch's polygons share its kind, textures and lights, and the batches come in the order
+// a batch's polygons share its kind, material and lights, and the batches come in the order
 // of their nearest polygon.
 void expectPlanFollowsThePolygons(const BspTree& tree, const Frustum& frustum, const std::vector<Light>& lights,
                                   const GlslFormulaChoice& choice) {
-    GlslFramePlanner planner;
+    GlslFramePlanner planner(tree);
     GlslFramePlan plan;
-    planner.plan(tree, {0, 0, 0}, frustum, lights, choice, plan);
+    planner.plan({0, 0, 0}, frustum, lights, choice, plan);
     const auto expected = perPolygon(tree, frustum, lights);
     ASSERT_EQ(plan.polygons.size(), expected.size());
     std::map<uint32_t, const GlslBatch*> batchOf;
@@ -78,11 +78,10 @@ void expectPlanFollowsThePolygons(const BspTree& tree, const Frustum& frustum, c
                                                          : GlslBatchKind::Lit;
         EXPECT_EQ(batch.kind, kind);
         if (kind != GlslBatchKind::Black) {
-            EXPECT_EQ(batch.diffuseTexture, p.diffuseTexture);
+            EXPECT_EQ(batch.material, p.material);
         }
         if (kind == GlslBatchKind::Lit) {
             EXPECT_EQ(batch.lights, lit);
-            EXPECT_EQ(batch.bumpTexture, p.bumpTexture);
             EXPECT_EQ(batch.formula, choice.of(p));
         }
         interactions += kind == GlslBatchKind::Lit ? uint32_t(lit.size()) : 0;
@@ -105,8 +104,7 @@ TEST(GlslFramePlan, EachPolygonGetsTheLightsItsTestsGiveInListOrder) {
     for (int i = 0; i < 6; ++i) {
         generated_levels::addRect(walls, {float(i * 120 - 300), -50, float(-200 - 40 * i)},
                                   {float(i * 120 - 200), 50, float(-200 - 40 * i)}, Vec3(0, 0, 1));
-        walls.back().diffuseTexture = 10 + i % 2;
-        walls.back().bumpTexture = 20 + i % 2;
+        walls.back().material = i % 2;
         walls.back().flags = (i % 2 ? PolySpecular : 0) | (i == 5 ? PolyUnlit : 0);
     }
     BspTree tree;
@@ -146,8 +144,7 @@ TEST(GlslFramePlan, RandomPolygonsAndLightsKeepTheirLightLists) {
     for (Polygon& p : soup) {
         p.computePlane();
         const int m = material(rng);
-        p.diffuseTexture = m;
-        p.bumpTexture = 10 + m;
+        p.material = m;
         p.flags |= m == 3 ? PolyUnlit : m == 1 ? PolySpecular : 0;
     }
     BspTree tree;

@@ -1,9 +1,10 @@
 // Every GLSL variant the two GLSL paths compile, through the reference front end
 // (glslangValidator, Debian package glslang-tools) for the version it declares, so that a
-// source only one driver's compiler takes is caught before another driver refuses it.
+// source only one driver's compiler takes is caught before another driver refuses it. The
+// sources are those the paths' set-up hands to GL, recorded, not a list kept beside it.
 
-#include "render/glsl_programs.h"
-
+#include <GL/gl.h>
+#include <GL/glext.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,11 @@
 #include <set>
 #include <string>
 
+#include "gfx/renderer.h"
+#include "render/lighting.h"
+#include "render/material_textures.h"
+#include "tests/support/recording_gl.h"
+#include "world/bsp_tree.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -29,23 +35,38 @@ Verdict validate(const std::string& dir, const std::string& file, const std::str
     return verdict;
 }
 
+// What both GLSL paths compile when they are set up on a GL 2.1 driver that takes everything.
+std::vector<RecordingGl::ShaderText> compiledByTheGlslPaths() {
+    RecordingGl recording(
+        "GL_ARB_multitexture GL_ARB_texture_env_combine GL_ARB_texture_env_dot3 GL_ARB_texture_env_crossbar "
+        "GL_EXT_texture3D GL_ARB_texture_cube_map GL_ATI_fragment_shader");
+    recording.answerVersions("2.1 Mesa 7.0.4", "1.20");
+    const Gl2Load glsl = loadGl2Core(RecordingGl::lookup);
+    Renderer renderer;
+    const BspTree noLevel;
+    const MaterialTextures noMaterials;
+    Lighting lighting(renderer, askLightingDriver(renderer, glsl));
+    lighting.setLevel(noLevel, noMaterials);
+    lighting.setUpEvery();
+    EXPECT_TRUE(lighting.support(LightingPath::Glsl).usable);
+    EXPECT_TRUE(lighting.support(LightingPath::GlslFull).usable);
+    return recording.compiledShaders();
+}
+
 TEST(GlslSources, EveryVariantPassesTheReferenceCompiler) {
     ASSERT_EQ(testing_paths::runCommand("command -v glslangValidator >/dev/null"), 0)
         << "glslangValidator is missing: install the Debian package glslang-tools";
     const std::string dir = testing_paths::makeTempDir();
     std::set<std::string> seen;
     int checked = 0;
-    for (const LightingPath path : {LightingPath::Glsl, LightingPath::GlslFull}) {
-        for (const GlslProgramSource& program : glslProgramSources(path)) {
-            for (const auto& [shader, extension] : {std::pair{&program.vertex, ".vert"},
-                                                    std::pair{&program.fragment, ".frag"}}) {
-                if (!seen.insert(shader->text).second) continue;
-                SCOPED_TRACE(shader->name);
-                EXPECT_EQ(shader->text.rfind("#version 120\n", 0), 0u);
-                const Verdict verdict = validate(dir, "variant" + std::to_string(checked++) + extension, shader->text);
-                EXPECT_EQ(verdict.status, 0) << verdict.output;
-            }
-        }
+    for (const RecordingGl::ShaderText& shader : compiledByTheGlslPaths()) {
+        ASSERT_TRUE(shader.stage == GL_VERTEX_SHADER || shader.stage == GL_FRAGMENT_SHADER) << shader.stage;
+        if (!seen.insert(shader.source).second) continue;
+        const std::string file = "variant" + std::to_string(checked++) + (shader.stage == GL_VERTEX_SHADER ? ".vert" : ".frag");
+        SCOPED_TRACE(file + ":\n" + shader.source);
+        EXPECT_EQ(shader.source.rfind("#version 120\n", 0), 0u);
+        const Verdict verdict = validate(dir, file, shader.source);
+        EXPECT_EQ(verdict.status, 0) << verdict.output;
     }
     // Each formula's vertex and fragment shader per light count, the light sums, the plain ones.
     EXPECT_GT(checked, 20);

@@ -3,18 +3,21 @@
 // polygon reached by more lights than a draw adds takes light-sum draws blended as the
 // combiner passes are, then one colour draw; and the renderer's cache left true.
 
-#include "render/glsl_world.h"
+#include "render/glsl/glsl_world.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <set>
 
 #include "gfx/gl/gl2_core.h"
 #include "gfx/renderer.h"
 #include "gfx/shader_program.h"
 #include "render/frame_counters.h"
-#include "render/light_pass.h"
-#include "render/lit_world.h"
+#include "render/glsl/glsl_lighting.h"
+#include "render/lighting.h"
+#include "render/material_textures.h"
 #include "tests/gfx/test_textures.h"
 #include "tests/render/render_test_support.h"
 #include "tests/support/generated_levels.h"
@@ -28,61 +31,65 @@ namespace {
 using render_testing::lightAt;
 
 // A 90-degree view from the origin along -z, as far as 10000.
-const Frustum AlongMinusZ = render_testing::viewAlongMinusZ(90, 10000);
+const View AlongMinusZ = render_testing::viewFromOrigin(90, 10000);
 
 using Calls = std::vector<GlCall>;
-
-constexpr int Diffuse = 3, Bump = 4;
 
 class GlslWorldRecording : public testing::Test {
 protected:
     void SetUp() override {
         recording.answerVersions("2.1 Mesa 7.0.4", "1.20");
+        gl2 = loadGl2Core(RecordingGl::lookup);
         renderer = std::make_unique<Renderer>();
-        paths = setUpLightingPaths(*renderer, loadGl2Core(RecordingGl::lookup));
-        ASSERT_TRUE(paths.usable(LightingPath::Glsl));
-        ASSERT_EQ(renderer->addNormalizationCubeMap(2), NormalizationCubeMapTexture);
-        ASSERT_EQ(renderer->addAttenuationVolume(2), AttenuationVolumeTexture);
-        ASSERT_EQ(renderer->addLightVectorVolume(2), LightVectorVolumeTexture);
-        ASSERT_EQ(renderer->addTexture(gfx_testing::writeTestPng("colour.png", 2, 2, 3).c_str()), Diffuse);
-        ASSERT_EQ(renderer->addTexture(gfx_testing::writeTestPng("normals.png", 2, 2, 3).c_str()), Bump);
+        materials.set(0, {renderer->addTexture(gfx_testing::writeTestPng("colour.png", 2, 2, 3).c_str()),
+                          renderer->addTexture(gfx_testing::writeTestPng("normals.png", 2, 2, 3).c_str())});
         ASSERT_TRUE(renderer->uploadAll());
         // Two walls facing the camera: the near one (x -100 to 0) in reach of one light, the
         // far one (x 0 to 100) of six.
         std::vector<Polygon> walls;
         generated_levels::addRect(walls, {-100, -50, -200}, {0, 50, -200}, Vec3(0, 0, 1));
         generated_levels::addRect(walls, {0, -50, -300}, {100, 50, -300}, Vec3(0, 0, 1));
-        for (Polygon& wall : walls) {
-            wall.diffuseTexture = Diffuse;
-            wall.bumpTexture = Bump;
-        }
+        for (Polygon& wall : walls) wall.material = 0;
         tree.build(walls);
         lights.push_back(lightAt({-50, 0, -150}, 80, {1, 0.5f, 0.25f, 1}));
         for (int i = 0; i < 6; ++i) lights.push_back(lightAt({float(10 + 15 * i), 0, -250}, 80, {0.1f * float(i + 1), 1, 1, 1}));
         recording.clear();
-        std::string failure;
-        world = GlslWorld::build(tree, failure);
-        ASSERT_TRUE(world) << failure;
+        lighting = glslLightingOf(tree);
     }
 
-    RecordingGl recording{"GL_ARB_multitexture GL_EXT_texture3D GL_ARB_texture_cube_map GL_ATI_fragment_shader"};
+    // The faithful GLSL path set up for level, as a scene's load sets it up.
+    std::unique_ptr<Lighting> glslLightingOf(const BspTree& level) {
+        auto made = std::make_unique<Lighting>(*renderer, askLightingDriver(*renderer, gl2));
+        made->setLevel(level, materials);
+        const LightingChoice choice = made->choose(LightingPath::Glsl);
+        EXPECT_FALSE(choice.requestRefused) << choice.refusal;
+        return made;
+    }
+
+    RecordingGl recording{"GL_ARB_multitexture GL_ARB_texture_env_combine GL_ARB_texture_env_dot3 "
+                          "GL_ARB_texture_env_crossbar GL_EXT_texture3D GL_ARB_texture_cube_map GL_ATI_fragment_shader"};
+    Gl2Load gl2;
     std::unique_ptr<Renderer> renderer;
-    LightingPaths paths;
+    MaterialTextures materials;
     BspTree tree;
     std::vector<Light> lights;
-    std::unique_ptr<GlslWorld> world;
+    std::unique_ptr<Lighting> lighting;
 };
 
 TEST_F(GlslWorldRecording, BuffersOnceThenPerFrameTheIndicesAndADrawPerBatch) {
-    // Two quads of four corners, 14 floats each, in one buffer made at build.
-    EXPECT_EQ(recording.named("glBufferData"),
-              Calls{glCall("glBufferData", GL_ARRAY_BUFFER, 2 * 4 * 14 * sizeof(float), 0, GL_STATIC_DRAW)});
+    // Two quads of four corners, 14 floats each, in one buffer made at the set-up.
+    const Calls vertexData = [&] {
+        Calls found;
+        for (const GlCall& call : recording.named("glBufferData"))
+            if (call.args[0] == GL_ARRAY_BUFFER) found.push_back(call);
+        return found;
+    }();
+    EXPECT_EQ(vertexData, Calls{glCall("glBufferData", GL_ARRAY_BUFFER, 2 * 4 * 14 * sizeof(float), 0, GL_STATIC_DRAW)});
     EXPECT_EQ(recording.count("glGenBuffers"), 2u);
     recording.clear();
 
-    const LightPasses passes(LightingPath::Glsl, paths, world.get());
     FrameCounters counters;
-    drawLitWorld(tree, 0, {0, 0, 0}, AlongMinusZ, *renderer, lights, passes, &counters);
+    lighting->drawPass(0, AlongMinusZ, lights, &counters);
     // The frame's indices: both walls' two triangles.
     EXPECT_EQ(recording.named("glBufferData"),
               Calls{glCall("glBufferData", GL_ELEMENT_ARRAY_BUFFER, 12 * sizeof(GLuint), 0, GL_STREAM_DRAW)});
@@ -107,14 +114,16 @@ TEST_F(GlslWorldRecording, BuffersOnceThenPerFrameTheIndicesAndADrawPerBatch) {
     EXPECT_EQ(names[names.size() - 2], "glBindBuffer");
     // Then handed to the driver, before the translucent pass and what follows.
     EXPECT_EQ(names[names.size() - 1], "glFlush");
-    EXPECT_EQ(recording.count("glDisableVertexAttribArray"), 4u);
-    EXPECT_EQ(recording.count("glDisableClientState"), 1u);
+    // Generic attributes only, the position among them: no fixed-function arrays.
+    EXPECT_EQ(recording.count("glDisableVertexAttribArray"), 5u);
+    EXPECT_EQ(recording.count("glEnableClientState"), 0u);
+    EXPECT_EQ(recording.count("glVertexPointer"), 0u);
 
     // The light colours, clamped: the near wall's light, the far wall's first four, then its
     // last two and two black ones.
     // (The recording driver gives a uniform's name one location in every program.)
     const Calls uniforms = recording.named("glUniform3fv");
-    const double colourAt = renderer->shaderProgram(paths.glsl.black)->uniformLocation("lightColour");
+    const double colourAt = recording.uniformLocation("lightColour");
     const Calls colours = [&] {
         Calls found;
         for (const GlCall& call : uniforms)
@@ -138,10 +147,18 @@ TEST_F(GlslWorldRecording, BuffersOnceThenPerFrameTheIndicesAndADrawPerBatch) {
 
 // The next frame uploads its indices again and sends no program or texture already bound.
 TEST_F(GlslWorldRecording, ASecondFrameSendsOnlyWhatChanged) {
-    const LightPasses passes(LightingPath::Glsl, paths, world.get());
-    drawLitWorld(tree, 0, {0, 0, 0}, AlongMinusZ, *renderer, lights, passes);
     recording.clear();
-    drawLitWorld(tree, 0, {0, 0, 0}, AlongMinusZ, *renderer, lights, passes);
+    lighting->drawPass(0, AlongMinusZ, lights);
+    // Each program used takes the view's matrix once.
+    const Calls matrices = recording.named("glUniformMatrix4fv");
+    EXPECT_EQ(matrices.size(), 3u) << "the near wall's program, the light sum's and the colour program";
+    for (const GlCall& call : matrices)
+        EXPECT_EQ(std::vector<double>(call.args.begin() + 3, call.args.end()),
+                  std::vector<double>(AlongMinusZ.viewProjection.m.begin(), AlongMinusZ.viewProjection.m.end()));
+    recording.clear();
+    lighting->drawPass(0, AlongMinusZ, lights);
+    EXPECT_EQ(recording.count("glUniformMatrix4fv"), 0u) << "the same view";
+    EXPECT_EQ(recording.count("glGetUniformLocation"), 0u) << "located at link";
     EXPECT_EQ(recording.count("glBufferData"), 1u);
     EXPECT_EQ(recording.count("glDrawElements"), 4u);
     EXPECT_EQ(recording.count("glBindTexture"), 0u);
@@ -149,22 +166,90 @@ TEST_F(GlslWorldRecording, ASecondFrameSendsOnlyWhatChanged) {
     EXPECT_EQ(recording.count("glUseProgram"), 3u);
 }
 
+// A polygon takes one draw for up to four lights; more take a light-sum draw per group of
+// four and one colour draw.
+TEST_F(GlslWorldRecording, ThePolygonsDrawsFollowItsLightCount) {
+    std::vector<Polygon> wall;
+    generated_levels::addRect(wall, {-100, -50, -200}, {0, 50, -200}, Vec3(0, 0, 1));
+    wall.back().material = 0;
+    BspTree one;
+    one.build(wall);
+    const std::unique_ptr<Lighting> oneLighting = glslLightingOf(one);
+    const struct {
+        int lights;
+        uint32_t draws, lightDraws;
+    } rows[] = {{1, 1, 1}, {3, 1, 1}, {4, 1, 1}, {5, 3, 2}, {8, 3, 2}, {9, 4, 3}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.lights);
+        std::vector<Light> reaching;
+        for (int i = 0; i < row.lights; ++i) reaching.push_back(lightAt({float(-60 + 2 * i), 0, -150}, 80));
+        recording.clear();
+        FrameCounters counters;
+        oneLighting->drawPass(0, AlongMinusZ, reaching, &counters);
+        EXPECT_EQ(counters.lightPasses, uint32_t(row.lights));
+        EXPECT_EQ(counters.drawCalls, row.draws);
+        EXPECT_EQ(counters.lightDraws, row.lightDraws);
+        EXPECT_EQ(recording.count("glDrawElements"), row.draws);
+    }
+}
+
+// The set-up draws every program once in each state a frame of the level can draw it in (for
+// a driver that makes its machine code at a state's first draw), all of it outside the view.
+TEST_F(GlslWorldRecording, TheSetUpDrawsEveryVariantOnceOutsideTheView) {
+    std::vector<Polygon> walls;
+    for (int i = 0; i < 3; ++i) {
+        generated_levels::addRect(walls, {float(100 * i - 150), -50, -200}, {float(100 * i - 50), 50, -200},
+                                  Vec3(0, 0, 1));
+        walls.back().material = i;
+    }
+    walls[0].flags = PolySpecular;
+    walls[2].flags = PolyUnlit;
+    materials.set(1, materials.of(0));
+    materials.set(2, materials.of(0));
+    BspTree level;
+    level.build(walls);
+    const int programsBefore = renderer->shaderProgramCount();
+    recording.clear();
+    const std::unique_ptr<Lighting> warmed = glslLightingOf(level);
+    const Calls draws = recording.named("glDrawElements");
+    // Per lit state (the specular wall's, the plain one's): one to four lights, then a light
+    // sum of two draws and its colour draw; the unlit wall's and the black fill.
+    EXPECT_EQ(draws.size(), 2u * (GlslLightsPerDraw + 3) + 2);
+    for (const GlCall& draw : draws) EXPECT_EQ(draw.args[1], 3) << draw;
+    // Every program of the table is drawn with.
+    std::set<double> programsDrawn;
+    for (const GlCall& use : recording.named("glUseProgram"))
+        if (use.args[0] != 0) programsDrawn.insert(use.args[0]);
+    EXPECT_EQ(programsDrawn.size(), size_t(renderer->shaderProgramCount() - programsBefore));
+    // Every corner behind the eye.
+    Mat4 behind;
+    behind.m.fill(0);
+    behind.m[15] = -1;
+    for (const GlCall& matrix : recording.named("glUniformMatrix4fv"))
+        EXPECT_EQ(std::vector<double>(matrix.args.begin() + 3, matrix.args.end()),
+                  std::vector<double>(behind.m.begin(), behind.m.end()));
+    // In a frame's depth state (the function is the renderer's, as a frame's is), left as found.
+    const Calls enables = recording.named("glEnable");
+    EXPECT_NE(std::find(enables.begin(), enables.end(), glCall("glEnable", GL_DEPTH_TEST)), enables.end());
+    EXPECT_EQ(recording.named("glDisable").back(), glCall("glDisable", GL_DEPTH_TEST));
+    // The first frame gives each program its real matrix.
+    recording.clear();
+    warmed->drawPass(0, AlongMinusZ, lights);
+    EXPECT_GT(recording.count("glUniformMatrix4fv"), 0u);
+}
+
 // The translucent pass is the combiner path's, polygon by polygon.
 TEST_F(GlslWorldRecording, TheTranslucentPassDrawsPolygonByPolygon) {
     std::vector<Polygon> pane;
     generated_levels::addRect(pane, {-100, -50, -200}, {0, 50, -200}, Vec3(0, 0, 1));
     pane.back().flags = PolyTranslucent;
-    pane.back().diffuseTexture = Diffuse;
-    pane.back().bumpTexture = Bump;
+    pane.back().material = 0;
     BspTree glass;
     glass.build(pane);
-    std::string failure;
-    std::unique_ptr<GlslWorld> glassWorld = GlslWorld::build(glass, failure);
-    ASSERT_TRUE(glassWorld);
+    const std::unique_ptr<Lighting> glassLighting = glslLightingOf(glass);
     recording.clear();
-    const LightPasses passes(LightingPath::Glsl, paths, glassWorld.get());
     FrameCounters counters;
-    for (const int pass : {0, 1}) drawLitWorld(glass, pass, {0, 0, 0}, AlongMinusZ, *renderer, lights, passes, &counters);
+    for (const int pass : {0, 1}) glassLighting->drawPass(pass, AlongMinusZ, lights, &counters);
     EXPECT_EQ(recording.count("glDrawElements"), 0u);
     EXPECT_EQ(recording.count("glBegin"), 2u) << "one light's pass and the colour pass";
     EXPECT_EQ(counters.polygonsDrawn, 1u);

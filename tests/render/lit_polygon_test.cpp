@@ -13,8 +13,11 @@
 #include "gfx/renderer.h"
 #include "render/frame_counters.h"
 #include "render/light_pass.h"
+#include "render/lighting.h"
 #include "render/lit_polygon.h"
-#include "render/lit_world.h"
+#include "render/material_textures.h"
+#include "render/view.h"
+#include "tests/gfx/first_slots.h"
 #include "tests/gfx/test_textures.h"
 #include "tests/render/render_test_support.h"
 #include "tests/support/recording_gl.h"
@@ -34,13 +37,10 @@ Calls operator+(Calls a, const Calls& b) {
     return a;
 }
 
-// The passes of a path whose specular program, if it has one, sits at SpecularBumpProgram.
-LightPasses passesOf(LightingPath path) {
-    LightingPaths paths;
-    for (LightingSupport& support : paths.support) support.usable = true;
-    paths.program[size_t(LightingPath::FragmentShader)] = SpecularBumpProgram;
-    return LightPasses(path, paths);
-}
+// The passes of the combiner paths, with the lookup textures and the program where the
+// fixture registers them.
+const Dot3LightPass dot3Pass(LightVectorVolumeTexture);
+const SpecularProgramLightPass specularPass(SpecularBumpProgram, AttenuationVolumeTexture, NormalizationCubeMapTexture);
 
 const char* const environmentPathExtensions =
     "GL_ARB_multitexture GL_EXT_texture3D GL_ARB_texture_cube_map GL_ARB_texture_env_combine "
@@ -82,14 +82,14 @@ Calls modeCalls(int mode, int unit) {
 // Texture names from the recording GL: registry index + 1, in upload order.
 double nameOf(int index) { return index + 1; }
 constexpr int Diffuse = 3, Bump = 4;
+const SurfaceTextures Textures{Diffuse, Bump};
 
 // A floor square 100 wide at height 0 with its colour coordinates running 0 to 1 along x and z.
 Polygon floorPolygon(int flags) {
     Polygon p = bsp_test::floorSquare(0, 0, 0, 100, 100);
     p.setTextureFrame({0, 0, 0}, {0.01f, 0, 0}, {0, 0, 0.01f});
     p.flags = flags;
-    p.diffuseTexture = Diffuse;
-    p.bumpTexture = Bump;
+    p.material = 0;
     return p;
 }
 
@@ -192,10 +192,12 @@ protected:
     // The floors ask for the specular formula; the texture-environment path draws dot3 anyway.
     int litFlag() const { return PolySpecular; }
 
+    // As the paths pick the pass: the program's for what asks for it, where there is one.
     Calls draw(const Polygon& p, std::vector<Light> lights, FrameCounters* counters = nullptr) {
-        const LightPasses passes = passesOf(specular() ? LightingPath::FragmentShader : LightingPath::TextureEnv);
+        const LightPass& pass = specular() && (p.flags & PolySpecular) ? static_cast<const LightPass&>(specularPass)
+                                                                       : dot3Pass;
         FrameCounters unused;
-        drawLitPolygon(p, Eye, *renderer, lights, passes.forPolygon(p), counters ? *counters : unused);
+        drawLitPolygon(p, Textures, Eye, *renderer, lights, pass, counters ? *counters : unused);
         return recording.take();
     }
 
@@ -306,16 +308,14 @@ INSTANTIATE_TEST_SUITE_P(Paths, DrawLitRecording, ::testing::Values(true, false)
                              return path.param ? "SpecularProgram" : "TextureEnvironment";
                          });
 
-// The frame counters over two passes of a small tree: what the walk entered, what drawLit
-// drew and what the renderer's applies sent and skipped.
+// The frame counters over two passes of a small tree on the texture-environment path: what
+// the walk entered, what was drawn and what the renderer's applies sent and skipped.
 TEST(RenderCounters, CountWhatTheFrameSent) {
     RecordingGl recording(programPathExtensions);
     Renderer renderer;
-    renderer.addNormalizationCubeMap(2);
-    renderer.addAttenuationVolume(2);
-    renderer.addLightVectorVolume(2);
-    renderer.addTexture(gfx_testing::writeTestPng("colour.png", 2, 2, 3).c_str());
-    renderer.addTexture(gfx_testing::writeTestPng("normals.png", 2, 2, 3).c_str());
+    MaterialTextures materials;
+    materials.set(0, {renderer.addTexture(gfx_testing::writeTestPng("colour.png", 2, 2, 3).c_str()),
+                      renderer.addTexture(gfx_testing::writeTestPng("normals.png", 2, 2, 3).c_str())});
     renderer.uploadAll();
 
     // Three floors under an eye looking down from above them all; the middle one translucent,
@@ -333,10 +333,12 @@ TEST(RenderCounters, CountWhatTheFrameSent) {
     const float lookDown[16] = {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, -50, 50, -200, 1};  // from (50, 200, 50)
     const float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1.002f, -1, 0, 0, -2.002f, 0};
     const std::vector<Light> lights = {lightAt({50, 45, 50}, 40, {1, 1, 1, 1}), lightAt({50, 30, 50}, 25, {1, 1, 1, 1})};
-    const Frustum frustum = Frustum::fromMatrices(projection, lookDown);
-    const LightPasses passes = passesOf(LightingPath::TextureEnv);
+    const View view(Mat4::fromColumns(projection), Mat4::fromColumns(lookDown), {50, 200, 50});
+    Lighting lighting(renderer, askLightingDriver(renderer, Gl2Load{}));
+    lighting.setLevel(tree, materials);
+    ASSERT_FALSE(lighting.choose(LightingPath::TextureEnv).requestRefused);
     auto drawFrame = [&](FrameCounters* counters) {
-        for (const int pass : {0, 1}) drawLitWorld(tree, pass, {50, 200, 50}, frustum, renderer, lights, passes, counters);
+        for (const int pass : {0, 1}) lighting.drawPass(pass, view, lights, counters);
     };
     // Each frame below starts from the state a frame and an empty apply leave.
     auto startFrame = [&] {

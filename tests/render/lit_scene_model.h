@@ -13,6 +13,7 @@
 #include <span>
 #include <vector>
 
+#include "render/material_textures.h"
 #include "world/bsp_tree.h"
 #include "world/light.h"
 
@@ -105,10 +106,11 @@ inline float quantise(double x) { return float(std::round(std::clamp(x, 0.0, 1.0
 inline Vec3 quantise(const Vec3& c) { return Vec3(quantise(c.x), quantise(c.y), quantise(c.z)); }
 
 struct Textures {
-    Texels attenuation;   // luminance volume, registry index 1
-    Texels lightVector;   // RGB volume, registry index 2
+    Texels attenuation;   // luminance volume
+    Texels lightVector;   // RGB volume
     CubeTexels normalization;
-    std::function<const Texels&(int index)> image;  // the polygons' colour and normal maps
+    MaterialTextures materials;                     // the polygons' textures by material
+    std::function<const Texels&(int index)> image;  // those textures' texels, by registry index
 };
 
 // Where a pixel's ray first meets a polygon.
@@ -157,13 +159,14 @@ public:
 
     // The colour map's texel under point.
     Vec3 colourTexel(const Polygon& p, const Vec3& point) const {
-        return textures_.image(p.diffuseTexture).repeatNearest(p.texS(point), p.texT(point));
+        return textures_.image(textures_.materials.of(p.material).colourMap).repeatNearest(p.texS(point), p.texT(point));
     }
 
     // One light's pass before it reaches the frame buffer.
     Vec3 lightPass(const Polygon& p, const Light& l, const Vec3& point) const {
         const Vec3 unit0 = interpolate(p, point, [&](const Vec3& v) { return lightCoordinate(p, l, v); });
-        const Vec3 normal = textures_.image(p.bumpTexture).repeatNearest(p.texS(point), p.texT(point));
+        const Vec3 normal =
+            textures_.image(textures_.materials.of(p.material).normalMap).repeatNearest(p.texS(point), p.texT(point));
         const Vec3 colour(l.colour.x, l.colour.y, l.colour.z);
         if (specular_) {
             const Vec3 attenuation = textures_.attenuation.linear(unit0.x, unit0.y, unit0.z);

@@ -23,10 +23,9 @@
 #include "tests/render/lit_scene_model.h"
 #include "world/bsp_tree.h"
 #include "render/frame_counters.h"
-#include "render/light_pass.h"
-#include "render/lighting_setup.h"
-#include "render/lit_world.h"
-#include "render/view_frustum.h"
+#include "render/lighting.h"
+#include "render/material_textures.h"
+#include "render/view.h"
 #include "world/frustum.h"
 #include "world/light.h"
 
@@ -109,14 +108,13 @@ std::vector<uint8_t> checker(int size) {
     return out;
 }
 
-Polygon quad(std::vector<Vec3> corners, const Vec3& u, const Vec3& v, int flags, int diffuse, int bump) {
+Polygon quad(std::vector<Vec3> corners, const Vec3& u, const Vec3& v, int flags, int material) {
     Polygon p;
     p.vertices = std::move(corners);
     p.computePlane();
     p.setTextureFrame(p.vertices[0], u, v);
     p.flags = flags;
-    p.diffuseTexture = diffuse;
-    p.bumpTexture = bump;
+    p.material = material;
     return p;
 }
 
@@ -175,13 +173,10 @@ protected:
         ASSERT_EQ(glExtensions.ATI_fragment_shader, specular);
 
         Renderer renderer;
-        const LightingPaths paths = setUpLightingPaths(renderer, Gl2Load{});  // the combiner paths
-        const LightingChoice choice = chooseLightingPath(std::nullopt, paths.support);
-        ASSERT_EQ(choice.path, specular ? LightingPath::FragmentShader : LightingPath::TextureEnv) << choice.reason;
-        const LightPasses passes(choice.path, paths);
-        ASSERT_EQ(renderer.addNormalizationCubeMap(32), NormalizationCubeMapTexture);
-        ASSERT_EQ(renderer.addAttenuationVolume(32), AttenuationVolumeTexture);
-        ASSERT_EQ(renderer.addLightVectorVolume(64), LightVectorVolumeTexture);
+        // Copies of the lookup textures the paths make for themselves, for reading back.
+        const int cubeMap = renderer.addNormalizationCubeMap(32);
+        const int attenuation = renderer.addAttenuationVolume(32);
+        const int lightVectors = renderer.addLightVectorVolume(64);
 
         const int floorColour = addImage(renderer, "floor.png", 64, checker(64));
         const int wallColour = addImage(renderer, "wall.png", 16, uniform(16, 16, {150, 190, 230}));
@@ -192,34 +187,38 @@ protected:
         ASSERT_GE(tiltedNormal, 0);
 
         const int lit = PolySpecular;  // what the surfaces ask for; the path decides
+        MaterialTextures materials;
+        materials.set(0, {floorColour, flatNormal});
+        materials.set(1, {wallColour, tiltedNormal});
         std::vector<Polygon> polygons;
         // The floor, 400 square at height 0, its colour cells 50 units wide.
         polygons.push_back(quad({{-200, 0, -200}, {-200, 0, 200}, {200, 0, 200}, {200, 0, -200}}, {0.01f, 0, 0},
-                                {0, 0, 0.01f}, lit, floorColour, flatNormal));
+                                {0, 0, 0.01f}, lit, 0));
         // The wall across the floor at z = -60, facing the camera.
         polygons.push_back(quad({{-200, 0, -60}, {200, 0, -60}, {200, 160, -60}, {-200, 160, -60}}, {0.01f, 0, 0},
-                                {0, 0.01f, 0}, lit, wallColour, tiltedNormal));
+                                {0, 0.01f, 0}, lit, 1));
         // A tile off to the right that neither light reaches.
         polygons.push_back(quad({{225, 0, -50}, {225, 0, 150}, {320, 0, 150}, {320, 0, -50}}, {0.01f, 0, 0},
-                                {0, 0, 0.01f}, lit, floorColour, flatNormal));
+                                {0, 0, 0.01f}, lit, 0));
         BspTree tree;
         tree.build(std::move(polygons), {1});
         renderer.uploadAll();
         const std::vector<Light> lights = sceneLights();
 
+        // The combiner paths: the GLSL table is not loaded.
+        Lighting lighting(renderer, askLightingDriver(renderer, Gl2Load{}));
+        lighting.setLevel(tree, materials);
+        const LightingChoice choice = lighting.choose(std::nullopt);
+        ASSERT_EQ(choice.path, specular ? LightingPath::FragmentShader : LightingPath::TextureEnv) << choice.reason;
+
         const Camera camera;
-        gl.glMatrixMode(GL_PROJECTION);
-        gl.glLoadMatrixf(camera.projection);
-        gl.glMatrixMode(GL_MODELVIEW);
-        gl.glLoadMatrixf(camera.view);
-        updateViewFrustum();
+        const View view(Mat4::fromColumns(camera.projection), Mat4::fromColumns(camera.view), Eye);
         gl.glClearColor(0.2f, 0.4f, 0.6f, 1);
         gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         gl.glEnable(GL_DEPTH_TEST);
         gl.glDepthFunc(GL_LEQUAL);
         Frame frame;
-        for (const int pass : {0, 1})
-            drawLitWorld(tree, pass, Eye, viewFrustum, renderer, lights, passes, &frame.counters);
+        for (const int pass : {0, 1}) lighting.drawPass(pass, view, lights, &frame.counters);
         gl.glFinish();
         frame.rgba = context.readPixels();
         frame.depth.resize(size_t(Width) * Height);
@@ -236,11 +235,12 @@ protected:
         EXPECT_EQ(frame.counters.lightPasses, 2 * (frame.counters.polygonsDrawn - 1));
 
         lit_model::Textures textures;
-        textures.attenuation = readBack(renderer, AttenuationVolumeTexture, GL_TEXTURE_3D, GL_TEXTURE_3D, GL_LUMINANCE, 1);
-        textures.lightVector = readBack(renderer, LightVectorVolumeTexture, GL_TEXTURE_3D, GL_TEXTURE_3D, GL_RGB, 3);
+        textures.attenuation = readBack(renderer, attenuation, GL_TEXTURE_3D, GL_TEXTURE_3D, GL_LUMINANCE, 1);
+        textures.lightVector = readBack(renderer, lightVectors, GL_TEXTURE_3D, GL_TEXTURE_3D, GL_RGB, 3);
         for (int f = 0; f < 6; ++f)
-            textures.normalization.faces[size_t(f)] = readBack(renderer, NormalizationCubeMapTexture, GL_TEXTURE_CUBE_MAP_ARB,
+            textures.normalization.faces[size_t(f)] = readBack(renderer, cubeMap, GL_TEXTURE_CUBE_MAP_ARB,
                                                                GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB + f), GL_RGB, 3);
+        textures.materials = materials;
         std::map<int, lit_model::Texels> images;
         for (const int index : {floorColour, wallColour, flatNormal, tiltedNormal})
             images[index] = readBack(renderer, index, GL_TEXTURE_2D, GL_TEXTURE_2D, GL_RGB, 3);

@@ -36,18 +36,18 @@ TEST(BspVisibility, PassAndSideRules) {
     }
 }
 
-// A wall across the view at depth z, 100 wide, with id as its diffuse texture so that it can be
+// A wall across the view at depth z, 100 wide, with id as its material so that it can be
 // recognised after the build; its front faces the camera (facing +1) or away from it (-1).
 void addWall(std::vector<Polygon>& out, int id, float z, float facing, int flags, float x = 0) {
     generated_levels::addRect(out, {x - 50, -50, z}, {x + 50, 50, z}, Vec3(0, 0, facing));
     out.back().flags = flags;
-    out.back().diffuseTexture = id;
+    out.back().material = id;
 }
 
 std::vector<int> drawnIds(const BspTree& tree, int pass, const Frustum& frustum, uint32_t* entered = nullptr) {
     std::vector<int> ids;
     uint32_t nodes = 0;
-    walkVisible(tree, pass, Vec3(0, 0, 0), frustum, [&](int n) { ids.push_back(tree.polygonOf(n).diffuseTexture); },
+    walkVisible(tree, pass, Vec3(0, 0, 0), frustum, [&](int n) { ids.push_back(tree.polygonOf(n).material); },
                 nodes);
     if (entered) *entered = nodes;
     return ids;
@@ -88,7 +88,7 @@ TEST(BspVisibility, SubtreesOutsideTheViewAreNotEntered) {
     for (size_t i = 0; i < drawn.size(); ++i) EXPECT_EQ(drawn[i], 30 + int(i));
     // The splitter is the root (its sides balance); the view lies wholly behind its plane, so
     // only its back subtree, the ten walls in view, is entered.
-    EXPECT_EQ(tree.polygonOf(tree.root()).diffuseTexture, 0);
+    EXPECT_EQ(tree.polygonOf(tree.root()).material, 0);
     EXPECT_EQ(entered, 11u);
 }
 
@@ -101,7 +101,7 @@ TEST(BspVisibility, AChainThousandsDeepNeedsNoDeepStack) {
     // Looking down at the floors from high above their middle, the view taking in all of them.
     const float lookDown[16] = {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, -1500, 0.5f, -5000, 1};
     const float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1.0001f, -1, 0, 0, -2.0001f, 0};
-    const Frustum frustum = Frustum::fromMatrices(projection, lookDown);
+    const Frustum frustum = Frustum::fromMatrices(Mat4::fromColumns(projection), Mat4::fromColumns(lookDown));
     int drawn = 0;
     uint32_t entered = 0;
     bsp_test::onSmallStack([&] {

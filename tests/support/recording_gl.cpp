@@ -81,11 +81,22 @@ void uniformValues(const char* name, GLint location, GLsizei count, const GLfloa
     RecordingGl::active().record(name, std::move(args));
 }
 void uniform1fv(GLint location, GLsizei count, const GLfloat* v) { uniformValues("glUniform1fv", location, count, v, 1); }
+void uniformMatrix4fv(GLint location, GLsizei count, GLboolean transpose, const GLfloat* v) {
+    std::vector<double> args{double(location), double(count), double(transpose)};
+    for (GLsizei i = 0; i < count * 16; ++i) args.push_back(v[i]);
+    RecordingGl::active().record("glUniformMatrix4fv", std::move(args));
+}
+void loadMatrixf(const GLfloat* m) {
+    std::vector<double> args(m, m + 16);
+    RecordingGl::active().record("glLoadMatrixf", std::move(args));
+}
 void uniform3fv(GLint location, GLsizei count, const GLfloat* v) { uniformValues("glUniform3fv", location, count, v, 3); }
 
 GLuint createShader(GLenum stage) {
     RecordingGl::active().record("glCreateShader", {double(stage)});
-    return RecordingGl::active().nextNames("glCreateShader", 1);
+    const GLuint shader = RecordingGl::active().nextNames("glCreateShader", 1);
+    RecordingGl::active().keepShaderStage(shader, stage);
+    return shader;
 }
 
 GLuint createProgram() {
@@ -213,6 +224,8 @@ const std::vector<NamedEntryPoint>& entryPoints() {
             {"glVertexAttribPointer", reinterpret_cast<void*>(&vertexAttribPointer)},
             {"glUniform1fv", reinterpret_cast<void*>(&uniform1fv)},
             {"glUniform3fv", reinterpret_cast<void*>(&uniform3fv)},
+            {"glUniformMatrix4fv", reinterpret_cast<void*>(&uniformMatrix4fv)},
+            {"glLoadMatrixf", reinterpret_cast<void*>(&loadMatrixf)},
             {"glCreateShader", reinterpret_cast<void*>(&createShader)},
             {"glCreateProgram", reinterpret_cast<void*>(&createProgram)},
             {"glGenBuffers", reinterpret_cast<void*>(&genBuffers)},
@@ -295,8 +308,17 @@ void RecordingGl::failLink(GLuint program, const std::string& log) { linkFailure
 
 void RecordingGl::lackUniform(const std::string& name) { uniformLocations_[name] = -1; }
 
+std::vector<std::string> RecordingGl::shaderSources() const {
+    std::vector<std::string> sources;
+    for (const ShaderText& shader : compiledShaders_) sources.push_back(shader.source);
+    return sources;
+}
+
+void RecordingGl::keepShaderStage(GLuint shader, GLenum stage) { shaderStages_[shader] = stage; }
+
 void RecordingGl::keepShaderSource(GLuint shader, std::string source) {
-    shaderSources_.push_back(source);
+    const auto stage = shaderStages_.find(shader);
+    compiledShaders_.push_back({stage == shaderStages_.end() ? GLenum(0) : stage->second, source});
     shaderText_[shader] = std::move(source);
 }
 

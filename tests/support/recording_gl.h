@@ -27,7 +27,8 @@
 
 // One recorded call: integers, enums and floats as numbers; a pointer argument as 0,
 // except where the recorder reads it (the names given to glDeleteTextures, the values of
-// glVertex3fv, glColor4fv, glUniform1fv and glUniform3fv, and the buffer offsets given
+// glVertex3fv, glColor4fv, glLoadMatrixf, glUniform1fv, glUniform3fv and glUniformMatrix4fv
+// (after its location, count and transpose flag), and the buffer offsets given
 // as pointers to glDrawElements, glVertexPointer and glVertexAttribPointer).
 struct GlCall {
     std::string name;
@@ -66,8 +67,14 @@ public:
     // Uniform names the programs do not have: their location is -1. Every other name gets
     // a location of its own, the same in every program.
     void lackUniform(const std::string& name);
-    // The sources given to glShaderSource, in order.
-    const std::vector<std::string>& shaderSources() const { return shaderSources_; }
+    // The sources given to glShaderSource, in order, each with the stage its shader was
+    // created for (GL_VERTEX_SHADER, GL_FRAGMENT_SHADER).
+    struct ShaderText {
+        GLenum stage;
+        std::string source;
+    };
+    const std::vector<ShaderText>& compiledShaders() const { return compiledShaders_; }
+    std::vector<std::string> shaderSources() const;
 
     const std::vector<GlCall>& calls() const { return calls_; }
     void clear() { calls_.clear(); }
@@ -91,6 +98,7 @@ public:
     GLuint nextNames(const char* generator, GLsizei count);
     const GLubyte* extensionString() const { return reinterpret_cast<const GLubyte*>(extensions_.c_str()); }
     const GLubyte* versionString(GLenum name) const;
+    void keepShaderStage(GLuint shader, GLenum stage);
     void keepShaderSource(GLuint shader, std::string source);
     bool compiles(GLuint shader) const;
     bool links(GLuint program) const;
@@ -114,6 +122,7 @@ private:
     std::vector<std::pair<std::string, std::string>> compileFailures_;  // marker, log
     std::map<GLuint, std::string> linkFailures_;                        // program (0: all), log
     std::map<GLuint, std::string> shaderText_;
-    std::vector<std::string> shaderSources_;
+    std::map<GLuint, GLenum> shaderStages_;
+    std::vector<ShaderText> compiledShaders_;
     std::map<std::string, GLint, std::less<>> uniformLocations_;
 };

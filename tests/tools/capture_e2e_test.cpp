@@ -503,7 +503,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"badKey", "--key -3 a.png", 2, "--key takes a key number"},
                     UsageCase{"unknownOption", "--frames 3 a.png", 2, "unknown option '--frames'"},
                     UsageCase{"badLighting", "--lighting shiny a.png", 2,
-                              "--lighting takes auto|glsl|glsl_full|fragment_shader|register_combiners|texture_env"},
+                              "--lighting takes auto|glsl|fragment_shader|register_combiners|texture_env|glsl_full"},
                     UsageCase{"lightingTheDriverCannotDo",
                               "--lighting register_combiners --size 16x16 /tmp/ppl-never-written.png", 1,
                               "register_combiners cannot run: GL_NV_register_combiners not offered"},

@@ -179,7 +179,7 @@ TEST(LevelTool, DumpWritesTheTreeAsJson) {
               "{\"polygons\": [\n"
               "  {\"vertices\": [[64, 0, -0], [64, 0, -64], [0, 0, -64], [0, 0, -0]], \"plane\": [0, 1, 0, -0], "
               "\"flags\": 17, \"texOrigin\": [0, 0, -0], \"texU\": [1, 0, -0], \"texV\": [0, 0, -1], "
-              "\"texScaleU\": 0.0078125, \"texScaleV\": 0.00390625, \"diffuseTexture\": 12, \"bumpTexture\": 13}\n"
+              "\"texScaleU\": 0.0078125, \"texScaleV\": 0.00390625, \"material\": 2}\n"
               "],\n"
               "\"nodes\": [\n"
               "  {\"polygon\": 0, \"front\": -1, \"back\": -1}\n"

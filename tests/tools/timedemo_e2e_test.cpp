@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"badSize", "--size 160x", 2, "--size takes WxH"},
                     UsageCase{"missingValue", "--csv", 2, "--csv needs a value"},
                     UsageCase{"unknown", "--key 3", 2, "unknown argument '--key'"},
-                    UsageCase{"badLighting", "--lighting glow", 2, "--lighting takes auto|glsl|glsl_full|fragment_shader"},
+                    UsageCase{"badLighting", "--lighting glow", 2, "--lighting takes auto|glsl|fragment_shader|register_combiners"},
                     UsageCase{"noRunDirectory", "--run-dir /nonexistent/run", 1, "no run directory /nonexistent/run"}),
     [](const auto& row) { return std::string(row.param.name); });
 

@@ -81,8 +81,7 @@ TEST(Split, SquareThroughItsMiddleGivesTwoQuads) {
     square.texV = {0, 0, 1};
     square.texScaleU = 0.5f;
     square.texScaleV = 0.25f;
-    square.diffuseTexture = 6;
-    square.bumpTexture = 7;
+    square.material = 3;
     std::optional<Polygon> back, front;
     ASSERT_EQ(wallPlane.split(square, back, front), PolygonSide::Spanning);
     // Piece B runs from the first crossing (vertex 0), then the second cut, then the first;
@@ -96,8 +95,7 @@ TEST(Split, SquareThroughItsMiddleGivesTwoQuads) {
         EXPECT_EQ(piece->texV, square.texV);
         EXPECT_EQ(piece->texScaleU, square.texScaleU);
         EXPECT_EQ(piece->texScaleV, square.texScaleV);
-        EXPECT_EQ(piece->diffuseTexture, 6);
-        EXPECT_EQ(piece->bumpTexture, 7);
+        EXPECT_EQ(piece->material, 3);
         EXPECT_EQ(piece->plane.normal, square.plane.normal);  // same winding, own plane
     }
 }

@@ -18,7 +18,7 @@ using namespace map_fixture;
 
 EditorMap read(const std::string& text, const MapReadOptions& options = {}) {
     MaterialTable materials;
-    addDemoMaterials(materials, {});
+    addDemoMaterials(materials);
     EditorMap map;
     EXPECT_EQ(readEditorMap(text, materials, map, options), MapReadStatus::Ok);
     return map;
@@ -273,7 +273,7 @@ TEST(EditorMapCsg, PastThePieceBudgetTheMapIsTooComplex) {
     const std::string text = beginMap(brushActor(box("CSG_Subtract", 0, 0, 0, 512, 512, 512)) +
                                       brushActor(box("CSG_Subtract", 256, 100, 100, 768, 412, 412)) + brushActor(mover));
     MaterialTable materials;
-    addDemoMaterials(materials, {});
+    addDemoMaterials(materials);
     EditorMap map;
     MapReadOptions tight;
     tight.maxCsgPieces = 2;
@@ -386,8 +386,8 @@ TEST(EditorMapTransform, TextureCoordinatesStayOnTheSurfaceTheyWerePaintedOn) {
 
 TEST(EditorMapTextures, NamesMatchByTheirLastDottedPartIgnoringCase) {
     MaterialTable materials;
-    addDemoMaterials(materials, {});
-    materials.add("WALL1_MAT", 64, 32, 40, 41, 0);
+    addDemoMaterials(materials);
+    const int wallMaterial = materials.add("WALL1_MAT", 64, 32, 0);
     Box wall = box("CSG_Subtract", -64, -64, -64, 64, 64, 64);
     wall.texture = "Office.wall1_Mat";
     Box floor = box("CSG_Subtract", 200, -64, -64, 300, 64, 64);
@@ -410,12 +410,12 @@ TEST(EditorMapTextures, NamesMatchByTheirLastDottedPartIgnoringCase) {
     EXPECT_EQ(map.missingTextures(), 1);
     ASSERT_EQ(map.polygons.size(), 24u);
     EXPECT_EQ(map.polygonTexture[0], 0);
-    EXPECT_EQ(map.polygons[0].diffuseTexture, 40);
+    EXPECT_EQ(map.polygons[0].material, wallMaterial);
     EXPECT_NEAR(map.polygons[0].texScaleU, 1.0f / 64, 1e-6);
     EXPECT_EQ(map.polygonTexture[6], 1);
-    EXPECT_EQ(map.polygons[6].diffuseTexture, DemoMaterialTextures().brickfloorDiffuse);
+    EXPECT_EQ(map.polygons[6].material, BrickfloorMaterial);
     EXPECT_EQ(map.polygonTexture[12], 2);
-    EXPECT_EQ(map.polygons[12].diffuseTexture, DemoMaterialTextures().woodDiffuse);
+    EXPECT_EQ(map.polygons[12].material, WoodMaterial);
     EXPECT_EQ(map.polygonTexture[18], -1);
     EXPECT_EQ(map.textures[0].polygons, 6);
 }

@@ -42,7 +42,7 @@ double valueAt(const Vec4& plane, const Vec3& p) {
 
 TEST(Frustum, FrameProjectionPlanesAndCorners) {
     const Projection projection(75, 4.0 / 3.0, 1, 32000);
-    const Frustum frustum = Frustum::fromMatrices(projection.m, Identity);
+    const Frustum frustum = Frustum::fromMatrices(Mat4::fromColumns(projection.m), Mat4::fromColumns(Identity));
     expectPlaneNear(frustum.planes[Frustum::NearPlane], Vec4(0, 0, -1, -1));
     EXPECT_NEAR(valueAt(frustum.planes[Frustum::NearPlane], Vec3(0, 0, -1)), 0.0, 1e-6);
     // The far term (f + n) / (f - n) = 1.0000625 loses its last digits in a float matrix, which
@@ -63,7 +63,7 @@ TEST(Frustum, FrameProjectionPlanesAndCorners) {
 }
 
 TEST(Frustum, PlanesInOrderForABox) {
-    const Frustum frustum = Frustum::fromMatrices(UnitBox, Identity);
+    const Frustum frustum = Frustum::fromMatrices(Mat4::fromColumns(UnitBox), Mat4::fromColumns(Identity));
     const Vec4 expected[6] = {{-1, 0, 0, 1}, {1, 0, 0, 1},  {0, 1, 0, 1},
                               {0, -1, 0, 1}, {0, 0, 1, 3},  {0, 0, -1, -1}};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(frustum.planes[i], expected[i]) << i;
@@ -74,7 +74,7 @@ TEST(Frustum, PlanesInOrderForABox) {
 
 TEST(Frustum, ViewTransformMovesPlanesIntoTheWorld) {
     const Projection projection(75, 1.0, 1, 32000);
-    const Frustum frustum = Frustum::fromMatrices(projection.m, LookAlongMinusX);
+    const Frustum frustum = Frustum::fromMatrices(Mat4::fromColumns(projection.m), Mat4::fromColumns(LookAlongMinusX));
     expectPlaneNear(frustum.planes[Frustum::NearPlane], Vec4(-1, 0, 0, 4));
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(frustum.corners[i].x, 4.0f, 1e-5f) << i;
     for (int i = 4; i < 8; ++i) EXPECT_NEAR(frustum.corners[i].x, 5.0f - 32000.0f, 32.0f) << i;
@@ -84,8 +84,8 @@ TEST(Frustum, ViewTransformMovesPlanesIntoTheWorld) {
 }
 
 TEST(Frustum, ClassifyPlane) {
-    const Frustum box = Frustum::fromMatrices(UnitBox, Identity);
-    const Frustum view = Frustum::fromMatrices(Projection(75, 4.0 / 3.0, 1, 32000).m, Identity);
+    const Frustum box = Frustum::fromMatrices(Mat4::fromColumns(UnitBox), Mat4::fromColumns(Identity));
+    const Frustum view = Frustum::fromMatrices(Mat4::fromColumns(Projection(75, 4.0 / 3.0, 1, 32000).m), Mat4::fromColumns(Identity));
     struct Case {
         const char* what;
         const Frustum& frustum;
@@ -109,7 +109,7 @@ TEST(Frustum, ClassifyPlane) {
 }
 
 TEST(Frustum, AcceptsPolygon) {
-    const Frustum box = Frustum::fromMatrices(UnitBox, Identity);
+    const Frustum box = Frustum::fromMatrices(Mat4::fromColumns(UnitBox), Mat4::fromColumns(Identity));
     struct Case {
         const char* what;
         std::vector<Vec3> vertices;
@@ -131,7 +131,7 @@ TEST(Frustum, AcceptsPolygon) {
 }
 
 TEST(Frustum, BehindTheCameraIsRejectedWithTheFrameProjection) {
-    const Frustum view = Frustum::fromMatrices(Projection(75, 4.0 / 3.0, 1, 32000).m, Identity);
+    const Frustum view = Frustum::fromMatrices(Mat4::fromColumns(Projection(75, 4.0 / 3.0, 1, 32000).m), Mat4::fromColumns(Identity));
     const Vec3 behind[3] = {{-10, -10, 0.5f}, {10, -10, 0.5f}, {0, 10, 0.5f}};
     const Vec3 ahead[3] = {{-10, -10, -50}, {10, -10, -50}, {0, 10, -50}};
     EXPECT_FALSE(view.acceptsPolygon(behind, 3));
@@ -141,7 +141,7 @@ TEST(Frustum, BehindTheCameraIsRejectedWithTheFrameProjection) {
 TEST(Frustum, DegenerateMatricesShowNothing) {
     // What update() reads when no matrix could be fetched: zeros. Nothing may pass as visible.
     const float zero[16] = {};
-    const Frustum frustum = Frustum::fromMatrices(zero, zero);
+    const Frustum frustum = Frustum::fromMatrices(Mat4::fromColumns(zero), Mat4::fromColumns(zero));
     const Vec3 triangle[3] = {{0, 0, -2}, {1, 0, -2}, {0, 1, -2}};
     EXPECT_FALSE(frustum.acceptsPolygon(triangle, 3));
 }

@@ -16,7 +16,7 @@ namespace {
 
 MaterialTable demoMaterials() {
     MaterialTable materials;
-    addDemoMaterials(materials, {});
+    addDemoMaterials(materials);
     return materials;
 }
 
@@ -33,8 +33,7 @@ void expectSamePolygons(const std::vector<Polygon>& a, const std::vector<Polygon
         EXPECT_EQ(p.texV, q.texV) << i;
         EXPECT_EQ(std::memcmp(&p.texScaleU, &q.texScaleU, sizeof(float)), 0) << i;
         EXPECT_EQ(std::memcmp(&p.texScaleV, &q.texScaleV, sizeof(float)), 0) << i;
-        EXPECT_EQ(p.diffuseTexture, q.diffuseTexture) << i;
-        EXPECT_EQ(p.bumpTexture, q.bumpTexture) << i;
+        EXPECT_EQ(p.material, q.material) << i;
     }
 }
 

@@ -18,7 +18,7 @@ class RealLevel : public testing::TestWithParam<const char*> {
 protected:
     std::vector<Polygon> read(LevelReadReport& report) {
         MaterialTable materials;
-        addDemoMaterials(materials, {});
+        addDemoMaterials(materials);
         TextTokenizer tokenizer;
         std::vector<Polygon> polygons;
         EXPECT_EQ(FileReadResult::Ok, readLevel(tokenizer, testing_paths::testdata(std::string("t3d/") + GetParam()).c_str(), polygons,

@@ -15,7 +15,7 @@ namespace {
 
 MaterialTable materials() {
     MaterialTable table;
-    table.add("rClfWl1a", 256, 256, 6, 7, 8);
+    table.add("rClfWl1a", 256, 256, 8);
     return table;
 }
 

@@ -15,9 +15,9 @@ namespace {
 
 MaterialTable testMaterials() {
     MaterialTable table;
-    table.add("rClfWl1a", 256, 256, 6, 7, 8);
-    table.add("rClfFlr1x", 256, 256, 10, 11, PolySpecular);
-    table.add("metal", 128, 64, 12, 13, PolyNonSolid);
+    table.add("rClfWl1a", 256, 256, 8);            // material 0
+    table.add("rClfFlr1x", 256, 256, PolySpecular);  // 1
+    table.add("metal", 128, 64, PolyNonSolid);       // 2
     return table;
 }
 
@@ -140,7 +140,7 @@ TEST(LevelReader, InvisiblePolygonIsDroppedAndLeavesTheNextAlone) {
     ASSERT_EQ(p.polygons.size(), 2u);
     EXPECT_EQ(p.report.skippedInvisible, 2);
     const Polygon& next = p.polygons[1];
-    EXPECT_EQ(next.diffuseTexture, 10);  // still the first polygon's material
+    EXPECT_EQ(next.material, 1);  // still the first polygon's material
     EXPECT_EQ(next.flags, 0);            // whose flags were cleared at this polygon's Begin
     expectVec(next.texU, 0, 0, 0);
     expectVec(next.vertices[3], 0, 0, 0);
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct MaterialCase {
     const char* keys;
-    int diffuse;
+    int material;
     bool fellBack;
 };
 
@@ -182,18 +182,17 @@ class LevelMaterials : public testing::TestWithParam<MaterialCase> {};
 TEST_P(LevelMaterials, NamesAreLookedUp) {
     const Parsed p = parse(polygon(GetParam().keys));
     ASSERT_EQ(p.polygons.size(), 1u);
-    EXPECT_EQ(p.polygons[0].diffuseTexture, GetParam().diffuse);
-    EXPECT_EQ(p.polygons[0].bumpTexture, GetParam().diffuse + 1);
+    EXPECT_EQ(p.polygons[0].material, GetParam().material);
     EXPECT_EQ(p.report.fallbackNames.size(), GetParam().fellBack ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LevelMaterials,
-                         testing::Values(MaterialCase{"Texture=rClfFlr1x", 10, false},
-                                         MaterialCase{"Texture=RCLFFLR1X", 10, false},
-                                         MaterialCase{"Texture=rclfflr1x.Floors.Brick", 10, false},
-                                         MaterialCase{"Texture = metal", 12, false},
-                                         MaterialCase{"Texture=Nope", 6, true},
-                                         MaterialCase{"Texture=rClfFlr1xB", 6, true}));
+                         testing::Values(MaterialCase{"Texture=rClfFlr1x", 1, false},
+                                         MaterialCase{"Texture=RCLFFLR1X", 1, false},
+                                         MaterialCase{"Texture=rclfflr1x.Floors.Brick", 1, false},
+                                         MaterialCase{"Texture = metal", 2, false},
+                                         MaterialCase{"Texture=Nope", 0, true},
+                                         MaterialCase{"Texture=rClfFlr1xB", 0, true}));
 
 TEST(LevelReader, ReportCountsMaterialsAndFallbacks) {
     const Parsed p = parse(polygon("") + polygon("Texture=Stone.Wall") + polygon("") + polygon("Texture=metal") +
@@ -228,7 +227,7 @@ TEST(LevelReader, TextureValuesCarryOverMaterialFlagsDoNot) {
     ASSERT_EQ(p.polygons.size(), 2u);
     EXPECT_EQ(p.polygons[0].flags, PolySpecular);
     EXPECT_EQ(p.polygons[1].flags, 0);
-    EXPECT_EQ(p.polygons[1].diffuseTexture, 10);
+    EXPECT_EQ(p.polygons[1].material, 1);
     expectVec(p.polygons[1].texU, 1, 0, 0);
 }
 
@@ -236,8 +235,7 @@ TEST(LevelReader, PolygonBeforeAnyTextureKeyHasRowZeroAndNoFrame) {
     const Parsed p = parse(polygon("Pan U=3 V=4"));
     ASSERT_EQ(p.polygons.size(), 1u);
     const Polygon& poly = p.polygons[0];
-    EXPECT_EQ(poly.diffuseTexture, 6);
-    EXPECT_EQ(poly.bumpTexture, 7);
+    EXPECT_EQ(poly.material, 0);
     EXPECT_EQ(poly.flags, 0);
     expectVec(poly.texOrigin, 0, 0, 0);
     expectVec(poly.texU, 0, 0, 0);
@@ -265,8 +263,7 @@ TEST(LevelReader, MaterialWithoutRowsGivesNoTextures) {
     std::vector<Polygon> polygons;
     parseLevel(tokenizer, polygons, MaterialTable(), nullptr);
     ASSERT_EQ(polygons.size(), 1u);
-    EXPECT_EQ(polygons[0].diffuseTexture, -1);
-    EXPECT_EQ(polygons[0].bumpTexture, -1);
+    EXPECT_EQ(polygons[0].material, -1);
 }
 
 // Bad input: each text gives the polygons and the skip reasons listed, and nothing worse.
@@ -344,7 +341,7 @@ TEST(ReadLevel, ReadsAFileAndReportsAnUnreadableOne) {
     std::vector<Polygon> polygons;
     EXPECT_EQ(readLevel(tokenizer, file.c_str(), polygons, testMaterials()), FileReadResult::Ok);
     ASSERT_EQ(polygons.size(), 1u);
-    EXPECT_EQ(polygons[0].diffuseTexture, 12);
+    EXPECT_EQ(polygons[0].material, 2);
     // The text stays with the tokenizer.
     EXPECT_TRUE(tokenizer.hasText());
 

@@ -72,7 +72,7 @@ TEST(LevelText, AUtf16MapReadsAsItsUtf8Text) {
     const std::string text = beginMap(brushActor(box("CSG_Subtract", -512, -512, -512, 512, 512, 512)) +
                                       actor("Light", "   Location=(X=1.000000)\n   LightHue=40\n"));
     MaterialTable materials;
-    addDemoMaterials(materials, {});
+    addDemoMaterials(materials);
     const std::string dir = testing_paths::makeTempDir();
     LoadedLevel expected;
     parseLevelText(text, materials, expected);

@@ -39,7 +39,7 @@ const std::string lights = actor("Light", "   Location=(X=-640.000000,Y=0.000000
 BuiltMap build(const std::string& text) {
     BuiltMap built;
     MaterialTable materials;
-    addDemoMaterials(materials, {});
+    addDemoMaterials(materials);
     EXPECT_EQ(readEditorMap(text, materials, built.map), MapReadStatus::Ok);
     built.tree.build(built.map.polygons);
     return built;

@@ -138,7 +138,7 @@ void SmokeProgram::loadStep() {
         }
         case 3: {
             MaterialTable materials;
-            addDemoMaterials(materials, DemoMaterialTextures{});
+            addDemoMaterials(materials);
             TextTokenizer text;
             std::vector<Polygon> polygons;
             const FileReadResult read = readLevel(text, "testbana2.t3d", polygons, materials);

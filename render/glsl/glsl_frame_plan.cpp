@@ -1,4 +1,4 @@
-#include "render/glsl_frame_plan.h"
+#include "render/glsl/glsl_frame_plan.h"
 
 #include <algorithm>
 
@@ -23,27 +23,27 @@ bool GlslFramePlanner::mayReach(uint32_t polygon, const Light& light) const {
     return !(dotWide(d, d) > bound * bound);
 }
 
-void GlslFramePlanner::plan(const BspTree& tree, const Vec3& eye, const Frustum& frustum,
-                            std::span<const Light> lights, const GlslFormulaChoice& choice, GlslFramePlan& plan) {
+GlslFramePlanner::GlslFramePlanner(const BspTree& tree) : tree_(tree) {
+    for (const Polygon& p : tree.polygons()) {
+        Vec3 sum;
+        for (const Vec3& v : p.vertices) sum = sum + v;
+        const Vec3 centre = p.vertices.empty() ? Vec3() : sum * (1.0f / float(p.vertexCount()));
+        float reach = 0;
+        for (const Vec3& v : p.vertices) reach = std::max(reach, distance(v, centre));
+        centre_.push_back(centre);
+        reach_.push_back(reach);
+    }
+}
+
+void GlslFramePlanner::plan(const Vec3& eye, const Frustum& frustum, std::span<const Light> lights,
+                            const GlslFormulaChoice& choice, GlslFramePlan& plan) {
+    const BspTree& tree = tree_;
     plan.polygons.clear();
     plan.batches.clear();
     plan.nodesVisited = 0;
     plan.lightInteractions = 0;
     batchOf_.clear();
     for (std::vector<uint32_t>& members : members_) members.clear();
-    if (centre_.size() != tree.polygons().size()) {
-        centre_.clear();
-        reach_.clear();
-        for (const Polygon& p : tree.polygons()) {
-            Vec3 sum;
-            for (const Vec3& v : p.vertices) sum = sum + v;
-            const Vec3 centre = p.vertices.empty() ? Vec3() : sum * (1.0f / float(p.vertexCount()));
-            float reach = 0;
-            for (const Vec3& v : p.vertices) reach = std::max(reach, distance(v, centre));
-            centre_.push_back(centre);
-            reach_.push_back(reach);
-        }
-    }
 
     walkVisible(
         tree, 0, eye, frustum,
@@ -54,19 +54,18 @@ void GlslFramePlanner::plan(const BspTree& tree, const Vec3& eye, const Frustum&
             GlslBatch batch;
             if (polygon.flags & PolyUnlit) {
                 batch.kind = GlslBatchKind::Unlit;
-                batch.diffuseTexture = polygon.diffuseTexture;
+                batch.material = polygon.material;
             } else {
                 for (size_t i = 0; i < lights.size(); ++i)
                     if (mayReach(uint32_t(index), lights[i]) && polygon.isLitBy(lights[i])) lit_.push_back(int(i));
                 if (!lit_.empty()) {
                     batch.kind = GlslBatchKind::Lit;
                     batch.formula = choice.of(polygon);
-                    batch.diffuseTexture = polygon.diffuseTexture;
-                    batch.bumpTexture = polygon.bumpTexture;
+                    batch.material = polygon.material;
                     plan.lightInteractions += uint32_t(lit_.size());
                 }
             }
-            Key key{int(batch.kind), int(batch.formula), batch.diffuseTexture, batch.bumpTexture, lit_};
+            Key key{int(batch.kind), int(batch.formula), batch.material, lit_};
             auto [at, added] = batchOf_.try_emplace(std::move(key), plan.batches.size());
             if (added) {
                 batch.lights = lit_;

@@ -1,6 +1,7 @@
-// Every lit GLSL pass: the vertex as the fixed-function stages would place it (so that the
-// passes over one polygon meet the same depths), the colour map's coordinates, and per light
-// what the fragment stage interpolates: the volume coordinates the combiner passes send per
+// Every lit GLSL pass: the vertex placed by the frame's view and projection, whose product
+// is formed as the fixed-function stages form theirs (so that the passes over one polygon,
+// and the fixed-function passes after them, meet the same depths), the colour map's
+// coordinates, and per light what the fragment stage interpolates: the volume coordinates the combiner passes send per
 // vertex (the light's position seen from the vertex in the polygon's texture frame, scaled
 // so that the light's sphere fills the volume), with SPECULAR also their half-angle vector
 // in the frame; with FULL the light and the eye seen from the vertex in the frame, the
@@ -8,11 +9,13 @@
 // vector, which the combiner path also sends per vertex.
 // The prelude defines LIGHTS (lights per draw) and may define SPECULAR or FULL.
 
+attribute vec3 position;
 attribute vec2 colourCoordinates;
 attribute vec3 frameU;
 attribute vec3 frameV;
 attribute vec3 frameNormal;
 
+uniform mat4 viewProjection;
 uniform vec3 lightPosition[LIGHTS];
 uniform float lightScale[LIGHTS];  // 0.5 / radius; with FULL 1 / radius
 
@@ -66,8 +69,7 @@ vec3 normaliseFast(vec3 v) { return v * fastInverseSqrt(dot(v, v)); }
 vec3 inFrame(vec3 w) { return vec3(dot(w, frameU), dot(w, frameV), dot(w, frameNormal)); }
 
 void main() {
-    gl_Position = ftransform();
-    vec3 position = gl_Vertex.xyz;
+    gl_Position = viewProjection * vec4(position, 1.0);
     colourS = colourCoordinates.s;
     colourT = colourCoordinates.t;
 #ifdef FULL

@@ -1,0 +1,104 @@
+#include "render/glsl/glsl_lighting.h"
+
+#include <GL/glext.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "gfx/renderer.h"
+#include "render/light_lookups.h"
+#include "render/material_textures.h"
+
+namespace {
+
+// The combiner paths whose picture the faithful path draws, and whose per-polygon passes
+// draw both paths' translucent polygons, in auto's order.
+constexpr LightingPath combinerPaths[] = {LightingPath::FragmentShader, LightingPath::RegisterCombiners,
+                                          LightingPath::TextureEnv};
+
+}  // namespace
+
+LightingSupport GlslLighting::probe(const LightingDriver& driver) const {
+    if (!driver.glsl) return {false, "GLSL not offered: " + driver.glslVersions};
+    if (driver.textureUnits < GlslTextureUnits)
+        return {false, "GLSL needs " + std::to_string(GlslTextureUnits) + " texture units, the driver offers " +
+                           std::to_string(driver.textureUnits)};
+    if (!full_ && !driver.texture3D)
+        return {false, "GL_EXT_texture3D not offered (the faithful GLSL path samples the light volumes)"};
+    return {true, "GLSL offered (" + driver.glslVersions + ")"};
+}
+
+void GlslLighting::prepareTextures(Renderer& renderer, const LightingDriver& driver,
+                                   const MaterialTextures& materials) {
+    if (!full_ || !driver.softwareRasteriser) return;
+    for (int material = 0; material < materials.count(); ++material) {
+        SurfaceTextures textures = materials.of(material);
+        const int copy = textures.colourMap >= 0 ? renderer.addUncompressedCopy(textures.colourMap, GL_RGBA8) : -1;
+        if (copy < 0) continue;
+        textures.colourMap = copy;
+        copies_.set(material, textures);
+    }
+}
+
+bool GlslLighting::setUp(LightingSetUp& context, std::string& reason) {
+    renderer_ = &context.renderer();
+    LightingPath standInPath = LightingPath::TextureEnv;
+    standIn_ = context.standIn(combinerPaths, standInPath);
+    if (!standIn_) {
+        reason = "no combiner path can draw the translucent polygons";
+        return false;
+    }
+    std::string why;
+    const LevelBuffers* buffers = context.levelBuffers(why);
+    if (!buffers) {
+        reason = "vertex buffers refused: " + why;
+        return false;
+    }
+    // The faithful path draws the specular formula where its combiner path does.
+    specular_ = !full_ && standIn_->drawsSpecular();
+    std::vector<GlslFormula> formulas;
+    if (full_) formulas = {GlslFormula::Full};
+    else formulas = specular_ ? std::vector{GlslFormula::Dot3, GlslFormula::Specular} : std::vector{GlslFormula::Dot3};
+
+    GlslTextures textures;
+    LightLookups& lookups = context.lookups();
+    if (!full_) {
+        textures.lightVectorVolume = lookups.lightVectorVolume();
+        if (specular_) {
+            textures.attenuationVolume = lookups.attenuationVolume();
+            textures.normalizationCubeMap = lookups.normalizationCubeMap();
+        }
+        if (textures.lightVectorVolume < 0 || (specular_ && (textures.attenuationVolume < 0 ||
+                                                            textures.normalizationCubeMap < 0))) {
+            reason = "the light volumes could not be made";
+            return false;
+        }
+    }
+    const MaterialTextures& materials = context.level().materials;
+    for (int material = 0; material < materials.count(); ++material) {
+        const SurfaceTextures copy = copies_.of(material);
+        textures.materials.set(material, copy.colourMap >= 0 ? copy : materials.of(material));
+    }
+
+    std::string failure;
+    programs_ = GlslProgramTable::build(*renderer_, formulas, failure);
+    if (!programs_) {
+        std::fprintf(stderr, "%s", failure.c_str());
+        reason = std::string(full_ ? "full-interaction GLSL" : "GLSL") + " program refused: " +
+                 failure.substr(0, failure.find(':'));
+        return false;
+    }
+    world_.emplace(*buffers, context.level().tree, *programs_, GlslFormulaChoice{full_, specular_},
+                   std::move(textures));
+    world_->warmUp(*renderer_);
+    reason = "GLSL programs linked (" + context.driver().glslVersions + ")";
+    return true;
+}
+
+void GlslLighting::drawPass(int pass, const View& view, std::span<const Light> lights, FrameCounters& counters) {
+    if (pass == 0) world_->drawOpaque(view, lights, *renderer_, counters);
+    else standIn_->drawPass(pass, view, lights, counters);
+}
+
+std::unique_ptr<LightingBackend> makeGlslLighting() { return std::make_unique<GlslLighting>(false); }
+std::unique_ptr<LightingBackend> makeGlslFullLighting() { return std::make_unique<GlslLighting>(true); }

@@ -1,0 +1,142 @@
+#include "render/glsl/glsl_programs.h"
+
+#include <algorithm>
+
+#include "gfx/gl/gl2_core.h"
+#include "gfx/renderer.h"
+#include "render/glsl/shader_files.h"
+
+namespace {
+
+constexpr const char* VersionLine = "#version 120\n";
+
+const char* formulaName(GlslFormula formula) {
+    switch (formula) {
+    case GlslFormula::Dot3: return "dot3";
+    case GlslFormula::Specular: return "specular";
+    case GlslFormula::Full: return "full";
+    }
+    return "";
+}
+
+// The version line, the defines, then the file.
+ShaderSource variant(const char* file, const std::string& defines, const std::string& description) {
+    return {std::string(file) + (description.empty() ? "" : " (" + description + ")"),
+            VersionLine + defines + std::string(embeddedShader(file))};
+}
+
+constexpr ShaderAttribute attributes[] = {
+    {PositionAttribute, "position"},
+    {ColourCoordinatesAttribute, "colourCoordinates"},
+    {FrameUAttribute, "frameU"},
+    {FrameVAttribute, "frameV"},
+    {FrameNormalAttribute, "frameNormal"},
+};
+
+struct SamplerUnit {
+    const char* sampler;
+    int unit;
+};
+
+constexpr SamplerUnit samplerUnits[] = {
+    {"lightVolume", LightVolumeUnit},
+    {"normalMap", NormalMapUnit},
+    {"halfAngleNormaliser", HalfAngleUnit},
+    {"colourMap", ColourMapUnit},
+};
+
+GlslProgramSource litSource(GlslFormula formula, int lights, bool lightSum) {
+    std::string defines = "#define LIGHTS " + std::to_string(lights) + "\n";
+    if (formula == GlslFormula::Specular) defines += "#define SPECULAR\n";
+    if (formula == GlslFormula::Full) defines += "#define FULL\n";
+    const std::string vertexDefines = defines;
+    if (lightSum) defines += "#define LIGHT_SUM\n";
+    const std::string description = std::string(formulaName(formula)) + ", " + std::to_string(lights) +
+                                    (lights == 1 ? " light" : " lights") + (lightSum ? ", light sum" : "");
+    const char* fragment = formula == GlslFormula::Full ? "full_light.frag" : "faithful_light.frag";
+    return {std::string("lit ") + description, variant("lit_surface.vert", vertexDefines, description),
+            variant(fragment, defines, description)};
+}
+
+// Linked, added to the renderer, its samplers set and its uniforms located; false with
+// failure set.
+bool link(Renderer& renderer, const GlslVariant& v, GlslProgram& out, std::string& failure) {
+    const GlslProgramSource source = glslProgramSource(v);
+    // A name the program does not use is bound harmlessly.
+    std::unique_ptr<ShaderProgram> program =
+        ShaderProgram::build(source.name, source.vertex, source.fragment, attributes, failure);
+    if (!program) return false;
+    const ShaderProgram& made = *program;
+    out.variant = v;
+    out.uniforms = {made.uniformLocation("viewProjection"), made.uniformLocation("lightPosition"),
+                    made.uniformLocation("lightScale"), made.uniformLocation("lightColour"),
+                    made.uniformLocation("eye")};
+    std::vector<std::pair<GLint, int>> samplers;
+    for (const SamplerUnit& s : samplerUnits)
+        if (const GLint location = made.uniformLocation(s.sampler); location >= 0) samplers.emplace_back(location, s.unit);
+    out.index = renderer.addShaderProgram(std::move(program));
+    // Bound through the renderer, so that its cache knows; the next apply unbinds it.
+    renderer.requestShaderProgram(out.index);
+    renderer.apply();
+    for (const auto& [location, unit] : samplers) gl2.glUniform1i(location, unit);
+    return true;
+}
+
+}  // namespace
+
+std::vector<GlslVariant> glslVariants(std::span<const GlslFormula> formulas) {
+    using Kind = GlslVariant::Kind;
+    std::vector<GlslVariant> variants;
+    for (const GlslFormula formula : formulas) {
+        for (int lights = 1; lights <= GlslLightsPerDraw; ++lights) variants.push_back({Kind::Lit, formula, lights});
+        variants.push_back({Kind::LightSum, formula, GlslLightsPerDraw});
+    }
+    variants.push_back({Kind::Colour, GlslFormula::Dot3, 0});
+    variants.push_back({Kind::Black, GlslFormula::Dot3, 0});
+    return variants;
+}
+
+GlslProgramSource glslProgramSource(const GlslVariant& v) {
+    switch (v.kind) {
+    case GlslVariant::Kind::Lit: return litSource(v.formula, v.lights, false);
+    case GlslVariant::Kind::LightSum: return litSource(v.formula, v.lights, true);
+    case GlslVariant::Kind::Colour:
+        return {"colour map", variant("plain_surface.vert", "", ""), variant("colour_map.frag", "", "")};
+    case GlslVariant::Kind::Black: break;
+    }
+    return {"black", variant("plain_surface.vert", "", ""), variant("black.frag", "", "")};
+}
+
+std::unique_ptr<GlslProgramTable> GlslProgramTable::build(Renderer& renderer, std::span<const GlslFormula> formulas,
+                                                          std::string& failure) {
+    std::unique_ptr<GlslProgramTable> table(new GlslProgramTable);
+    table->formulas_.assign(formulas.begin(), formulas.end());
+    for (const GlslVariant& v : glslVariants(formulas)) {
+        GlslProgram program;
+        if (!link(renderer, v, program, failure)) return nullptr;
+        table->programs_.push_back(program);
+    }
+    return table;
+}
+
+bool GlslProgramTable::holds(GlslFormula formula) const {
+    return std::find(formulas_.begin(), formulas_.end(), formula) != formulas_.end();
+}
+
+const GlslProgram& GlslProgramTable::of(const GlslVariant& v) const {
+    const auto found = std::find_if(programs_.begin(), programs_.end(), [&v](const GlslProgram& p) { return p.variant == v; });
+    // Every table holds its black program; a formula it does not hold is not asked for.
+    return found != programs_.end() ? *found : programs_.back();
+}
+
+const GlslProgram& GlslProgramTable::lit(GlslFormula formula, int lights) const {
+    return of({GlslVariant::Kind::Lit, formula, lights});
+}
+
+const GlslProgram& GlslProgramTable::lightSum(GlslFormula formula) const {
+    return of({GlslVariant::Kind::LightSum, formula, GlslLightsPerDraw});
+}
+
+const GlslProgram& GlslProgramTable::colour() const { return of({GlslVariant::Kind::Colour, GlslFormula::Dot3, 0}); }
+
+const GlslProgram& GlslProgramTable::black() const { return of({GlslVariant::Kind::Black, GlslFormula::Dot3, 0}); }

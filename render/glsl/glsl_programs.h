@@ -1,0 +1,105 @@
+#pragma once
+// The programs of the two GLSL lighting paths. Each variant is listed once (glslVariants),
+// and its source (an embedded file of render/glsl/shaders/ after a prelude of #version and
+// defines) and its place in a program table both come from that list. The prelude's version
+// is the one the sources are written for, whatever the context's: #version 120, which every
+// GL 2.1 driver takes.
+
+#include <GL/gl.h>
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "gfx/shader_program.h"
+
+class Renderer;
+
+// The most lights one lit draw adds; a polygon reached by more takes further draws.
+inline constexpr int GlslLightsPerDraw = 4;
+
+enum class GlslFormula {
+    Dot3,      // the texture-environment pass's formula
+    Specular,  // the fragment program's
+    Full,      // diffuse and specular computed directly
+};
+
+// What one program draws.
+struct GlslVariant {
+    enum class Kind {
+        Lit,       // lights (1 to GlslLightsPerDraw) of formula, times 2 x the colour map
+        LightSum,  // GlslLightsPerDraw lights of formula, the sum left for a later pass
+        Colour,    // the colour map as it is (unlit polygons, and the pass after a light sum)
+        Black,     // polygons no light reaches
+    };
+    Kind kind = Kind::Black;
+    GlslFormula formula = GlslFormula::Dot3;  // Lit and LightSum
+    int lights = 0;                           // Lit and LightSum
+    friend bool operator==(const GlslVariant&, const GlslVariant&) = default;
+};
+
+// Every variant a path of these formulas draws with, each once: per formula a lit one per
+// light count and its light sum (a sum of fewer lights is padded with black ones, which add
+// exactly nothing), then the colour and the black ones.
+std::vector<GlslVariant> glslVariants(std::span<const GlslFormula> formulas);
+
+// Generic attribute locations.
+inline constexpr GLuint PositionAttribute = 0;
+inline constexpr GLuint ColourCoordinatesAttribute = 1;
+inline constexpr GLuint FrameUAttribute = 2;
+inline constexpr GLuint FrameVAttribute = 3;
+inline constexpr GLuint FrameNormalAttribute = 4;
+
+// The units the samplers read.
+inline constexpr int LightVolumeUnit = 0, NormalMapUnit = 1, HalfAngleUnit = 2, ColourMapUnit = 3;
+inline constexpr int GlslTextureUnits = 4;
+
+struct GlslProgramSource {
+    std::string name;  // "lit specular, 3 lights"
+    ShaderSource vertex, fragment;
+};
+GlslProgramSource glslProgramSource(const GlslVariant& variant);
+
+// The uniforms a draw sets, located when the program is linked; -1 where the program has
+// none of that name (GL ignores -1).
+struct GlslUniforms {
+    GLint viewProjection = -1;
+    GLint lightPosition = -1;  // vec3 per light
+    GLint lightScale = -1;     // float per light
+    GLint lightColour = -1;    // vec3 per light
+    GLint eye = -1;
+};
+
+struct GlslProgram {
+    GlslVariant variant;
+    int index = -1;  // the renderer's shader program
+    GlslUniforms uniforms;
+};
+
+// The programs of a set of formulas, each variant's linked, its samplers set to their units
+// and its uniforms located. Made whole or not at all.
+class GlslProgramTable {
+public:
+    // Null at the first failure, with failure the whole report (the shader's name, the
+    // driver's log, the numbered source lines the log names); the programs linked before it
+    // stay the renderer's, unused.
+    static std::unique_ptr<GlslProgramTable> build(Renderer& renderer, std::span<const GlslFormula> formulas,
+                                                   std::string& failure);
+
+    bool holds(GlslFormula formula) const;
+    // Of a formula the table holds: the program of 1 to GlslLightsPerDraw lights, and the
+    // light sum's.
+    const GlslProgram& lit(GlslFormula formula, int lights) const;
+    const GlslProgram& lightSum(GlslFormula formula) const;
+    const GlslProgram& colour() const;
+    const GlslProgram& black() const;
+    // In glslVariants' order.
+    std::span<const GlslProgram> programs() const { return programs_; }
+
+private:
+    GlslProgramTable() = default;
+    const GlslProgram& of(const GlslVariant& variant) const;
+    std::vector<GlslFormula> formulas_;
+    std::vector<GlslProgram> programs_;
+};

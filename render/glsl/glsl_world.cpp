@@ -1,0 +1,256 @@
+#include "render/glsl/glsl_world.h"
+
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cstddef>
+
+#include "gfx/gl/gl2_core.h"
+#include "gfx/gl/gl_core.h"
+#include "gfx/renderer.h"
+#include "render/frame_counters.h"
+#include "render/level_buffers.h"
+#include "render/view.h"
+#include "world/bsp_tree.h"
+#include "world/light.h"
+#include "world/polygon.h"
+
+namespace {
+
+constexpr GLsizei Stride = GLsizei(sizeof(LevelVertex));
+// A unit of requestUnits that keeps its texture: the program reads nothing there.
+constexpr int KeepUnit = -2;
+
+const void* offsetPointer(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
+void copy3(float* out, const Vec3& v) {
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+
+const struct {
+    GLuint location;
+    GLint size;
+    size_t offset;
+} attributes[] = {
+    {PositionAttribute, 3, offsetof(LevelVertex, position)},
+    {ColourCoordinatesAttribute, 2, offsetof(LevelVertex, colourCoordinates)},
+    {FrameUAttribute, 3, offsetof(LevelVertex, frameU)},
+    {FrameVAttribute, 3, offsetof(LevelVertex, frameV)},
+    {FrameNormalAttribute, 3, offsetof(LevelVertex, frameNormal)},
+};
+
+Mat4 unknownMatrix() {
+    Mat4 unknown;
+    unknown.m.fill(NAN);
+    return unknown;
+}
+
+}  // namespace
+
+GlslWorld::GlslWorld(const LevelBuffers& buffers, const BspTree& tree, const GlslProgramTable& programs,
+                     const GlslFormulaChoice& choice, GlslTextures textures)
+    : buffers_(buffers), programs_(programs), choice_(choice), textures_(std::move(textures)), planner_(tree) {
+    const auto note = [this](const BatchState& state) {
+        if (std::find(batchStates_.begin(), batchStates_.end(), state) == batchStates_.end())
+            batchStates_.push_back(state);
+    };
+    for (const Polygon& p : tree.polygons()) {
+        if (p.flags & PolyTranslucent) continue;
+        if (p.flags & PolyUnlit) {
+            note({GlslBatchKind::Unlit, GlslFormula::Dot3, p.material});
+        } else {
+            note({GlslBatchKind::Lit, choice.of(p), p.material});
+            note({GlslBatchKind::Black, GlslFormula::Dot3, -1});
+        }
+    }
+}
+
+void GlslWorld::bindArrays() {
+    gl2.glBindBuffer(GL_ARRAY_BUFFER, buffers_.vertexBuffer());
+    for (const auto& a : attributes) {
+        gl2.glVertexAttribPointer(a.location, a.size, GL_FLOAT, GL_FALSE, Stride, offsetPointer(a.offset));
+        gl2.glEnableVertexAttribArray(a.location);
+    }
+    gl2.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers_.indexBuffer());
+}
+
+void GlslWorld::unbindArrays() {
+    for (const auto& a : attributes) gl2.glDisableVertexAttribArray(a.location);
+    gl2.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    gl2.glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void GlslWorld::drawOpaque(const View& view, std::span<const Light> lights, Renderer& renderer,
+                           FrameCounters& counters) {
+    planner_.plan(view.eye, view.frustum, lights, choice_, plan_);
+    counters.nodesVisited += plan_.nodesVisited;
+    counters.polygonsDrawn += uint32_t(plan_.polygons.size());
+    counters.lightPasses += plan_.lightInteractions;
+    if (plan_.polygons.empty()) return;
+
+    // The frame's indices: each batch's polygons' triangles, one range per batch.
+    frameIndices_.clear();
+    for (const uint32_t polygon : plan_.polygons) {
+        const std::span<const GLuint> triangles = buffers_.trianglesOf(polygon);
+        frameIndices_.insert(frameIndices_.end(), triangles.begin(), triangles.end());
+    }
+    bindArrays();
+    gl2.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(frameIndices_.size() * sizeof(GLuint)),
+                     frameIndices_.data(), GL_STREAM_DRAW);
+
+    // Every draw writes the depth: the further draws of a batch meet it again with the frame's
+    // depth function (less or equal) and invariant positions.
+    renderer.applyDepthMask(true);
+    viewProjection_ = view.viewProjection;
+    size_t offset = 0;
+    for (const GlslBatch& batch : plan_.batches) {
+        size_t count = 0;
+        for (uint32_t i = batch.first; i < batch.first + batch.count; ++i)
+            count += buffers_.trianglesOf(plan_.polygons[i]).size();
+        drawBatch(batch, offset, count, lights, view.eye, renderer, counters);
+        offset += count;
+    }
+    unbindArrays();
+    // The opaque pass goes to the driver now: one that rasterises on threads of its own starts
+    // on it while this one walks the translucent pass and draws the sprites and coronas.
+    gl.glFlush();
+}
+
+void GlslWorld::requestUnits(Renderer& renderer, const std::array<int, 4>& units) {
+    for (size_t i = 0; i < units.size(); ++i)
+        if (units[i] != KeepUnit) units_[i] = units[i];
+    renderer.requestTextures(units_[0], units_[1], units_[2], units_[3]);
+}
+
+void GlslWorld::drawIndices(size_t offset, size_t count, FrameCounters* counters) {
+    gl.glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT, offsetPointer(offset * sizeof(GLuint)));
+    if (counters) ++counters->drawCalls;
+}
+
+void GlslWorld::useProgram(Renderer& renderer, const GlslProgram& program) {
+    renderer.requestShaderProgram(program.index);
+    renderer.apply();
+    if (size_t(program.index) >= programMatrices_.size())
+        programMatrices_.resize(size_t(program.index) + 1, unknownMatrix());
+    Mat4& given = programMatrices_[size_t(program.index)];
+    if (given == viewProjection_) return;
+    given = viewProjection_;
+    gl2.glUniformMatrix4fv(program.uniforms.viewProjection, 1, GL_FALSE, viewProjection_.data());
+}
+
+void GlslWorld::setLights(const GlslProgram& program, int slots, std::span<const Light> lights,
+                          std::span<const int> chosen, const Vec3& eye) {
+    const bool full = program.variant.formula == GlslFormula::Full;
+    float position[3 * GlslLightsPerDraw], scale[GlslLightsPerDraw], colour[3 * GlslLightsPerDraw];
+    for (size_t i = 0; i < size_t(slots); ++i) {
+        // Slots beyond the lights chosen take black copies of the last: they add exactly nothing.
+        const bool real = i < chosen.size();
+        const Light& light = lights[size_t(chosen[real ? i : chosen.size() - 1])];
+        copy3(position + 3 * i, light.position);
+        scale[i] = float((full ? 1.0 : 0.5) / double(light.radius));
+        // Clamped as the combiner paths' vertex colour is.
+        for (size_t c = 0; c < 3; ++c) colour[3 * i + c] = real ? std::clamp(light.colour.data()[c], 0.0f, 1.0f) : 0;
+    }
+    const GlslUniforms& u = program.uniforms;
+    gl2.glUniform3fv(u.lightPosition, slots, position);
+    gl2.glUniform1fv(u.lightScale, slots, scale);
+    gl2.glUniform3fv(u.lightColour, slots, colour);
+    if (u.eye >= 0) gl2.glUniform3f(u.eye, eye.x, eye.y, eye.z);
+}
+
+void GlslWorld::drawBatch(const GlslBatch& batch, size_t offset, size_t count, std::span<const Light> lights,
+                          const Vec3& eye, Renderer& renderer, FrameCounters& counters) {
+    const SurfaceTextures surface = textures_.materials.of(batch.material);
+    switch (batch.kind) {
+    case GlslBatchKind::Black:
+        requestUnits(renderer, {KeepUnit, KeepUnit, KeepUnit, KeepUnit});
+        useProgram(renderer, programs_.black());
+        drawIndices(offset, count, &counters);
+        counters.blackFills += batch.count;
+        return;
+    case GlslBatchKind::Unlit:
+        requestUnits(renderer, {KeepUnit, KeepUnit, KeepUnit, surface.colourMap});
+        useProgram(renderer, programs_.colour());
+        drawIndices(offset, count, &counters);
+        return;
+    case GlslBatchKind::Lit: break;
+    }
+    const GlslFormula formula = batch.formula;
+    const int volume = formula == GlslFormula::Dot3       ? textures_.lightVectorVolume
+                       : formula == GlslFormula::Specular ? textures_.attenuationVolume
+                                                          : KeepUnit;
+    const int cube = formula == GlslFormula::Specular ? textures_.normalizationCubeMap : KeepUnit;
+    const std::array<int, 4> units{volume, surface.normalMap, cube, surface.colourMap};
+    const std::span<const int> all(batch.lights);
+    if (all.size() <= size_t(GlslLightsPerDraw)) {
+        const GlslProgram& program = programs_.lit(formula, int(all.size()));
+        requestUnits(renderer, units);
+        useProgram(renderer, program);
+        setLights(program, int(all.size()), lights, all, eye);
+        drawIndices(offset, count, &counters);
+        ++counters.lightDraws;
+        return;
+    }
+    // More lights than a draw adds: the sum in the colour buffer, a draw per group of lights,
+    // each after the first adding to it (sum = light + sum - light x sum); then 2 x colour map x sum.
+    const GlslProgram& program = programs_.lightSum(formula);
+    for (size_t first = 0; first < all.size(); first += GlslLightsPerDraw) {
+        requestUnits(renderer, units);
+        if (first > 0) renderer.requestBlend(GL_ONE_MINUS_DST_COLOR, GL_ONE);
+        useProgram(renderer, program);
+        setLights(program, GlslLightsPerDraw, lights,
+                  all.subspan(first, std::min(all.size() - first, size_t(GlslLightsPerDraw))), eye);
+        drawIndices(offset, count, &counters);
+        ++counters.lightDraws;
+    }
+    requestUnits(renderer, {KeepUnit, KeepUnit, KeepUnit, surface.colourMap});
+    renderer.requestBlend(GL_DST_COLOR, GL_SRC_COLOR);
+    useProgram(renderer, programs_.colour());
+    drawIndices(offset, count, &counters);
+}
+
+void GlslWorld::warmUp(Renderer& renderer) {
+    if (planner_.polygonCount() == 0 || buffers_.trianglesOf(0).size() < 3) return;
+    // The first triangle of the first polygon, every corner behind the eye (w = -1): clipped
+    // away whole, so that nothing reaches the colour or depth buffer.
+    const std::span<const GLuint> triangle = buffers_.trianglesOf(0).first(3);
+    bindArrays();
+    gl2.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(triangle.size() * sizeof(GLuint)), triangle.data(),
+                     GL_STREAM_DRAW);
+    Mat4 behind;
+    behind.m.fill(0);
+    behind.m[15] = -1;
+    viewProjection_ = behind;
+    // The depth state of a frame's opaque pass, which the machine code depends on.
+    gl.glEnable(GL_DEPTH_TEST);
+    renderer.applyDepthFunction(GL_LEQUAL);
+    renderer.applyDepthMask(true);
+    Light dark;
+    dark.radius = 1;
+    const std::vector<Light> lights(size_t(GlslLightsPerDraw) + 1, dark);
+    std::vector<int> chosen;
+    for (int i = 0; i <= GlslLightsPerDraw; ++i) chosen.push_back(i);
+    GlslBatch batch;
+    batch.count = 1;
+    for (const BatchState& state : batchStates_) {
+        batch.kind = state.kind;
+        batch.formula = state.formula;
+        batch.material = state.material;
+        if (state.kind != GlslBatchKind::Lit) {
+            FrameCounters unused;
+            drawBatch(batch, 0, triangle.size(), lights, {}, renderer, unused);
+            continue;
+        }
+        // Each light count in a draw of its own, then past it: the light sum, blended, and the colour.
+        for (int count = 1; count <= GlslLightsPerDraw + 1; ++count) {
+            batch.lights.assign(chosen.begin(), chosen.begin() + count);
+            FrameCounters unused;
+            drawBatch(batch, 0, triangle.size(), lights, {}, renderer, unused);
+        }
+    }
+    unbindArrays();
+    renderer.apply();
+    gl.glDisable(GL_DEPTH_TEST);
+}

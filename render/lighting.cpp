@@ -1,0 +1,134 @@
+#include "render/lighting.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstring>
+
+#include "gfx/gl/gl_core.h"
+#include "gfx/gl/gl_extensions.h"
+#include "gfx/renderer.h"
+#include "render/frame_counters.h"
+#include "render/level_buffers.h"
+#include "render/light_lookups.h"
+#include "world/bsp_tree.h"
+
+bool isSoftwareRasteriser(const char* renderer) {
+    if (!renderer) return false;
+    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "SwiftShader"})
+        if (std::strstr(renderer, name)) return true;
+    return false;
+}
+
+LightingDriver askLightingDriver(const Renderer& renderer, const Gl2Load& gl2Load) {
+    LightingDriver driver;
+    driver.textureUnits = renderer.unitCount();
+    driver.multitexture = glExtensions.ARB_multitexture;
+    driver.textureEnvCombine = glExtensions.ARB_texture_env_combine;
+    driver.textureEnvDot3 = glExtensions.ARB_texture_env_dot3;
+    driver.dot3OfTheNextUnit = glExtensions.ARB_texture_env_crossbar || glExtensions.NV_texture_env_combine4;
+    driver.texture3D = glExtensions.EXT_texture3D;
+    driver.cubeMap = glExtensions.ARB_texture_cube_map;
+    driver.fragmentShader = glExtensions.ATI_fragment_shader;
+    driver.registerCombiners = glExtensions.NV_register_combiners;
+    if (driver.registerCombiners) {
+        GLint combiners = 0;
+        gl.glGetIntegerv(GL_MAX_GENERAL_COMBINERS_NV, &combiners);
+        driver.generalCombiners = combiners;
+    }
+    driver.glsl = gl2Load.loaded;
+    driver.glslVersions = gl2Load.reason;
+    driver.softwareRasteriser = isSoftwareRasteriser(reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER)));
+    return driver;
+}
+
+Lighting::Lighting(Renderer& renderer, const LightingDriver& driver)
+    : renderer_(renderer), driver_(driver), lookups_(std::make_unique<LightLookups>(renderer)) {
+    for (const LightingPathRow& row : lightingPathTable()) {
+        backends_[size_t(row.path)] = row.make();
+        support_[size_t(row.path)] = backends_[size_t(row.path)]->probe(driver_);
+    }
+    path_ = lightingPathTable().back().path;
+    for (const LightingPathRow& row : lightingPathTable())
+        if (row.autoTakes) path_ = row.path;
+}
+
+Lighting::~Lighting() {
+    for (const std::unique_ptr<LightingBackend>& backend : backends_) backend->release();
+    levelBuffers_.reset();
+}
+
+void Lighting::setLevel(const BspTree& tree, const MaterialTextures& materials) {
+    level_ = std::make_unique<LitLevel>(LitLevel{tree, materials});
+    for (size_t i = 0; i < backends_.size(); ++i)
+        if (support_[i].usable) backends_[i]->prepareTextures(renderer_, driver_, materials);
+}
+
+const LightingSupport& Lighting::tried(LightingPath path) {
+    const size_t i = size_t(path);
+    if (!support_[i].usable || setUpTried_[i] || !level_) return support_[i];
+    setUpTried_[i] = true;
+    std::string reason;
+    const bool ready = backends_[i]->setUp(*this, reason);
+    support_[i] = {ready, reason};
+    return support_[i];
+}
+
+LightingChoice Lighting::choose(const LightingRequest& request) {
+    const LightingChoice choice = chooseLightingPath(request, [this](LightingPath path) { return tried(path); });
+    if (tried(choice.path).usable) path_ = choice.path;
+    return choice;
+}
+
+bool Lighting::use(LightingPath path) {
+    if (!tried(path).usable) return false;
+    path_ = path;
+    return true;
+}
+
+LightingPath Lighting::useNext() {
+    // A path whose set-up fails drops out of the round, so this ends.
+    for (LightingPath next = nextLightingPath(path_, support_); next != path_;
+         next = nextLightingPath(path_, support_))
+        if (use(next)) return next;
+    return path_;
+}
+
+void Lighting::setUpEvery() {
+    for (const LightingPath path : allLightingPaths) tried(path);
+}
+
+const LightingBackend* Lighting::backend(LightingPath path) const {
+    const size_t i = size_t(path);
+    return setUpTried_[i] && support_[i].usable ? backends_[i].get() : nullptr;
+}
+
+void Lighting::drawPass(int pass, const View& view, std::span<const Light> lights, FrameCounters* counters) {
+    const size_t i = size_t(path_);
+    if (!setUpTried_[i] || !support_[i].usable) return;
+    FrameCounters unused;
+    FrameCounters& count = counters ? *counters : unused;
+    const RenderStateCounters before = renderer_.counters();
+    backends_[i]->drawPass(pass, view, lights, count);
+    const RenderStateCounters& after = renderer_.counters();
+    count.stateCallsSent += after.callsSent - before.callsSent;
+    count.stateCallsSkipped += after.callsSkipped - before.callsSkipped;
+}
+
+const LevelBuffers* Lighting::levelBuffers(std::string& why) {
+    if (!levelBuffersTried_) {
+        levelBuffersTried_ = true;
+        levelBuffers_ = LevelBuffers::build(level_->tree, levelBuffersFailure_);
+    }
+    if (!levelBuffers_) why = levelBuffersFailure_;
+    return levelBuffers_.get();
+}
+
+LightingBackend* Lighting::standIn(std::span<const LightingPath> candidates, LightingPath& taken) {
+    for (const LightingPath candidate : candidates)
+        if (tried(candidate).usable) {
+            taken = candidate;
+            return backends_[size_t(candidate)].get();
+        }
+    return nullptr;
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The lighting paths of one renderer: a back end of each row of the table
+// (lighting_path.h), what each can do on this driver, the one in use, and the lit world's
+// passes drawn through it. What the scene and the tools know of lighting.
+//
+// A path is probed when this is made (nothing is created for it) and set up the first time
+// it is chosen or switched to (its programs linked, its lookup textures and buffers made),
+// so that a load links only what it draws with; a set-up that fails leaves the path unable
+// to run, with the reason.
+
+#include <array>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "gfx/gl/gl2_core.h"
+#include "render/lighting_backend.h"
+#include "render/lighting_path.h"
+
+class BspTree;
+class LevelBuffers;
+class LightLookups;
+class MaterialTextures;
+class Renderer;
+struct FrameCounters;
+struct Light;
+struct View;
+
+// What the paths need to know of the driver: the registry's flags, the GL 2.0 table's load,
+// the renderer's units, the general-combiner count (asked only with that extension) and the
+// renderer's name. Needs a current context.
+LightingDriver askLightingDriver(const Renderer& renderer, const Gl2Load& gl2);
+
+// Whether a GL_RENDERER string names a software rasteriser (Mesa's llvmpipe, softpipe and
+// swrast, SwiftShader).
+bool isSoftwareRasteriser(const char* renderer);
+
+class Lighting final : private LightingSetUp {
+public:
+    // Probes every path. renderer must outlive this.
+    Lighting(Renderer& renderer, const LightingDriver& driver);
+    ~Lighting();  // releases what the paths made: the context must still be current
+    Lighting(const Lighting&) = delete;
+    Lighting& operator=(const Lighting&) = delete;
+
+    const LightingDriver& driver() const override { return driver_; }
+    // What is known of each path: its probe's answer until it is set up, then its set-up's.
+    const LightingSupport& support(LightingPath path) const { return support_[size_t(path)]; }
+    const LightingSupportTable& supportTable() const { return support_; }
+
+    // The level the paths draw, before the scene's textures are uploaded: each path that may
+    // run makes its own textures from the materials' then. tree and materials must outlive
+    // this, unchanged.
+    void setLevel(const BspTree& tree, const MaterialTextures& materials);
+    // Takes the path asked for, or auto's: each one tried is set up, and one that fails
+    // passes the turn to the next, its reason added to the choice's.
+    LightingChoice choose(const LightingRequest& request);
+    // Switches to path, setting it up the first time; false (nothing changes) when it cannot run.
+    bool use(LightingPath path);
+    // The next path after the one in use that can run, switched to (the demo's P); the one in
+    // use when no other can.
+    LightingPath useNext();
+    LightingPath path() const { return path_; }
+    // Sets up every path not tried yet, for a report of what each can do.
+    void setUpEvery();
+    // The back end of a path, for tests; null before it was set up.
+    const LightingBackend* backend(LightingPath path) const;
+
+    // Pass 0 (opaque, near to far) or 1 (translucent, far to near) of the lit world through
+    // the path in use, adding what was sent to counters when given.
+    void drawPass(int pass, const View& view, std::span<const Light> lights, FrameCounters* counters = nullptr);
+
+private:
+    // LightingSetUp, for the back ends.
+    Renderer& renderer() override { return renderer_; }
+    const LitLevel& level() const override { return *level_; }
+    LightLookups& lookups() override { return *lookups_; }
+    const LevelBuffers* levelBuffers(std::string& why) override;
+    LightingBackend* standIn(std::span<const LightingPath> candidates, LightingPath& taken) override;
+
+    // Probed, and set up the first time: whether it can run.
+    const LightingSupport& tried(LightingPath path);
+
+    Renderer& renderer_;
+    LightingDriver driver_;
+    std::unique_ptr<LightLookups> lookups_;
+    std::unique_ptr<LitLevel> level_;
+    std::array<std::unique_ptr<LightingBackend>, LightingPathCount> backends_;
+    std::array<bool, LightingPathCount> setUpTried_{};
+    LightingSupportTable support_;
+    bool levelBuffersTried_ = false;
+    std::unique_ptr<LevelBuffers> levelBuffers_;
+    std::string levelBuffersFailure_;
+    LightingPath path_;
+};

@@ -1,0 +1,88 @@
+#pragma once
+// One lighting path's back end: whether it can run here and why not, its set-up (programs,
+// lookup textures, buffers), its drawing of the lit world's passes, its release. The table
+// of lighting_path.h makes one of each, in auto's order; Lighting (lighting.h) holds them
+// and is all that the scene and the tools see.
+
+#include <memory>
+#include <span>
+#include <string>
+
+#include "render/lighting_path.h"
+
+class BspTree;
+class LevelBuffers;
+class LightLookups;
+class MaterialTextures;
+class Renderer;
+struct FrameCounters;
+struct Light;
+struct View;
+
+// What the driver offers, as far as the paths care; asked once (lighting.h).
+struct LightingDriver {
+    int textureUnits = 0;            // the renderer's unit count
+    bool multitexture = false;       // the registry's flags, as they stand after the load
+    bool textureEnvCombine = false;  // GL_ARB_texture_env_combine
+    bool textureEnvDot3 = false;     // GL_ARB_texture_env_dot3, whose combine mode the dot3 passes set
+    bool dot3OfTheNextUnit = false;  // GL_ARB_texture_env_crossbar or GL_NV_texture_env_combine4
+    bool texture3D = false;
+    bool cubeMap = false;
+    bool fragmentShader = false;     // GL_ATI_fragment_shader with its entry points
+    bool registerCombiners = false;  // GL_NV_register_combiners with its entry points
+    int generalCombiners = 0;        // GL_MAX_GENERAL_COMBINERS_NV; asked only with the extension
+    bool glsl = false;               // the GL 2.0 table loaded (gfx/gl/gl2_core.h)
+    std::string glslVersions;        // the versions it was loaded for, or why it was not
+    // GL_RENDERER names a software rasteriser, where plain 8-bit texels filter much faster
+    // than S3TC blocks.
+    bool softwareRasteriser = false;
+};
+
+// The level a path draws: its tree and each material's textures.
+struct LitLevel {
+    const BspTree& tree;
+    const MaterialTextures& materials;
+};
+
+// What a back end may use while it is set up, given by Lighting.
+class LightingSetUp {
+public:
+    virtual Renderer& renderer() = 0;
+    virtual const LightingDriver& driver() const = 0;
+    virtual const LitLevel& level() const = 0;
+    virtual LightLookups& lookups() = 0;
+    // The level's static vertex buffers, built at the first call; null when GL refused them,
+    // with why (the same answer to every later call).
+    virtual const LevelBuffers* levelBuffers(std::string& why) = 0;
+    // The first of candidates that can run here, set up: for a path that leaves some of its
+    // drawing to another. Null when none can; taken says which one it is.
+    virtual class LightingBackend* standIn(std::span<const LightingPath> candidates, LightingPath& taken) = 0;
+
+protected:
+    ~LightingSetUp() = default;
+};
+
+class LightingBackend {
+public:
+    virtual ~LightingBackend() = default;
+
+    // Whether the driver has every feature the path draws with, without making anything;
+    // when it has not, the reason names what is missing.
+    virtual LightingSupport probe(const LightingDriver& driver) const = 0;
+    // At load, before the scene's textures are uploaded, for a path the probe let through:
+    // textures of its own made from the materials' (whose texels are still held).
+    virtual void prepareTextures(Renderer&, const LightingDriver&, const MaterialTextures&) {}
+    // Programs, lookup textures and buffers, once the level is loaded; false, with why, when
+    // GL refuses them (the path cannot run then). Called at most once.
+    virtual bool setUp(LightingSetUp& context, std::string& why) = 0;
+    // Pass 0 of the lit world (the opaque polygons, near to far) or pass 1 (the translucent
+    // ones, far to near, after pass 0), as view sees them, lit by lights; adds what it sent to
+    // counters. The depth test and function are the frame's. Only after a set-up that worked.
+    virtual void drawPass(int pass, const View& view, std::span<const Light> lights, FrameCounters& counters) = 0;
+    // What the path draws where a material asks for the specular formula: true when it has a
+    // specular formula of its own.
+    virtual bool drawsSpecular() const = 0;
+    // Deletes the GL objects it made that the renderer does not own; the context must be
+    // current. The back end cannot draw afterwards.
+    virtual void release() {}
+};
