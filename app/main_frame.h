@@ -30,6 +30,7 @@ struct DemoOptions {
     std::string runDirectory = ".";
     std::string levelFile;  // a T3D map in place of the run directory's level; empty for that
     std::optional<LightingRequest> lighting;  // --lighting, which beats demo.ini's Lighting
+    std::optional<platform::ContextKind> context;  // --context, which beats demo.ini's Context
     // --fixed-step: every frame moves the scene on by this many milliseconds, in place of the
     // clock (0 holds it at its start).
     std::optional<float> fixedStepMs;

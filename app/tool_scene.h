@@ -13,6 +13,7 @@
 #include "app/lights.h"
 #include "app/screenshot.h"
 #include "app/settings.h"
+#include "platform/gl_context_request.h"
 #include "render/frame_counters.h"
 
 namespace platform {
@@ -34,6 +35,8 @@ struct ToolSceneOptions {
     // --lighting, which beats demo.ini's Lighting; unset: demo.ini's. A path the driver
     // cannot do fails the open.
     std::optional<LightingRequest> lighting;
+    // --context, which beats demo.ini's Context; unset: demo.ini's.
+    std::optional<platform::ContextKind> context;
     // Told of each setting brought within bounds, each file the scene could not use and the
     // lighting path taken.
     std::function<void(const std::string&)> warn;

@@ -7,6 +7,11 @@
 // program, no GLSL program, blending off), so no batch inherits another's state: code that
 // draws with the fixed-function stages after a GLSL batch gets them back with its apply.
 //
+// With a GLSL program requested (and on a context without the fixed-function stages, always)
+// apply binds the units' requested textures and enables nothing: the texture targets, the
+// texture environments, the current colour and the matrices are the fixed-function stages'
+// state, which only the drawing without a program sets.
+//
 // Registry indices are handles everywhere; -1 means none. An index or unit outside the
 // registry or the unit count is treated as -1 where it is requested (and the request
 // answers false). A texture without a GL texture (never uploaded, or its upload failed)
@@ -157,6 +162,8 @@ private:
     int bindableRequest(int unit) const;
     void applyUnit(int unit);
     void applyWholeUnit(int unit);
+    // For a GLSL program: the unit's requested texture bound, no target enabled.
+    void applyBinding(int unit);
     void applyProgram();
     void applyWholeProgram();
     void applyShaderProgram();
@@ -175,6 +182,11 @@ private:
     bool matrixChanges(Mat4& current, const Mat4& wanted);
 
     StateCache cache_;
+    // The context has the fixed-function stages (gl_dialect.h): texture targets are enabled,
+    // environments, colours and matrices sent, only there.
+    bool fixedFunction_;
+    // Kept bound for the renderer's life where the context draws only with one (core).
+    GLuint vertexArray_ = 0;
     // Programs before textures: members go in reverse, so the textures are deleted first.
     std::vector<std::unique_ptr<CombinerProgram>> programs_;
     std::vector<std::unique_ptr<ShaderProgram>> shaderPrograms_;

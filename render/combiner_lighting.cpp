@@ -33,6 +33,7 @@ std::string glErrorName(GLenum error) {
 }  // namespace
 
 std::string CombinerLighting::missingForDot3(const LightingDriver& driver) {
+    if (!driver.fixedFunction) return "the combiner paths need the fixed-function stages of a compatibility context";
     if (!driver.multitexture || driver.textureUnits < 2)
         return "the dot3 passes need 2 texture units, the driver offers " + std::to_string(driver.textureUnits);
     if (!driver.textureEnvCombine) return "GL_ARB_texture_env_combine not offered";

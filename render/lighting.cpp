@@ -5,7 +5,9 @@
 
 #include <cstring>
 
+#include "gfx/gl/extension_report.h"
 #include "gfx/gl/gl_core.h"
+#include "gfx/gl/gl_dialect.h"
 #include "gfx/gl/gl_extensions.h"
 #include "gfx/renderer.h"
 #include "render/frame_counters.h"
@@ -22,6 +24,8 @@ bool isSoftwareRasteriser(const char* renderer) {
 
 LightingDriver askLightingDriver(const Renderer& renderer, const Gl2Load& gl2Load) {
     LightingDriver driver;
+    driver.fixedFunction = glDialect.fixedFunction();
+    if (driver.fixedFunction) driver.combinerExtensionsMissing = missingRequiredExtensions(glExtensions);
     driver.textureUnits = renderer.unitCount();
     driver.multitexture = glExtensions.ARB_multitexture;
     driver.textureEnvCombine = glExtensions.ARB_texture_env_combine;
@@ -40,6 +44,20 @@ LightingDriver askLightingDriver(const Renderer& renderer, const Gl2Load& gl2Loa
     driver.glslVersions = gl2Load.reason;
     driver.softwareRasteriser = isSoftwareRasteriser(reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER)));
     return driver;
+}
+
+std::string missingForEveryPath(const LightingDriver& driver, const LightingSupportTable& support) {
+    // The combiner paths run only with every extension start-up has always asked of them.
+    for (const LightingPath path : allLightingPaths) {
+        const bool glsl = path == LightingPath::Glsl || path == LightingPath::GlslFull;
+        if (support[size_t(path)].usable && (glsl || driver.combinerExtensionsMissing.empty())) return {};
+    }
+    std::string lines = driver.fixedFunction ? driver.combinerExtensionsMissing
+                                             : "the fixed-function stages of a compatibility context\n";
+    // Whatever else the combiner paths lack, each path says it; the GLSL paths' need, once.
+    const LightingSupport& glsl = support[size_t(LightingPath::GlslFull)];
+    if (!glsl.reason.empty()) lines += glsl.reason + "\n";
+    return lines;
 }
 
 Lighting::Lighting(Renderer& renderer, const LightingDriver& driver)

@@ -31,6 +31,12 @@ struct View;
 // renderer's name. Needs a current context.
 LightingDriver askLightingDriver(const Renderer& renderer, const Gl2Load& gl2);
 
+// When no path can run: what is missing, a line each (the combiner paths' required
+// extensions, or on a context without them the fixed-function stages they draw with; then
+// what the GLSL paths lack). Empty when a path can run: a GLSL path, or a combiner path with
+// every extension of missingRequiredExtensions there.
+std::string missingForEveryPath(const LightingDriver& driver, const LightingSupportTable& support);
+
 // Whether a GL_RENDERER string names a software rasteriser (Mesa's llvmpipe, softpipe and
 // swrast, SwiftShader).
 bool isSoftwareRasteriser(const char* renderer);

@@ -21,6 +21,11 @@ struct View;
 
 // What the driver offers, as far as the paths care; asked once (lighting.h).
 struct LightingDriver {
+    // The context has the fixed-function stages (a compatibility context: gl_dialect.h).
+    bool fixedFunction = true;
+    // Of the extensions the combiner paths need on every driver, the lines of those missing
+    // (missingRequiredExtensions); empty when all are there.
+    std::string combinerExtensionsMissing;
     int textureUnits = 0;            // the renderer's unit count
     bool multitexture = false;       // the registry's flags, as they stand after the load
     bool textureEnvCombine = false;  // GL_ARB_texture_env_combine

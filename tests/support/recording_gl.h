@@ -23,6 +23,7 @@
 
 #include "gfx/gl/gl2_core.h"
 #include "gfx/gl/gl_core.h"
+#include "gfx/gl/gl_dialect.h"
 #include "gfx/gl/gl_extensions.h"
 
 // One recorded call: integers, enums and floats as numbers; a pointer argument as 0,
@@ -97,6 +98,8 @@ public:
     // The first of count new names from one generator; each generator counts from 1.
     GLuint nextNames(const char* generator, GLsizei count);
     const GLubyte* extensionString() const { return reinterpret_cast<const GLubyte*>(extensions_.c_str()); }
+    // The index-th token of the extensions (glGetStringi); null past the last.
+    const GLubyte* extensionToken(GLuint index) const;
     const GLubyte* versionString(GLenum name) const;
     void keepShaderStage(GLuint shader, GLenum stage);
     void keepShaderSource(GLuint shader, std::string source);
@@ -110,6 +113,7 @@ public:
 private:
     static inline RecordingGl* current_ = nullptr;
     std::string extensions_;
+    std::vector<std::string> tokens_;
     GlCore savedCore_;
     GlExtensions savedExtensions_;
     std::vector<GlCall> calls_;
@@ -118,6 +122,7 @@ private:
     GLenum pendingError_ = GL_NO_ERROR;
     std::map<std::string, GLuint, std::less<>> nextNames_;
     Gl2Core savedGl2_;
+    GlDialect savedDialect_;
     std::string glVersion_ = "recording", glslVersion_ = "recording";
     std::vector<std::pair<std::string, std::string>> compileFailures_;  // marker, log
     std::map<GLuint, std::string> linkFailures_;                        // program (0: all), log
