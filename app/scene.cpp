@@ -108,6 +108,12 @@ SceneLoad Scene::load(const SceneOptions& options) {
     // The path taken is set up now, and proves it can run by it.
     result.lighting = scene->lighting_->choose(options.lighting);
     if (result.lighting.requestRefused && options.requireRequestedLighting) return result;
+    // Every path the probes let through may have failed its set-up.
+    if (const std::string none = missingForEveryPath(scene->lighting_->driver(), scene->lighting_->supportTable());
+        !none.empty()) {
+        result.missingMessage = missingExtensionsMessage(none);
+        return result;
+    }
     scene->infoText_ = scene->report_ + lightingReportLine(result.lighting, describeGlContext(glDialect));
     scene->loadCameraPath();
     if (!scene->levelFile_.empty()) scene->dropPathOutsideTheMap();

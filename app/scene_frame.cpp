@@ -79,18 +79,19 @@ void SceneFrame::render(const Settings& settings, ViewState& view, const FrameTi
 
     // The sprites are depth-tested as the world: the world passes leave the test on, with
     // the same function.
-    drawLightSprites(renderer, scene.textures().sprite, scene.lights(), settings.showLights, frameView);
+    Lighting& lighting = scene.lighting();
+    lighting.drawQuads(lightSpriteQuads(scene.textures().sprite, scene.lights(), settings.showLights, frameView));
     gl.glDisable(GL_DEPTH_TEST);
     if (settings.coronas) {
-        drawCoronas(renderer, scene.textures().corona, scene.lights(), frameView, timing.sceneTime,
-                    [&tree](const Vec3& from, const Vec3& to) {
-                        Vec3 hitPoint;
-                        int hitPolygon = -1;
-                        return tree.segmentBlocked(from, to, hitPoint, hitPolygon);
-                    });
+        lighting.drawQuads(coronaQuads(scene.textures().corona, scene.lights(), frameView, timing.sceneTime,
+                                       [&tree](const Vec3& from, const Vec3& to) {
+                                           Vec3 hitPoint;
+                                           int hitPolygon = -1;
+                                           return tree.segmentBlocked(from, to, hitPoint, hitPolygon);
+                                       }));
     }
     // The picture as a whole, before the texts that go over it.
-    applyBrightness(renderer, settings.brightness);
+    for (const QuadBatch& pass : brightnessQuads(settings.brightness)) lighting.drawQuads(pass);
 
     OverlayTexts texts;
     if (settings.showFps) {
@@ -102,5 +103,5 @@ void SceneFrame::render(const Settings& settings, ViewState& view, const FrameTi
     if (settings.showInfo) texts.report = scene.infoText();
     texts.levelMessage = scene.levelMessage();
     texts.status = status_.text(timing.sceneTime);
-    drawOverlay(renderer, scene.textures().font, texts);
+    for (const QuadBatch& text : overlayQuads(scene.textures().font, texts)) lighting.drawQuads(text);
 }

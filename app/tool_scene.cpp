@@ -147,12 +147,7 @@ void ToolScene::restartLights() {
 
 void ToolScene::drawLabel(const std::string& text) {
     // The overlay's font, large enough to read on a small picture.
-    Renderer& renderer = scene_->renderer();
-    renderer.requestTextures(scene_->textures().font);
-    renderer.requestModes(Replace);
-    renderer.requestBlend(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    renderer.apply();
-    drawOverlayText(renderer, text, 0.02f, 0.02f, 0.06f, 0.08f);
+    scene_->lighting().drawQuads(overlayTextQuads(scene_->textures().font, text, 0.02f, 0.02f, 0.06f, 0.08f));
 }
 
 void ToolScene::present() { window_->swapBuffers(); }

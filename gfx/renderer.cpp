@@ -28,6 +28,7 @@ int targetSlot(GLenum target) {
     case GL_TEXTURE_2D: return 0;
     case GL_TEXTURE_3D: return 1;
     case GL_TEXTURE_CUBE_MAP_ARB: return 2;
+    case GL_TEXTURE_2D_ARRAY: return 3;
     default: return -1;
     }
 }
@@ -67,7 +68,7 @@ Renderer::Renderer(StateCache cache) : cache_(cache), fixedFunction_(glDialect.f
     requestedTexture_.assign(units, -1);
     boundMode_.assign(units, Modulate);
     requestedMode_.assign(units, Modulate);
-    heldBinding_.assign(units, {UnknownName, UnknownName, UnknownName});
+    heldBinding_.assign(units, {UnknownName, UnknownName, UnknownName, UnknownName});
     std::array<GLint, EnvironmentNames> unknown;
     unknown.fill(UnknownValue);
     heldEnvironment_.assign(units, unknown);

@@ -72,6 +72,7 @@ public:
     int addTexture(const char* path) { return textures_.addTexture(path); }
     int addImageTexture(Image image) { return textures_.addImageTexture(std::move(image)); }
     int addNormalizationCubeMap(int size) { return textures_.addNormalizationCubeMap(size); }
+    int addNormalizationLayers(int size) { return textures_.addNormalizationLayers(size); }
     int addAttenuationVolume(int size) { return textures_.addAttenuationVolume(size); }
     int addLightVectorVolume(int size) { return textures_.addLightVectorVolume(size); }
     bool makeNormalMap(int index) { return textures_.makeNormalMap(index); }
@@ -223,13 +224,13 @@ private:
     // What GL holds whatever is enabled: a disabled target keeps its binding, a unit left in
     // Modulate keeps its combine settings and a disabled program kind keeps its program. So
     // enabling them again sends only what differs. Per unit, the name bound to each texture
-    // target (2D, 3D, cube map) and each texture-environment value sent; per program kind
+    // target (2D, 3D, cube map, 2D array) and each texture-environment value sent; per program kind
     // (fragment shader, register combiners), the program last bound. Unknown after uploads
     // and deletions, and at the start.
     static constexpr GLuint UnknownName = ~0u;
     static constexpr GLint UnknownValue = -0x7fffffff;
     static constexpr int EnvironmentNames = 7;
-    std::vector<std::array<GLuint, 3>> heldBinding_;
+    std::vector<std::array<GLuint, 4>> heldBinding_;
     std::vector<std::array<GLint, EnvironmentNames>> heldEnvironment_;
     std::array<int, 2> heldProgram_{-1, -1};
 };

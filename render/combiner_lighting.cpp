@@ -53,6 +53,7 @@ std::string CombinerLighting::missingForSpecular(const LightingDriver& driver) {
 bool CombinerLighting::setUp(LightingSetUp& context, std::string& reason) {
     renderer_ = &context.renderer();
     level_ = &context.level();
+    quads_ = &context.fixedFunctionQuads();
     LightLookups& lookups = context.lookups();
     const int lightVectors = lookups.lightVectorVolume();
     if (lightVectors < 0) {

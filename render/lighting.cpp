@@ -11,6 +11,8 @@
 #include "gfx/gl/gl_extensions.h"
 #include "gfx/renderer.h"
 #include "render/frame_counters.h"
+#include "render/glsl/shader_quads.h"
+#include "render/quad_batch.h"
 #include "render/level_buffers.h"
 #include "render/light_lookups.h"
 #include "world/bsp_tree.h"
@@ -74,6 +76,7 @@ Lighting::Lighting(Renderer& renderer, const LightingDriver& driver)
 Lighting::~Lighting() {
     for (const std::unique_ptr<LightingBackend>& backend : backends_) backend->release();
     levelBuffers_.reset();
+    shaderQuads_.reset();
 }
 
 void Lighting::setLevel(const BspTree& tree, const MaterialTextures& materials) {
@@ -131,6 +134,25 @@ void Lighting::drawPass(int pass, const View& view, std::span<const Light> light
     const RenderStateCounters& after = renderer_.counters();
     count.stateCallsSent += after.callsSent - before.callsSent;
     count.stateCallsSkipped += after.callsSkipped - before.callsSkipped;
+}
+
+void Lighting::drawQuads(const QuadBatch& batch) {
+    const size_t i = size_t(path_);
+    if (setUpTried_[i] && support_[i].usable) backends_[i]->quads().draw(batch);
+}
+
+QuadDrawer& Lighting::fixedFunctionQuads() {
+    if (!fixedFunctionQuads_) fixedFunctionQuads_ = std::make_unique<FixedFunctionQuads>(renderer_);
+    return *fixedFunctionQuads_;
+}
+
+QuadDrawer* Lighting::shaderQuads(std::string& why) {
+    if (!shaderQuadsTried_) {
+        shaderQuadsTried_ = true;
+        shaderQuads_ = ShaderQuads::build(renderer_, glDialect.shaderLanguage(), shaderQuadsFailure_);
+    }
+    if (!shaderQuads_) why = shaderQuadsFailure_;
+    return shaderQuads_.get();
 }
 
 const LevelBuffers* Lighting::levelBuffers(std::string& why) {

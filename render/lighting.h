@@ -21,7 +21,11 @@ class BspTree;
 class LevelBuffers;
 class LightLookups;
 class MaterialTextures;
+class FixedFunctionQuads;
+class QuadDrawer;
 class Renderer;
+class ShaderQuads;
+struct QuadBatch;
 struct FrameCounters;
 struct Light;
 struct View;
@@ -75,6 +79,8 @@ public:
     // Pass 0 (opaque, near to far) or 1 (translucent, far to near) of the lit world through
     // the path in use, adding what was sent to counters when given.
     void drawPass(int pass, const View& view, std::span<const Light> lights, FrameCounters* counters = nullptr);
+    // Quads over the lit world, as the path in use draws them; nothing when no path can run.
+    void drawQuads(const QuadBatch& batch);
 
 private:
     // LightingSetUp, for the back ends.
@@ -83,6 +89,8 @@ private:
     LightLookups& lookups() override { return *lookups_; }
     const LevelBuffers* levelBuffers(std::string& why) override;
     LightingBackend* standIn(std::span<const LightingPath> candidates, LightingPath& taken) override;
+    QuadDrawer& fixedFunctionQuads() override;
+    QuadDrawer* shaderQuads(std::string& why) override;
 
     // Probed, and set up the first time: whether it can run.
     const LightingSupport& tried(LightingPath path);
@@ -97,5 +105,9 @@ private:
     bool levelBuffersTried_ = false;
     std::unique_ptr<LevelBuffers> levelBuffers_;
     std::string levelBuffersFailure_;
+    std::unique_ptr<FixedFunctionQuads> fixedFunctionQuads_;
+    bool shaderQuadsTried_ = false;
+    std::unique_ptr<ShaderQuads> shaderQuads_;
+    std::string shaderQuadsFailure_;
     LightingPath path_;
 };

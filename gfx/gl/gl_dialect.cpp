@@ -54,9 +54,11 @@ TexelLayout esLayoutFor(GLint internalFormat, int components) {
     case GL_RGB10:
     case GL_RGB12:
     case GL_RGB16: return {GL_RGB8, GL_RGB, 3};
+    // Desktop GL keeps RGB5 in 5-5-5 and RGB4 in 4-4-4 (with a bit or four unused): ES's
+    // nearest with the same colour bits have an alpha, given 1.
+    case GL_RGB5: return {GL_RGB5_A1, GL_RGBA, 4};
+    case GL_RGB4: return {GL_RGBA4, GL_RGBA, 4};
     case GL_R3_G3_B2:
-    case GL_RGB4:
-    case GL_RGB5:
     case GL_RGB565: return {GL_RGB565, GL_RGB, 3};
     case GL_RGBA:
     case GL_RGBA8:

@@ -14,13 +14,15 @@
 // - the shading language the programs are written in: #version 120, 330 core or 300 es, each
 //   source behind a prelude of its language (gfx/shader_language.h);
 // - texel uploads: luminance data (a grey image, the attenuation volume) and the internal
-//   formats a context takes for the data given (ES wants the data's own layout: RGB5 is
-//   RGB565 there, an RGB8 texture takes RGB texels); no GL_BGRA data anywhere (the image
-//   readers give RGB order);
+//   formats a context takes for the data given (ES wants the data's own layout: the 5-5-5
+//   of RGB5 is RGB5_A1 there, an RGB8 texture takes RGB texels); no GL_BGRA data anywhere
+//   (the image readers give RGB order);
 // - S3TC: through GL_ARB_texture_compression's entry point with GL_EXT_texture_compression_s3tc
 //   on compatibility contexts, the core glCompressedTexImage2D with that extension (or
 //   WebGL's GL_WEBGL_compressed_texture_s3tc) elsewhere, decoded in software without either;
 // - 3D textures: core from OpenGL 1.2 and ES 3.0;
+// - cube maps: ES filters them across their faces (seamless), desktop GL within the face, so
+//   on ES the normalization cube map is six layers of a 2D array whose face the program picks;
 // - clearing the depth: glClearDepth on desktop GL, glClearDepthf on ES;
 // - reading pixels back: RGBA bytes, which every context takes.
 
@@ -51,6 +53,9 @@ struct GlDialect {
     // colour formats; elsewhere it is widened to RGB or RGBA before the upload.
     bool takesLuminanceData() const { return kind == GlContextKind::Compatibility; }
     bool texture3DCore() const { return es() ? version >= VersionNumber{3, 0} : version >= VersionNumber{1, 2}; }
+    // ES 3.0 (and WebGL 2) filter every cube map across its faces, where desktop GL clamps to
+    // the face's edge unless asked: the normalization cube map goes as six layers there.
+    bool filtersCubeMapsAcrossFaces() const { return es(); }
     // The language the GLSL programs are written in on this context.
     ShaderLanguage shaderLanguage() const;
     friend bool operator==(const GlDialect&, const GlDialect&) = default;

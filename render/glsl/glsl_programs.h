@@ -1,9 +1,9 @@
 #pragma once
 // The programs of the two GLSL lighting paths. Each variant is listed once (glslVariants),
-// and its source (an embedded file of render/glsl/shaders/ after a prelude of #version and
-// defines) and its place in a program table both come from that list. The prelude's version
-// is the one the sources are written for, whatever the context's: #version 120, which every
-// GL 2.1 driver takes.
+// and its source (an embedded file of render/glsl/shaders/ after the prelude of a shading
+// language, shader_prelude.h, and defines) and its place in a program table both come from
+// that list. The language is the context's (gl_dialect.h): #version 120 beside the
+// fixed-function stages, 330 core, 300 es.
 
 #include <GL/gl.h>
 
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/gl/gl_dialect.h"
 #include "gfx/shader_program.h"
 
 class Renderer;
@@ -32,17 +33,24 @@ struct GlslVariant {
         LightSum,  // GlslLightsPerDraw lights of formula, the sum left for a later pass
         Colour,    // the colour map as it is (unlit polygons, and the pass after a light sum)
         Black,     // polygons no light reaches
+        // One light of formula (dot3 or specular) over a translucent polygon, as the combiner
+        // paths' pass draws it there: the light, with the pass's alpha (the dot3's product,
+        // the specular program's 1) for the blend that lays it over what lies behind.
+        TranslucentLight,
     };
     Kind kind = Kind::Black;
-    GlslFormula formula = GlslFormula::Dot3;  // Lit and LightSum
-    int lights = 0;                           // Lit and LightSum
+    GlslFormula formula = GlslFormula::Dot3;  // Lit, LightSum and TranslucentLight
+    int lights = 0;                           // Lit and LightSum; 1 for TranslucentLight
     friend bool operator==(const GlslVariant&, const GlslVariant&) = default;
 };
 
 // Every variant a path of these formulas draws with, each once: per formula a lit one per
 // light count and its light sum (a sum of fewer lights is padded with black ones, which add
-// exactly nothing), then the colour and the black ones.
-std::vector<GlslVariant> glslVariants(std::span<const GlslFormula> formulas);
+// exactly nothing), then the colour and the black ones, then a translucent light per formula
+// of translucent (the faithful ones: the translucent polygons of either path take the
+// combiner paths' passes).
+std::vector<GlslVariant> glslVariants(std::span<const GlslFormula> formulas,
+                                      std::span<const GlslFormula> translucent = {});
 
 // Generic attribute locations.
 inline constexpr GLuint PositionAttribute = 0;
@@ -59,7 +67,7 @@ struct GlslProgramSource {
     std::string name;  // "lit specular, 3 lights"
     ShaderSource vertex, fragment;
 };
-GlslProgramSource glslProgramSource(const GlslVariant& variant);
+GlslProgramSource glslProgramSource(const GlslVariant& variant, ShaderLanguage language);
 
 // The uniforms a draw sets, located when the program is linked; -1 where the program has
 // none of that name (GL ignores -1).
@@ -84,8 +92,9 @@ public:
     // Null at the first failure, with failure the whole report (the shader's name, the
     // driver's log, the numbered source lines the log names); the programs linked before it
     // stay the renderer's, unused.
-    static std::unique_ptr<GlslProgramTable> build(Renderer& renderer, std::span<const GlslFormula> formulas,
-                                                   std::string& failure);
+    static std::unique_ptr<GlslProgramTable> build(Renderer& renderer, ShaderLanguage language,
+                                                   std::span<const GlslFormula> formulas,
+                                                   std::span<const GlslFormula> translucent, std::string& failure);
 
     bool holds(GlslFormula formula) const;
     // Of a formula the table holds: the program of 1 to GlslLightsPerDraw lights, and the
@@ -94,6 +103,8 @@ public:
     const GlslProgram& lightSum(GlslFormula formula) const;
     const GlslProgram& colour() const;
     const GlslProgram& black() const;
+    // Of a translucent formula the table was built with.
+    const GlslProgram& translucentLight(GlslFormula formula) const;
     // In glslVariants' order.
     std::span<const GlslProgram> programs() const { return programs_; }
 

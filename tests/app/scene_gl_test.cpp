@@ -384,6 +384,8 @@ TEST_F(SceneOnMesa, TheFrameFillsTheDrawableItIsToldOf) {
     const PathKey& key = loaded.scene->cameraPath.key(0);
     view.camera = {{key.x, key.y, key.z}, key.pitch, key.yaw, key.roll};
     gl.glViewport(0, 0, 200, 100);  // what the context had before the mode changed
+    // A combiner path loads the frame's projection into the fixed-function stages.
+    ASSERT_TRUE(loaded.scene->setLightingPath(LightingPath::TextureEnv, "for its projection"));
     SceneFrame frame(*loaded.scene);
     frame.setDrawableSize(Width, Height);
     frame.render(settings, view, {0, 100000});
@@ -593,7 +595,7 @@ TEST_F(SceneOnMesa, TheCounterNamesTheLightingPath) {
         if (!drawnOver.empty()) {
             OverlayTexts texts;
             texts.frameRate = drawnOver;
-            drawOverlay(scene.renderer(), scene.textures().font, texts);
+            for (const QuadBatch& text : overlayQuads(scene.textures().font, texts)) scene.lighting().drawQuads(text);
         }
         return context.readPixels();
     };

@@ -38,14 +38,14 @@ TEST(GlslVariants, EachOnceFormulaByFormulaThenColourAndBlack) {
     EXPECT_EQ(variants, expected);
     // Each variant's sources are its own.
     std::set<std::string> fragments;
-    for (const GlslVariant& v : variants) fragments.insert(glslProgramSource(v).fragment.text);
+    for (const GlslVariant& v : variants) fragments.insert(glslProgramSource(v, ShaderLanguage::Glsl120).fragment.text);
     EXPECT_EQ(fragments.size(), variants.size());
 }
 
 TEST_F(GlslProgramTables, EveryVariantIsLinkedAndFoundUnderItsOwnName) {
     const std::vector<GlslFormula> formulas = {GlslFormula::Dot3, GlslFormula::Specular};
     std::string failure;
-    const std::unique_ptr<GlslProgramTable> table = GlslProgramTable::build(*renderer, formulas, failure);
+    const std::unique_ptr<GlslProgramTable> table = GlslProgramTable::build(*renderer, ShaderLanguage::Glsl120, formulas, {}, failure);
     ASSERT_TRUE(table) << failure;
     EXPECT_EQ(table->programs().size(), glslVariants(formulas).size());
     EXPECT_EQ(recording.count("glLinkProgram"), table->programs().size());
@@ -79,7 +79,7 @@ TEST_F(GlslProgramTables, EveryVariantIsLinkedAndFoundUnderItsOwnName) {
 TEST_F(GlslProgramTables, AFailedLinkLeavesNoTable) {
     recording.failLink(3, "error: too many varyings\n");
     std::string failure;
-    EXPECT_FALSE(GlslProgramTable::build(*renderer, std::vector{GlslFormula::Full}, failure));
+    EXPECT_FALSE(GlslProgramTable::build(*renderer, ShaderLanguage::Glsl120, std::vector{GlslFormula::Full}, {}, failure));
     EXPECT_NE(failure.find("program lit full, 3 lights"), std::string::npos) << failure;
     EXPECT_EQ(recording.count("glLinkProgram"), 3u) << "none after the failure";
 }
