@@ -51,10 +51,11 @@ int programSlot(GLenum target) { return target == GL_FRAGMENT_SHADER_ATI ? 0 : 1
 }  // namespace
 
 Renderer::Renderer(StateCache cache) : cache_(cache), fixedFunction_(glDialect.fixedFunction()) {
-    // Beside the fixed-function stages, the units they have (GLSL programs use no more here);
+    // Beside the fixed-function stages, the units they have (GLSL programs use no more here),
+    // where GL_ARB_multitexture or GL 2.0 (whose core has them) offers more than one;
     // elsewhere the units a fragment program samples.
     GLint driverUnits = 1;
-    if (fixedFunction_ && glExtensions.ARB_multitexture)
+    if (fixedFunction_ && (glExtensions.ARB_multitexture || gl2.glActiveTexture))
         gl.glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &driverUnits);
     else if (!fixedFunction_ && gl2.glActiveTexture)
         gl.glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &driverUnits);
@@ -221,9 +222,9 @@ void Renderer::resetRequests() {
 }
 
 void Renderer::activateUnit(int unit) {
-    // The extension's entry point beside the fixed-function stages, as GL 1.x drivers have it.
-    const auto activeTexture = fixedFunction_ ? (glExtensions.ARB_multitexture ? glExtensions.glActiveTextureARB : nullptr)
-                                              : gl2.glActiveTexture;
+    // The extension's entry point where it is listed, as GL 1.x drivers have it; GL 2.0's otherwise.
+    const auto activeTexture = fixedFunction_ && glExtensions.ARB_multitexture ? glExtensions.glActiveTextureARB
+                                                                               : gl2.glActiveTexture;
     if (!activeTexture || unit < 0 || unit >= unitCount_) return;
     if (cache_ == StateCache::On && unit == activeUnit_) return;
     activeTexture(GLenum(GL_TEXTURE0_ARB + unit));

@@ -34,7 +34,8 @@ std::string glErrorName(GLenum error) {
 
 std::string CombinerLighting::missingForDot3(const LightingDriver& driver) {
     if (!driver.fixedFunction) return "the combiner paths need the fixed-function stages of a compatibility context";
-    if (!driver.multitexture || driver.textureUnits < 2)
+    if (!driver.multitexture) return "GL_ARB_multitexture not offered";
+    if (driver.textureUnits < 2)
         return "the dot3 passes need 2 texture units, the driver offers " + std::to_string(driver.textureUnits);
     if (!driver.textureEnvCombine) return "GL_ARB_texture_env_combine not offered";
     if (!driver.textureEnvDot3) return "GL_ARB_texture_env_dot3 not offered (the dot3 passes' combine mode)";
