@@ -119,6 +119,21 @@ void genBuffers(GLsizei count, GLuint* names) {
     RecordingGl::active().record("glGenBuffers", std::move(args));
 }
 
+void bufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+    RecordingGl::active().record("glBufferData", {double(target), double(size), 0, double(usage)});
+    RecordingGl::active().keepBufferData(data, size_t(size));
+}
+
+void genVertexArrays(GLsizei count, GLuint* names) {
+    const GLuint first = RecordingGl::active().nextNames("glGenVertexArrays", count);
+    std::vector<double> args{double(count)};
+    for (GLsizei i = 0; i < count; ++i) {
+        names[i] = first + GLuint(i);
+        args.push_back(double(names[i]));
+    }
+    RecordingGl::active().record("glGenVertexArrays", std::move(args));
+}
+
 void shaderSource(GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths) {
     RecordingGl::active().record("glShaderSource", {double(shader), double(count)});
     std::string text;
@@ -238,6 +253,8 @@ const std::vector<NamedEntryPoint>& entryPoints() {
             {"glCreateShader", reinterpret_cast<void*>(&createShader)},
             {"glCreateProgram", reinterpret_cast<void*>(&createProgram)},
             {"glGenBuffers", reinterpret_cast<void*>(&genBuffers)},
+            {"glGenVertexArrays", reinterpret_cast<void*>(&genVertexArrays)},
+            {"glBufferData", reinterpret_cast<void*>(&bufferData)},
             {"glShaderSource", reinterpret_cast<void*>(&shaderSource)},
             {"glGetShaderiv", reinterpret_cast<void*>(&getShaderiv)},
             {"glGetProgramiv", reinterpret_cast<void*>(&getProgramiv)},
@@ -340,6 +357,11 @@ std::vector<std::string> RecordingGl::shaderSources() const {
 }
 
 void RecordingGl::keepShaderStage(GLuint shader, GLenum stage) { shaderStages_[shader] = stage; }
+
+void RecordingGl::keepBufferData(const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    bufferData_.emplace_back(bytes, bytes ? bytes + size : bytes);
+}
 
 void RecordingGl::keepShaderSource(GLuint shader, std::string source) {
     const auto stage = shaderStages_.find(shader);
