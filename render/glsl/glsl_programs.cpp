@@ -38,19 +38,14 @@ constexpr SamplerUnit samplerUnits[] = {
     {"colourMap", ColourMapUnit},
 };
 
-// What a lit program leaves in the colour buffer.
-enum class LitOutput { Final, LightSum, PassAlpha };
-
-GlslProgramSource litSource(ShaderLanguage language, GlslFormula formula, int lights, LitOutput output) {
+GlslProgramSource litSource(ShaderLanguage language, GlslFormula formula, int lights, bool lightSum) {
     std::string defines = "#define LIGHTS " + std::to_string(lights) + "\n";
     if (formula == GlslFormula::Specular) defines += "#define SPECULAR\n";
     if (formula == GlslFormula::Full) defines += "#define FULL\n";
     const std::string vertexDefines = defines;
-    if (output != LitOutput::Final) defines += "#define LIGHT_SUM\n";
-    if (output == LitOutput::PassAlpha) defines += "#define PASS_ALPHA\n";
-    const char* outputName = output == LitOutput::LightSum ? ", light sum" : output == LitOutput::PassAlpha ? ", translucent" : "";
+    if (lightSum) defines += "#define LIGHT_SUM\n";
     const std::string description = std::string(formulaName(formula)) + ", " + std::to_string(lights) +
-                                    (lights == 1 ? " light" : " lights") + outputName;
+                                    (lights == 1 ? " light" : " lights") + (lightSum ? ", light sum" : "");
     const char* fragment = formula == GlslFormula::Full ? "full_light.frag" : "faithful_light.frag";
     return {std::string("lit ") + description, preludedShader(language, "lit_surface.vert", vertexDefines, description),
             preludedShader(language, fragment, defines, description)};
@@ -68,7 +63,7 @@ bool link(Renderer& renderer, ShaderLanguage language, const GlslVariant& v, Gls
     out.variant = v;
     out.uniforms = {made.uniformLocation("viewProjection"), made.uniformLocation("lightPosition"),
                     made.uniformLocation("lightScale"), made.uniformLocation("lightColour"),
-                    made.uniformLocation("eye")};
+                    made.uniformLocation("eye"), made.uniformLocation("lightSumOnly")};
     std::vector<std::pair<GLint, int>> samplers;
     for (const SamplerUnit& s : samplerUnits)
         if (const GLint location = made.uniformLocation(s.sampler); location >= 0) samplers.emplace_back(location, s.unit);
@@ -87,19 +82,21 @@ std::vector<GlslVariant> glslVariants(std::span<const GlslFormula> formulas, std
     std::vector<GlslVariant> variants;
     for (const GlslFormula formula : formulas) {
         for (int lights = 1; lights <= GlslLightsPerDraw; ++lights) variants.push_back({Kind::Lit, formula, lights});
-        variants.push_back({Kind::LightSum, formula, GlslLightsPerDraw});
+        if (formula == GlslFormula::Full) variants.push_back({Kind::LightSum, formula, GlslLightsPerDraw});
     }
     variants.push_back({Kind::Colour, GlslFormula::Dot3, 0});
     variants.push_back({Kind::Black, GlslFormula::Dot3, 0});
-    for (const GlslFormula formula : translucent) variants.push_back({Kind::TranslucentLight, formula, 1});
+    for (const GlslFormula formula : translucent) {
+        const GlslVariant sum{Kind::Lit, formula, GlslLightsPerDraw};
+        if (std::find(variants.begin(), variants.end(), sum) == variants.end()) variants.push_back(sum);
+    }
     return variants;
 }
 
 GlslProgramSource glslProgramSource(const GlslVariant& v, ShaderLanguage language) {
     switch (v.kind) {
-    case GlslVariant::Kind::Lit: return litSource(language, v.formula, v.lights, LitOutput::Final);
-    case GlslVariant::Kind::LightSum: return litSource(language, v.formula, v.lights, LitOutput::LightSum);
-    case GlslVariant::Kind::TranslucentLight: return litSource(language, v.formula, v.lights, LitOutput::PassAlpha);
+    case GlslVariant::Kind::Lit: return litSource(language, v.formula, v.lights, false);
+    case GlslVariant::Kind::LightSum: return litSource(language, v.formula, v.lights, true);
     case GlslVariant::Kind::Colour:
         return {"colour map", preludedShader(language, "plain_surface.vert", "", ""),
                 preludedShader(language, "colour_map.frag", "", "")};
@@ -136,13 +133,11 @@ const GlslProgram& GlslProgramTable::lit(GlslFormula formula, int lights) const 
 }
 
 const GlslProgram& GlslProgramTable::lightSum(GlslFormula formula) const {
-    return of({GlslVariant::Kind::LightSum, formula, GlslLightsPerDraw});
+    const GlslVariant::Kind kind = formula == GlslFormula::Full ? GlslVariant::Kind::LightSum : GlslVariant::Kind::Lit;
+    return of({kind, formula, GlslLightsPerDraw});
 }
 
 const GlslProgram& GlslProgramTable::colour() const { return of({GlslVariant::Kind::Colour, GlslFormula::Dot3, 0}); }
 
 const GlslProgram& GlslProgramTable::black() const { return of({GlslVariant::Kind::Black, GlslFormula::Dot3, 0}); }
 
-const GlslProgram& GlslProgramTable::translucentLight(GlslFormula formula) const {
-    return of({GlslVariant::Kind::TranslucentLight, formula, 1});
-}

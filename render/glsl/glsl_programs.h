@@ -29,26 +29,26 @@ enum class GlslFormula {
 // What one program draws.
 struct GlslVariant {
     enum class Kind {
-        Lit,       // lights (1 to GlslLightsPerDraw) of formula, times 2 x the colour map
-        LightSum,  // GlslLightsPerDraw lights of formula, the sum left for a later pass
+        // Lights (1 to GlslLightsPerDraw) of formula, times 2 x the colour map. A faithful
+        // formula's program of GlslLightsPerDraw lights is also its light sum's: its uniform
+        // lightSumOnly leaves the sum, with the alpha of the combiner paths' pass over a
+        // translucent polygon, for a later pass.
+        Lit,
+        LightSum,  // the full formula's GlslLightsPerDraw lights, the sum left for a later pass
         Colour,    // the colour map as it is (unlit polygons, and the pass after a light sum)
         Black,     // polygons no light reaches
-        // One light of formula (dot3 or specular) over a translucent polygon, as the combiner
-        // paths' pass draws it there: the light, with the pass's alpha (the dot3's product,
-        // the specular program's 1) for the blend that lays it over what lies behind.
-        TranslucentLight,
     };
     Kind kind = Kind::Black;
-    GlslFormula formula = GlslFormula::Dot3;  // Lit, LightSum and TranslucentLight
-    int lights = 0;                           // Lit and LightSum; 1 for TranslucentLight
+    GlslFormula formula = GlslFormula::Dot3;  // Lit and LightSum
+    int lights = 0;                           // Lit and LightSum
     friend bool operator==(const GlslVariant&, const GlslVariant&) = default;
 };
 
 // Every variant a path of these formulas draws with, each once: per formula a lit one per
-// light count and its light sum (a sum of fewer lights is padded with black ones, which add
-// exactly nothing), then the colour and the black ones, then a translucent light per formula
-// of translucent (the faithful ones: the translucent polygons of either path take the
-// combiner paths' passes).
+// light count (and for the full formula its light sum; a sum of fewer lights is padded with
+// black ones, which add exactly nothing), then the colour and the black ones, then the light
+// sum of each formula of translucent the others lack (the faithful ones: the translucent
+// polygons of either path take the combiner paths' passes, a light a draw).
 std::vector<GlslVariant> glslVariants(std::span<const GlslFormula> formulas,
                                       std::span<const GlslFormula> translucent = {});
 
@@ -77,6 +77,7 @@ struct GlslUniforms {
     GLint lightScale = -1;     // float per light
     GLint lightColour = -1;    // vec3 per light
     GLint eye = -1;
+    GLint lightSumOnly = -1;  // bool; the faithful formulas' programs
 };
 
 struct GlslProgram {
@@ -98,13 +99,12 @@ public:
 
     bool holds(GlslFormula formula) const;
     // Of a formula the table holds: the program of 1 to GlslLightsPerDraw lights, and the
-    // light sum's.
+    // light sum's (for a faithful formula its program of GlslLightsPerDraw lights, also of a
+    // formula the table holds only for translucent polygons).
     const GlslProgram& lit(GlslFormula formula, int lights) const;
     const GlslProgram& lightSum(GlslFormula formula) const;
     const GlslProgram& colour() const;
     const GlslProgram& black() const;
-    // Of a translucent formula the table was built with.
-    const GlslProgram& translucentLight(GlslFormula formula) const;
     // In glslVariants' order.
     std::span<const GlslProgram> programs() const { return programs_; }
 

@@ -155,11 +155,17 @@ void GlslWorld::drawIndices(size_t offset, size_t count, FrameCounters* counters
     if (counters) ++counters->drawCalls;
 }
 
-void GlslWorld::useProgram(Renderer& renderer, const GlslProgram& program) {
+void GlslWorld::useProgram(Renderer& renderer, const GlslProgram& program, bool lightSumOnly) {
     renderer.requestShaderProgram(program.index);
     renderer.apply();
-    if (size_t(program.index) >= programMatrices_.size())
+    if (size_t(program.index) >= programMatrices_.size()) {
         programMatrices_.resize(size_t(program.index) + 1, unknownMatrix());
+        programSumOnly_.resize(size_t(program.index) + 1, -1);
+    }
+    if (program.uniforms.lightSumOnly >= 0 && programSumOnly_[size_t(program.index)] != int(lightSumOnly)) {
+        programSumOnly_[size_t(program.index)] = int(lightSumOnly);
+        gl2.glUniform1i(program.uniforms.lightSumOnly, lightSumOnly ? 1 : 0);
+    }
     Mat4& given = programMatrices_[size_t(program.index)];
     if (given == viewProjection_) return;
     given = viewProjection_;
@@ -221,7 +227,7 @@ void GlslWorld::drawBatch(const GlslBatch& batch, size_t offset, size_t count, s
     for (size_t first = 0; first < all.size(); first += GlslLightsPerDraw) {
         requestUnits(renderer, units);
         if (first > 0) renderer.requestBlend(GL_ONE_MINUS_DST_COLOR, GL_ONE);
-        useProgram(renderer, program);
+        useProgram(renderer, program, true);
         setLights(program, GlslLightsPerDraw, lights,
                   all.subspan(first, std::min(all.size() - first, size_t(GlslLightsPerDraw))), eye);
         drawIndices(offset, count, &counters);
@@ -292,23 +298,24 @@ void GlslWorld::drawTranslucentPolygon(const Polygon& polygon, size_t offset, si
         return;
     }
     // The light passes only add colour, the first laid over what lies behind by its alpha,
-    // the others added to it (saturating); the colour pass writes the depth.
+    // the others added to it (saturating), each one light of the light sum's program (the
+    // rest black copies of it, which add nothing). They write the depth the colour pass
+    // writes after them, as every GLSL draw does: the same picture as the combiner paths'
+    // passes without, and the states of the opaque light sums.
     const GlslFormula formula = translucentChoice_.of(polygon);
-    const GlslProgram& program = programs_.translucentLight(formula);
-    renderer.applyDepthMask(false);
+    const GlslProgram& program = programs_.lightSum(formula);
     for (size_t i = 0; i < chosen.size(); ++i) {
         requestUnits(renderer, litUnits(formula, surface));
         if (i == 0)
             renderer.requestBlend(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         else
             renderer.requestBlend(GL_ONE_MINUS_DST_COLOR, GL_ONE);
-        useProgram(renderer, program);
-        setLights(program, 1, lights, chosen.subspan(i, 1), eye);
+        useProgram(renderer, program, true);
+        setLights(program, GlslLightsPerDraw, lights, chosen.subspan(i, 1), eye);
         drawIndices(offset, count, &counters);
         ++counters.lightDraws;
     }
     counters.lightPasses += uint32_t(chosen.size());
-    renderer.applyDepthMask(true);
     requestUnits(renderer, {KeepUnit, KeepUnit, KeepUnit, surface.colourMap});
     renderer.requestBlend(GL_DST_COLOR, GL_SRC_COLOR);
     useProgram(renderer, programs_.colour());

@@ -77,8 +77,9 @@ private:
     // The units of a lit formula: its lookup volume, the normal map, its cube map, the colour map.
     std::array<int, 4> litUnits(GlslFormula formula, const SurfaceTextures& surface) const;
     // Binds program through the renderer (with the requests made before) and gives it the
-    // frame's matrix when it does not hold it yet.
-    void useProgram(Renderer& renderer, const GlslProgram& program);
+    // frame's matrix and the output asked for (the light sum alone, or times the colour map)
+    // when it does not hold them yet.
+    void useProgram(Renderer& renderer, const GlslProgram& program, bool lightSumOnly = false);
     // Requests the units' textures (-1 none); units of a program that reads none keep theirs.
     void requestUnits(Renderer& renderer, const std::array<int, 4>& units);
     // The light uniforms of a lit program of slots lights: the chosen ones, padded when fewer.
@@ -105,6 +106,7 @@ private:
     // the one it was last given.
     Mat4 viewProjection_;
     std::vector<Mat4> programMatrices_;
+    std::vector<int> programSumOnly_;  // per renderer shader program: 1, 0, or -1 not yet given
     // Every (kind, formula, material) the level's polygons can make a batch of: what the
     // warm-up draws.
     struct BatchState {

@@ -107,14 +107,16 @@ TEST(GlslSources, EveryVariantPassesTheReferenceCompilerInEveryLanguage) {
                                      (shader.stage == GL_VERTEX_SHADER ? ".vert" : ".frag");
             SCOPED_TRACE(file + ":\n" + shader.source);
             EXPECT_EQ(shader.source.rfind(context.versionLine, 0), 0u);
-            translucent = translucent || shader.source.find("#define PASS_ALPHA") != std::string::npos;
+            // The full path's table holds the faithful light sum its translucent panes take.
+            translucent = translucent || (shader.source.find("uniform bool lightSumOnly") != std::string::npos &&
+                                          shader.source.find("#define LIGHTS 4") != std::string::npos);
             quads = quads || shader.source.find("quadTexture") != std::string::npos;
             layers = layers || shader.source.find("#define CUBE_FACES_AS_LAYERS") != std::string::npos;
             const Verdict verdict = validate(dir, file, shader.source);
             EXPECT_EQ(verdict.status, 0) << verdict.output;
         }
-        // Each formula's vertex and fragment shader per light count, the light sums, the
-        // plain ones, the translucent lights, the quads'.
+        // Each formula's vertex and fragment shader per light count, the full formula's light
+        // sum, the plain ones, the quads'.
         EXPECT_GT(checked, 25);
         EXPECT_TRUE(translucent);
         EXPECT_TRUE(quads);

@@ -240,8 +240,9 @@ TEST_F(GlslWorldRecording, TheSetUpDrawsEveryVariantOnceOutsideTheView) {
 }
 
 // The translucent pass draws as the combiner paths' passes do, polygon by polygon, from the
-// level's buffers: each light laid over what lies behind by its alpha without writing the
-// depth, then the colour pass, which writes it.
+// level's buffers: each light laid over what lies behind by its alpha, as the light sum's
+// program gives it (the sum alone), then the colour pass. Every draw writes the depth, as the
+// colour pass does after the light passes anyway.
 TEST_F(GlslWorldRecording, TheTranslucentPassDrawsPolygonByPolygon) {
     std::vector<Polygon> pane;
     generated_levels::addRect(pane, {-100, -50, -200}, {0, 50, -200}, Vec3(0, 0, 1));
@@ -260,8 +261,7 @@ TEST_F(GlslWorldRecording, TheTranslucentPassDrawsPolygonByPolygon) {
         << "one light's pass and the colour pass";
     EXPECT_EQ(recording.named("glBlendFunc"), (Calls{glCall("glBlendFunc", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA),
                                                      glCall("glBlendFunc", GL_DST_COLOR, GL_SRC_COLOR)}));
-    EXPECT_EQ(recording.named("glDepthMask"),
-              (Calls{glCall("glDepthMask", GL_FALSE), glCall("glDepthMask", GL_TRUE)}));
+    EXPECT_EQ(recording.count("glDepthMask"), 0u) << "left writing from the opaque pass";
     EXPECT_EQ(counters.polygonsDrawn, 1u);
     EXPECT_EQ(counters.lightDraws, 1u);
 }

@@ -247,10 +247,10 @@ TEST_F(GlslSetup, AutoTakesTheFaithfulPathAndLinksItsProgramsAlone) {
     EXPECT_EQ(choice.path, GL);
     EXPECT_EQ(support(GL).reason, "GLSL programs linked (OpenGL 2.1, GLSL 1.20)");
     EXPECT_EQ(errors, "");
-    // Both of the fragment shader's formulas, a program per light count and one that leaves
-    // the light sum each, and the colour and black programs; nothing of the full path's; and
-    // the quads' two.
-    EXPECT_EQ(renderer().shaderProgramCount(), 2 * (GlslLightsPerDraw + 1) + 2 + ShaderQuads::ProgramCount);
+    // Both of the fragment shader's formulas, a program per light count (the one of four
+    // lights also leaves the light sum), and the colour and black programs; nothing of the
+    // full path's; and the quads' two.
+    EXPECT_EQ(renderer().shaderProgramCount(), 2 * GlslLightsPerDraw + 2 + ShaderQuads::ProgramCount);
     EXPECT_EQ(size_t(renderer().shaderProgramCount()),
               glslVariants(std::vector{GlslFormula::Dot3, GlslFormula::Specular}).size() + ShaderQuads::ProgramCount);
     for (const std::string& source : recording.shaderSources()) {
@@ -265,7 +265,7 @@ TEST_F(GlslSetup, AutoTakesTheFaithfulPathAndLinksItsProgramsAlone) {
     EXPECT_GT(recording.count("glUniform1i"), 0u);
 
     // The full path links its own when it is first switched to; the quads' are both paths'.
-    const int both = 2 * (GlslLightsPerDraw + 1) + 2 + (GlslLightsPerDraw + 1) + 2 + ShaderQuads::ProgramCount;
+    const int both = 2 * GlslLightsPerDraw + 2 + (GlslLightsPerDraw + 1) + 2 + ShaderQuads::ProgramCount;
     ASSERT_TRUE(scene->lighting.use(GF));
     EXPECT_EQ(renderer().shaderProgramCount(), both);
     ASSERT_TRUE(scene->lighting.use(GL));

@@ -4,11 +4,12 @@
 // fragment program): the attenuation volume there, times the colour, times the eighth power
 // of the normal map dotted with the half-angle vector, normalised by the cube map,
 // saturated. The lights add as the passes' blend adds them, sum = light + sum - light x sum;
-// then, unless LIGHT_SUM asks for the sum alone (for a later pass to multiply), 2 x colour
-// map x sum, as the final pass does. PASS_ALPHA (with LIGHT_SUM, one light) gives the sum the
-// alpha the combiner pass has over a translucent polygon: dot3's combine mode puts its product
-// in alpha too, the specular program leaves the attenuation volume's 1.
-// The prelude defines LIGHTS and may define SPECULAR, LIGHT_SUM and PASS_ALPHA.
+// then 2 x colour map x sum, as the final pass does; or, when lightSumOnly asks (a uniform,
+// so that one program and one compiled state serve both), the sum alone for a later pass to
+// multiply, with the alpha the combiner pass has over a translucent polygon: dot3's combine
+// mode puts its product in alpha too (lights beyond the first are black copies of it there,
+// with the same product), the specular program leaves the attenuation volume's 1.
+// The prelude defines LIGHTS and may define SPECULAR.
 
 uniform sampler3D lightVolume;           // unit 0: light vectors (dot3) or attenuation (SPECULAR)
 uniform sampler2D normalMap;             // unit 1
@@ -55,6 +56,7 @@ uniform samplerCube halfAngleNormaliser; // unit 2 (SPECULAR)
 #endif
 uniform sampler2D colourMap;             // unit 3
 uniform vec3 lightColour[LIGHTS];        // clamped to 0..1, as a vertex colour is
+uniform bool lightSumOnly;
 
 // What the colour buffer keeps of a value: the combiner paths' passes meet in it, 8 bits a
 // channel, so their sum is rounded after every light.
@@ -90,14 +92,8 @@ void main() {
         light = stored(light);
         sum = stored(light + sum - light * sum);
     }
-#if defined(PASS_ALPHA)
-    FRAGMENT_COLOUR = vec4(sum, passAlpha);
-#elif defined(LIGHT_SUM)
-    FRAGMENT_COLOUR = vec4(sum, 1.0);
-#else
     vec4 colour = TEXTURE_2D(colourMap, colourCoordinates);
     // The final pass's blend adds the colour buffer times the colour to itself: two rounded
     // products.
-    FRAGMENT_COLOUR = vec4(min(2.0 * stored(colour.rgb * sum), 1.0), colour.a);
-#endif
+    FRAGMENT_COLOUR = lightSumOnly ? vec4(sum, passAlpha) : vec4(min(2.0 * stored(colour.rgb * sum), 1.0), colour.a);
 }
