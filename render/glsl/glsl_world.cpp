@@ -289,21 +289,20 @@ void GlslWorld::drawTranslucentPolygon(const Polygon& polygon, size_t offset, si
         return;
     }
     if (chosen.empty()) {
-        // Black, and opaque: the combiner paths' fill sends alpha 1 through the pane's blend.
+        // Black, and opaque: the combiner paths' fill sends alpha 1 through the pane's blend,
+        // which leaves the black as it is; drawn so without the blend, in the opaque fill's state.
         requestUnits(renderer, {KeepUnit, KeepUnit, KeepUnit, KeepUnit});
-        renderer.requestBlend(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         useProgram(renderer, programs_.black());
         drawIndices(offset, count, &counters);
         ++counters.blackFills;
         return;
     }
     // The light passes only add colour, the first laid over what lies behind by its alpha,
-    // the others added to it (saturating), each one light of the light sum's program (the
-    // rest black copies of it, which add nothing). They write the depth the colour pass
-    // writes after them, as every GLSL draw does: the same picture as the combiner paths'
-    // passes without, and the states of the opaque light sums.
+    // the others added to it (saturating), each the one-light program leaving its light
+    // alone. They write the depth the colour pass writes after them, as every GLSL draw does:
+    // the same picture as the combiner paths' passes without.
     const GlslFormula formula = translucentChoice_.of(polygon);
-    const GlslProgram& program = programs_.lightSum(formula);
+    const GlslProgram& program = programs_.lit(formula, 1);
     for (size_t i = 0; i < chosen.size(); ++i) {
         requestUnits(renderer, litUnits(formula, surface));
         if (i == 0)
@@ -311,7 +310,7 @@ void GlslWorld::drawTranslucentPolygon(const Polygon& polygon, size_t offset, si
         else
             renderer.requestBlend(GL_ONE_MINUS_DST_COLOR, GL_ONE);
         useProgram(renderer, program, true);
-        setLights(program, GlslLightsPerDraw, lights, chosen.subspan(i, 1), eye);
+        setLights(program, 1, lights, chosen.subspan(i, 1), eye);
         drawIndices(offset, count, &counters);
         ++counters.lightDraws;
     }

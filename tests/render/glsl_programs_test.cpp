@@ -28,7 +28,7 @@ protected:
 
 // A faithful formula's program of four lights is its light sum too (a uniform chooses); the
 // full formula keeps a light sum of its own. A translucent formula the others lack adds its
-// light sum alone.
+// one-light program alone.
 TEST(GlslVariants, EachOnceFormulaByFormulaThenColourAndBlack) {
     const std::vector<GlslVariant> variants =
         glslVariants(std::vector{GlslFormula::Specular, GlslFormula::Full}, std::vector{GlslFormula::Dot3,
@@ -39,7 +39,7 @@ TEST(GlslVariants, EachOnceFormulaByFormulaThenColourAndBlack) {
         {Kind::Lit, GlslFormula::Full, 1},     {Kind::Lit, GlslFormula::Full, 2},
         {Kind::Lit, GlslFormula::Full, 3},     {Kind::Lit, GlslFormula::Full, 4},
         {Kind::LightSum, GlslFormula::Full, 4}, {Kind::Colour, GlslFormula::Dot3, 0},
-        {Kind::Black, GlslFormula::Dot3, 0},   {Kind::Lit, GlslFormula::Dot3, 4}};
+        {Kind::Black, GlslFormula::Dot3, 0},   {Kind::Lit, GlslFormula::Dot3, 1}};
     EXPECT_EQ(variants, expected);
     // Each variant's sources are its own.
     std::set<std::string> fragments;
@@ -90,16 +90,16 @@ TEST_F(GlslProgramTables, AFailedLinkLeavesNoTable) {
     EXPECT_EQ(recording.count("glLinkProgram"), 3u) << "none after the failure";
 }
 
-// The full path's table for a level with translucent panes holds the faithful light sum they
-// take, and a light sum of its own.
+// The full path's table for a level with translucent panes holds the faithful one-light
+// program they take, and a light sum of its own.
 TEST_F(GlslProgramTables, TheFullPathsTableHoldsTheTranslucentPanesLightSum) {
     std::string failure;
     const std::unique_ptr<GlslProgramTable> table = GlslProgramTable::build(
         *renderer, ShaderLanguage::Glsl120, std::vector{GlslFormula::Full}, std::vector{GlslFormula::Dot3}, failure);
     ASSERT_TRUE(table) << failure;
     EXPECT_EQ(table->lightSum(GlslFormula::Full).variant, (GlslVariant{Kind::LightSum, GlslFormula::Full, 4}));
-    EXPECT_EQ(table->lightSum(GlslFormula::Dot3).variant, (GlslVariant{Kind::Lit, GlslFormula::Dot3, 4}));
-    EXPECT_NE(table->lightSum(GlslFormula::Dot3).index, table->black().index);
+    EXPECT_EQ(table->lit(GlslFormula::Dot3, 1).variant, (GlslVariant{Kind::Lit, GlslFormula::Dot3, 1}));
+    EXPECT_NE(table->lit(GlslFormula::Dot3, 1).index, table->black().index);
 }
 
 }  // namespace

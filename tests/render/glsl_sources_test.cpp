@@ -107,9 +107,9 @@ TEST(GlslSources, EveryVariantPassesTheReferenceCompilerInEveryLanguage) {
                                      (shader.stage == GL_VERTEX_SHADER ? ".vert" : ".frag");
             SCOPED_TRACE(file + ":\n" + shader.source);
             EXPECT_EQ(shader.source.rfind(context.versionLine, 0), 0u);
-            // The full path's table holds the faithful light sum its translucent panes take.
+            // The full path's table holds the faithful program its translucent panes take.
             translucent = translucent || (shader.source.find("uniform bool lightSumOnly") != std::string::npos &&
-                                          shader.source.find("#define LIGHTS 4") != std::string::npos);
+                                          shader.source.find("#define FULL") == std::string::npos);
             quads = quads || shader.source.find("quadTexture") != std::string::npos;
             layers = layers || shader.source.find("#define CUBE_FACES_AS_LAYERS") != std::string::npos;
             const Verdict verdict = validate(dir, file, shader.source);
