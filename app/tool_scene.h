@@ -48,7 +48,7 @@ struct ToolSceneOptions {
 class ToolScene {
 public:
     // Reads demo.ini, opens the window and loads the scene without music. Null on failure,
-    // with error saying why (no window or context, a required extension missing, a lighting
+    // with error saying why (no window or context, no lighting path that can run, a lighting
     // path asked for that the driver cannot do, a quit signal during the load).
     static std::unique_ptr<ToolScene> open(const ToolSceneOptions& options, std::string& error);
     ~ToolScene();  // the scene goes while the context is current
