@@ -86,10 +86,11 @@ std::vector<GlslVariant> glslVariants(std::span<const GlslFormula> formulas, std
     }
     variants.push_back({Kind::Colour, GlslFormula::Dot3, 0});
     variants.push_back({Kind::Black, GlslFormula::Dot3, 0});
-    for (const GlslFormula formula : translucent) {
-        const GlslVariant pass{Kind::Lit, formula, 1};
-        if (std::find(variants.begin(), variants.end(), pass) == variants.end()) variants.push_back(pass);
-    }
+    for (const GlslFormula formula : translucent)
+        for (const int lights : {1, GlslLightsPerDraw}) {
+            const GlslVariant pass{Kind::Lit, formula, lights};
+            if (std::find(variants.begin(), variants.end(), pass) == variants.end()) variants.push_back(pass);
+        }
     return variants;
 }
 

@@ -33,7 +33,7 @@ struct GlslVariant {
         // formula's programs can leave the sum alone instead (their uniform lightSumOnly),
         // with the alpha of the combiner paths' pass over a translucent polygon, for a later
         // pass: the one of GlslLightsPerDraw lights is its light sum's, the one of a light
-        // draws a translucent polygon's light passes.
+        // draws a translucent polygon's first light pass.
         Lit,
         LightSum,  // the full formula's GlslLightsPerDraw lights, the sum left for a later pass
         Colour,    // the colour map as it is (unlit polygons, and the pass after a light sum)
@@ -48,8 +48,9 @@ struct GlslVariant {
 // Every variant a path of these formulas draws with, each once: per formula a lit one per
 // light count (and for the full formula its light sum; a sum of fewer lights is padded with
 // black ones, which add exactly nothing), then the colour and the black ones, then the
-// one-light program of each formula of translucent the others lack (the faithful ones: the
-// translucent polygons of either path take the combiner paths' passes, a light a draw).
+// one-light and four-light programs of each formula of translucent the others lack (the
+// faithful ones: the translucent polygons of either path take the combiner paths' passes, a
+// light a draw).
 std::vector<GlslVariant> glslVariants(std::span<const GlslFormula> formulas,
                                       std::span<const GlslFormula> translucent = {});
 

@@ -297,20 +297,21 @@ void GlslWorld::drawTranslucentPolygon(const Polygon& polygon, size_t offset, si
         ++counters.blackFills;
         return;
     }
-    // The light passes only add colour, the first laid over what lies behind by its alpha,
-    // the others added to it (saturating), each the one-light program leaving its light
-    // alone. They write the depth the colour pass writes after them, as every GLSL draw does:
-    // the same picture as the combiner paths' passes without.
+    // The light passes only add colour, each leaving its light alone: the first laid over what
+    // lies behind by its alpha (the one-light program), the others added to it (saturating)
+    // as the opaque light sums add theirs, in the state those are drawn in. They write the
+    // depth the colour pass writes after them, as every GLSL draw does: the same picture as
+    // the combiner paths' passes without.
     const GlslFormula formula = translucentChoice_.of(polygon);
-    const GlslProgram& program = programs_.lit(formula, 1);
     for (size_t i = 0; i < chosen.size(); ++i) {
+        const GlslProgram& program = i == 0 ? programs_.lit(formula, 1) : programs_.lightSum(formula);
         requestUnits(renderer, litUnits(formula, surface));
         if (i == 0)
             renderer.requestBlend(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         else
             renderer.requestBlend(GL_ONE_MINUS_DST_COLOR, GL_ONE);
         useProgram(renderer, program, true);
-        setLights(program, 1, lights, chosen.subspan(i, 1), eye);
+        setLights(program, i == 0 ? 1 : GlslLightsPerDraw, lights, chosen.subspan(i, 1), eye);
         drawIndices(offset, count, &counters);
         ++counters.lightDraws;
     }

@@ -28,7 +28,7 @@ protected:
 
 // A faithful formula's program of four lights is its light sum too (a uniform chooses); the
 // full formula keeps a light sum of its own. A translucent formula the others lack adds its
-// one-light program alone.
+// one-light and four-light programs alone.
 TEST(GlslVariants, EachOnceFormulaByFormulaThenColourAndBlack) {
     const std::vector<GlslVariant> variants =
         glslVariants(std::vector{GlslFormula::Specular, GlslFormula::Full}, std::vector{GlslFormula::Dot3,
@@ -39,7 +39,8 @@ TEST(GlslVariants, EachOnceFormulaByFormulaThenColourAndBlack) {
         {Kind::Lit, GlslFormula::Full, 1},     {Kind::Lit, GlslFormula::Full, 2},
         {Kind::Lit, GlslFormula::Full, 3},     {Kind::Lit, GlslFormula::Full, 4},
         {Kind::LightSum, GlslFormula::Full, 4}, {Kind::Colour, GlslFormula::Dot3, 0},
-        {Kind::Black, GlslFormula::Dot3, 0},   {Kind::Lit, GlslFormula::Dot3, 1}};
+        {Kind::Black, GlslFormula::Dot3, 0},   {Kind::Lit, GlslFormula::Dot3, 1},
+        {Kind::Lit, GlslFormula::Dot3, 4}};
     EXPECT_EQ(variants, expected);
     // Each variant's sources are its own.
     std::set<std::string> fragments;
@@ -90,8 +91,8 @@ TEST_F(GlslProgramTables, AFailedLinkLeavesNoTable) {
     EXPECT_EQ(recording.count("glLinkProgram"), 3u) << "none after the failure";
 }
 
-// The full path's table for a level with translucent panes holds the faithful one-light
-// program they take, and a light sum of its own.
+// The full path's table for a level with translucent panes holds the faithful programs they
+// take, and a light sum of its own.
 TEST_F(GlslProgramTables, TheFullPathsTableHoldsTheTranslucentPanesLightSum) {
     std::string failure;
     const std::unique_ptr<GlslProgramTable> table = GlslProgramTable::build(
@@ -100,6 +101,7 @@ TEST_F(GlslProgramTables, TheFullPathsTableHoldsTheTranslucentPanesLightSum) {
     EXPECT_EQ(table->lightSum(GlslFormula::Full).variant, (GlslVariant{Kind::LightSum, GlslFormula::Full, 4}));
     EXPECT_EQ(table->lit(GlslFormula::Dot3, 1).variant, (GlslVariant{Kind::Lit, GlslFormula::Dot3, 1}));
     EXPECT_NE(table->lit(GlslFormula::Dot3, 1).index, table->black().index);
+    EXPECT_EQ(table->lightSum(GlslFormula::Dot3).variant, (GlslVariant{Kind::Lit, GlslFormula::Dot3, 4}));
 }
 
 }  // namespace
