@@ -83,11 +83,7 @@ void SceneFrame::render(const Settings& settings, ViewState& view, const FrameTi
     gl.glDisable(GL_DEPTH_TEST);
     if (settings.coronas) {
         drawCoronas(renderer, scene.textures().corona, scene.lights(), frameView, timing.sceneTime,
-                    [&tree](const Vec3& from, const Vec3& to) {
-                        Vec3 hitPoint;
-                        int hitPolygon = -1;
-                        return tree.segmentBlocked(from, to, hitPoint, hitPolygon);
-                    });
+                    [&tree](const Vec3& from, const Vec3& to) { return tree.sightBlocked(from, to); });
     }
     // The picture as a whole, before the texts that go over it.
     applyBrightness(renderer, settings.brightness);

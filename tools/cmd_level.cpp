@@ -120,17 +120,20 @@ void printBoundingBox(const std::vector<Polygon>& polygons) {
 }
 
 // The tree, or false with the reason on standard error.
-bool buildTree(const char* file, std::vector<Polygon> polygons, const BspBuildOptions& options, BspTree& tree) {
+bool buildTree(const char* file, std::vector<Polygon> polygons, BspBuildOptions options, PolygonBudget* budget,
+               BspTree& tree) {
+    options.budget = budget;
     const BspBuildResult built = tree.build(std::move(polygons), options);
     if (built) return true;
     std::fprintf(stderr, "ppltool level: %s cannot be used: %s\n", file, describeBspBuildFailure(built).c_str());
     return false;
 }
 
-bool printTree(const char* file, std::vector<Polygon> polygons, const BspBuildOptions& options) {
+bool printTree(const char* file, std::vector<Polygon> polygons, const BspBuildOptions& options,
+               PolygonBudget* budget) {
     BspTree tree;
     const auto start = std::chrono::steady_clock::now();
-    if (!buildTree(file, std::move(polygons), options, tree)) return false;
+    if (!buildTree(file, std::move(polygons), options, budget, tree)) return false;
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     std::printf("BSP nodes: %d\n", tree.nodeCount());
     std::printf("pieces made by splits: %d\n", tree.buildStats().piecesMade);
@@ -191,7 +194,7 @@ bool printMapStats(const char* file, Level& level, const BspBuildOptions& option
     for (const MapTexture& t : map.textures)
         std::printf("  %s: %d%s\n", t.name.c_str(), t.polygons, t.inMaterialTable ? "" : " (missing)");
     printBoundingBox(level.loaded.polygons);
-    return printTree(file, std::move(level.loaded.polygons), options);
+    return printTree(file, std::move(level.loaded.polygons), options, treeBudgetOf(level.loaded));
 }
 
 bool printStats(const char* file, Level& level, const BspBuildOptions& options) {
@@ -211,7 +214,7 @@ bool printStats(const char* file, Level& level, const BspBuildOptions& options) 
     std::printf("names that fell back to the first material: %zu\n", r.fallbackNames.size());
     for (const LevelReadReport::Fallback& f : r.fallbackNames) std::printf("  %s: %d\n", f.name.c_str(), f.polygons);
     printBoundingBox(level.loaded.polygons);
-    return printTree(file, std::move(level.loaded.polygons), options);
+    return printTree(file, std::move(level.loaded.polygons), options, nullptr);
 }
 
 // Shortest text that reads back to the same float; JSON has no infinities or NaN.
@@ -234,7 +237,7 @@ void putVector(const Vec3& v) {
 
 bool printDump(const char* file, Level& level, const BspBuildOptions& options) {
     BspTree tree;
-    if (!buildTree(file, std::move(level.loaded.polygons), options, tree)) return false;
+    if (!buildTree(file, std::move(level.loaded.polygons), options, treeBudgetOf(level.loaded), tree)) return false;
     std::fputs("{\"polygons\": [", stdout);
     for (size_t i = 0; i < tree.polygons().size(); ++i) {
         const Polygon& p = tree.polygons()[i];
@@ -291,7 +294,7 @@ MapStart startOf(const LoadedLevel& level) {
 int writeTour(const char* file, Level& level, const char* out) {
     const MapStart start = startOf(level.loaded);
     BspTree tree;
-    if (!buildTree(file, std::move(level.loaded.polygons), {}, tree)) return 1;
+    if (!buildTree(file, std::move(level.loaded.polygons), {}, treeBudgetOf(level.loaded), tree)) return 1;
     const auto began = std::chrono::steady_clock::now();
     const MapTour tour = makeMapTour(tree, start, level.loaded.map.lights);
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - began;
