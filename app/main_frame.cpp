@@ -84,6 +84,7 @@ void MainFrame::loadScene() {
     SceneOptions options;
     options.runDirectory = options_.runDirectory;
     options.levelFile = options_.levelFile;
+    options.textureDirectory = options_.textureDirectory;
     options.playMusic = settings.playMusic;
     options.lighting = settings.lighting;
     options.warn = [](const std::string& problem) { std::fprintf(stderr, "ppldemo: %s\n", problem.c_str()); };
@@ -127,7 +128,14 @@ void MainFrame::loadScene() {
     frame_ = std::make_unique<SceneFrame>(*scene_);
     frame_->setDrawableSize(window_->drawableWidth(), window_->drawableHeight());
     frame_->renderUnshown(settings, view);
-    if (!startMessage_.empty()) frame_->showMessage(startMessage_);
+    // What the load has to tell about another map, with what the settings had to, in one
+    // message over the first frames.
+    std::string shown = startMessage_;
+    for (const std::string& note : scene_->notes()) {
+        std::fprintf(stderr, "ppldemo: %s\n", note.c_str());
+        shown += (shown.empty() ? "" : ". ") + note;
+    }
+    if (!shown.empty()) frame_->showMessage(shown);
     if (options_.fixedStepMs)
         clock_.emplace(FrameClock::fixedStep(*options_.fixedStepMs * float(TimeUnitsPerSecond / 1000)));
     else

@@ -97,11 +97,8 @@ bool readFile(const char* file, Level& level) {
 
 // What a file that gives no polygon holds instead, on standard error.
 void sayWhatItHolds(const char* file, const LoadedLevel& level) {
-    std::string holds;
-    for (const auto& [name, count] : level.actorClasses)
-        holds += (holds.empty() ? "" : ", ") + name + " " + std::to_string(count);
     std::fprintf(stderr, "ppltool level: %s gives no polygon to draw; it holds %s\n", file,
-                 holds.empty() ? "no actor" : ("actors " + holds).c_str());
+                 describeActorClasses(level.actorClasses).c_str());
 }
 
 void printBoundingBox(const std::vector<Polygon>& polygons) {

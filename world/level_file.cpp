@@ -50,3 +50,9 @@ FileReadResult readLevelFile(const char* path, const MaterialTable& materials, L
     if (read != FileReadResult::Ok) return read;
     return parseLevelText(text, materials, level, options);
 }
+
+std::string describeActorClasses(const std::vector<std::pair<std::string, int>>& classes) {
+    std::string text;
+    for (const auto& [name, count] : classes) text += (text.empty() ? "" : ", ") + name + " " + std::to_string(count);
+    return text.empty() ? "no actor" : "actors " + text;
+}

@@ -34,6 +34,9 @@ FileReadResult readLevelFile(const char* path, const MaterialTable& materials, L
 FileReadResult parseLevelText(const std::string& text, const MaterialTable& materials, LoadedLevel& level,
                               const MapReadOptions& options = {});
 
+// What a file that gives no polygon holds: "actors Light 3, PlayerStart 1", or "no actor".
+std::string describeActorClasses(const std::vector<std::pair<std::string, int>>& classes);
+
 // What the tree built from the level's polygons draws its cuts from: an editor's map's own
 // budget, which its CSG drew from first; null (the tree's own) for a plain level.
 inline PolygonBudget* treeBudgetOf(LoadedLevel& level) { return level.map.budget.get(); }

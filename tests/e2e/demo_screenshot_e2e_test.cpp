@@ -137,7 +137,9 @@ TEST_P(DemoCommandLine, HelpBadArgumentsAndNoDisplay) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DemoCommandLine,
                          testing::Values(CommandLineCase{"help", "--help", 0,
-                                                         "usage: ppldemo [--level FILE] [--lighting PATH] [--fixed-step MS]"},
+                                                         "usage: ppldemo [--level FILE [--textures DIR]] [--lighting PATH] [--fixed-step MS]"},
+                                         CommandLineCase{"texturesWithoutFolder", "--textures", 2,
+                                                         "no folder given to '--textures'"},
                                          CommandLineCase{"unknown", "--frames 3", 2, "unknown argument '--frames'"},
                                          CommandLineCase{"levelWithoutFile", "--level", 2, "no file given to '--level'"},
                                          CommandLineCase{"stray", "level.t3d", 2, "unknown argument 'level.t3d'"},
