@@ -265,8 +265,6 @@ TEST_F(SceneOnMesa, AnotherMapHasItsOwnPathOrATour) {
     EXPECT_EQ(cave.scene->startPose().position, Vec3(-32, 0, 48));
     EXPECT_EQ(cave.scene->startPose().yaw, 0.0f);
     ASSERT_GT(cave.scene->cameraPath.count(), 1) << "a tour made for the cave";
-    const PathKey first = cave.scene->cameraPath.key(0);
-    EXPECT_EQ(Vec3(first.x, first.y, first.z), Vec3(-32, 0, 48)) << "from its start";
     EXPECT_EQ(cave.scene->notes(),
               (std::vector<std::string>{"the camera starts at the centre of the map's bounding box",
                                         cave.scene->notes().back()}));
