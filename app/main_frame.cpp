@@ -9,6 +9,7 @@
 #include "app/load_progress.h"
 #include "app/scene.h"
 #include "app/scene_frame.h"
+#include "app/status_line.h"
 #include "base/file_problem.h"
 #include "gfx/gl/extension_report.h"
 #include "gfx/gl/gl_core.h"
@@ -131,9 +132,10 @@ void MainFrame::loadScene() {
     // What the load has to tell about another map, with what the settings had to, in one
     // message over the first frames.
     std::string shown = startMessage_;
+    constexpr size_t NoteShown = 160;  // three lines over the picture: a long list of names is cut
     for (const std::string& note : scene_->notes()) {
         std::fprintf(stderr, "ppldemo: %s\n", note.c_str());
-        shown += (shown.empty() ? "" : ". ") + note;
+        shown += (shown.empty() ? "" : ". ") + shortened(note, NoteShown);
     }
     if (!shown.empty()) frame_->showMessage(shown);
     if (options_.fixedStepMs)

@@ -316,9 +316,7 @@ bool Scene::useMapTextures(const Steps& steps, LoadedLevel& level, const Materia
     }
     materialTextures_ = std::move(textures);
     const std::vector<std::string> nowhere = found.foundNowhere();
-    constexpr size_t NamedOverThePicture = 10;
-    if (nowhere.size() > NamedOverThePicture) warn_(describeTexturesFoundNowhere(nowhere));
-    if (!nowhere.empty()) notes_.push_back(describeTexturesFoundNowhere(nowhere, NamedOverThePicture));
+    if (!nowhere.empty()) notes_.push_back(describeTexturesFoundNowhere(nowhere));
     return true;
 }
 
