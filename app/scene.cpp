@@ -15,6 +15,7 @@
 #include "world/demo_materials.h"
 #include "world/map_materials.h"
 #include "world/map_tour.h"
+#include "world/zone_ambient.h"
 
 namespace {
 
@@ -253,6 +254,9 @@ bool Scene::readLevelAndBuildTree(const Steps& steps) {
         cannotUse(built.status == BspBuildStatus::TooComplex ? "is too complex to use" : "does not fit in memory",
                   describeBspBuildFailure(built));
         levelEmpty_ = true;  // no map to make a tour of
+    } else if (editorMap && !level.map.zoneAmbients.empty()) {
+        ambient_.emplace(tree_, polygonAmbients(tree_, level.map.zoneAmbients));
+        notes_.push_back(describeZoneAmbients(level.map.zoneAmbients));
     }
     return true;
 }

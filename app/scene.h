@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "gfx/gl/gl_core.h"
 #include "gfx/renderer.h"
 #include "platform/gl_window.h"
+#include "render/ambient_pass.h"
 #include "render/lighting.h"
 #include "render/material_textures.h"
 #include "world/bsp_tree.h"
@@ -106,6 +108,8 @@ public:
     // error and over the picture: where the camera starts, the tour made for it, the lights
     // drawn of more than a frame takes, the textures found nowhere.
     const std::vector<std::string>& notes() const { return notes_; }
+    // The ambient light an editor's map's zones give its surfaces; null when none sets one.
+    const AmbientPass* ambient() const { return ambient_ ? &*ambient_ : nullptr; }
     // How each light can change: the layout's animation for the demo's own lights, steady
     // for a map's. What shadow maps made at load must cover.
     std::vector<LightMotion> lightMotions() const { return describeLightMotion(lights_, lightAnimation_); }
@@ -168,6 +172,7 @@ private:
     SceneTextures textures_;
     MaterialTextures materialTextures_;
     BspTree tree_;
+    std::optional<AmbientPass> ambient_;  // after the tree, whose polygons it refers to
     std::string levelMessage_;
     // The level's bounding box (empty when it has no polygon).
     Vec3 levelMin_, levelMax_;

@@ -20,6 +20,7 @@
 #include "world/demo_materials.h"
 #include "world/level_file.h"
 #include "world/map_tour.h"
+#include "world/zone_ambient.h"
 
 namespace {
 
@@ -223,6 +224,8 @@ bool printMapStats(const char* file, Level& level, const BspBuildOptions& option
     const MapLightCounts& l = map.lightCounts;
     std::printf("lights: %d (left out: %d of type none, %d dark, %d directional)\n", l.lights, l.typeNone, l.dark,
                 l.directional);
+    std::printf("zone ambient light: %s\n",
+                map.zoneAmbients.empty() ? "none" : describeZoneAmbients(map.zoneAmbients).c_str());
     const MapStart& s = map.start;
     std::printf("start: %s, at %.9g %.9g %.9g, pitch %.9g yaw %.9g roll %.9g\n", describeMapStart(s.source),
                 double(s.position.x), double(s.position.y), double(s.position.z), double(s.pitch), double(s.yaw),

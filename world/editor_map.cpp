@@ -121,6 +121,7 @@ private:
     void lightOf(const MapActor& actor, MapDialect dialect) {
         LightSkip skip;
         if (!withinReach(actor.location)) return;
+        if (std::optional<MapZoneAmbient> zone = zoneAmbientOf(actor)) map_.zoneAmbients.push_back(*zone);
         if (std::optional<Light> light = mapLightOf(actor, dialect, &skip)) {
             map_.lights.push_back(*light);
             ++map_.lightCounts.lights;

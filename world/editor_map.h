@@ -85,6 +85,7 @@ struct EditorMap {
     std::vector<int> polygonTexture;  // for each polygon, its index in textures; -1 without a texture
     std::vector<MapTexture> textures;
     std::vector<Light> lights;
+    std::vector<MapZoneAmbient> zoneAmbients;  // the zones that set an ambient light, in file order
     MapStart start;
     MapPolygonCounts polygonCounts;
     MapBrushCounts brushCounts;

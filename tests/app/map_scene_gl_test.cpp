@@ -232,6 +232,27 @@ TEST_F(MapScene, WithoutAPlayerStartTheFirstLightElseTheBoxsCentre) {
     EXPECT_EQ(colourOf(centre(draw(*dark.scene, dark.scene->startPose(), "map-no-lights"))), "dark");
 }
 
+// A zone's ambient light shows the surfaces no light reaches; without one they are black.
+TEST_F(MapScene, AZonesAmbientLightShowsWhatNoLightReaches) {
+    const std::string start = playerStart(0, 0, 0, "Yaw=0");
+    SceneLoad dark = load(beginMap(room(start)), textures);
+    ASSERT_TRUE(dark.scene);
+    EXPECT_FALSE(dark.scene->ambient());
+    EXPECT_EQ(colourOf(centre(draw(*dark.scene, dark.scene->startPose(), "map-without-ambient"))), "dark");
+    dark.scene.reset();
+    // A quarter of white: 2 x texture x 0.25, half the red wall's texels.
+    SceneLoad lit = load(beginMap(room(start + actor("LevelInfo", "   AmbientBrightness=64\n"))), textures);
+    ASSERT_TRUE(lit.scene);
+    ASSERT_TRUE(lit.scene->ambient());
+    const Rgb c = centre(draw(*lit.scene, lit.scene->startPose(), "map-with-ambient"));
+    EXPECT_EQ(colourOf(c), "red");
+    EXPECT_NEAR(c.r, 0xc0 / 2, 8);
+    EXPECT_NE(std::find(lit.scene->notes().begin(), lit.scene->notes().end(),
+                        "the map's zone sets an ambient light: LevelInfo 0.25 0.25 0.25"),
+              lit.scene->notes().end())
+        << testing::PrintToString(lit.scene->notes());
+}
+
 // A block of invisible faces between the camera and the East wall: the wall shows through it,
 // a light behind it keeps its corona, and the camera cannot pass it. The same block drawn is
 // seen, and hides the light.
