@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -228,8 +229,15 @@ bool Scene::readLevelAndBuildTree(const Steps& steps) {
         cannotUse(read == FileReadResult::OutOfMemory ? "does not fit in memory" : "could not be read", why);
     }
     if (editorMap) {
-        useMapLights(level.map);
-        if (!useMapTextures(steps, level, materials)) return false;
+        // What the map brings beyond its polygons takes memory too: a load that cannot have
+        // it is the level's not fitting, as its polygons' would be.
+        try {
+            useMapLights(level.map);
+            if (!useMapTextures(steps, level, materials)) return false;
+        } catch (const std::bad_alloc&) {
+            level.polygons = std::vector<Polygon>();
+            cannotUse("does not fit in memory", "it does not fit in memory");
+        }
     } else if (!textureDirectory_.empty()) {
         notes_.push_back(name + " is not an editor's map: its textures are the demo's, whatever the texture folder holds");
     }
@@ -255,8 +263,13 @@ bool Scene::readLevelAndBuildTree(const Steps& steps) {
                   describeBspBuildFailure(built));
         levelEmpty_ = true;  // no map to make a tour of
     } else if (editorMap && !level.map.zoneAmbients.empty()) {
-        ambient_.emplace(tree_, polygonAmbients(tree_, level.map.zoneAmbients));
-        notes_.push_back(describeZoneAmbients(level.map.zoneAmbients));
+        std::vector<Vec3> ambients = polygonAmbients(tree_, level.map.zoneAmbients);
+        if (ambients.empty()) {
+            warn_("the zones' ambient light of " + file + " does not fit in memory: none is drawn");
+        } else {
+            ambient_.emplace(tree_, std::move(ambients));
+            notes_.push_back(describeZoneAmbients(level.map.zoneAmbients));
+        }
     }
     return true;
 }

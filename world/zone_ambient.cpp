@@ -1,9 +1,11 @@
 #include "world/zone_ambient.h"
 
 #include <cstdio>
+#include <new>
 
-std::vector<Vec3> polygonAmbients(const BspTree& tree, const std::vector<MapZoneAmbient>& zones) {
-    if (zones.empty()) return {};
+namespace {
+
+std::vector<Vec3> ambientsOf(const BspTree& tree, const std::vector<MapZoneAmbient>& zones) {
     Vec3 levelWide;
     std::vector<const MapZoneAmbient*> placed;
     for (const MapZoneAmbient& zone : zones) {
@@ -31,8 +33,20 @@ std::vector<Vec3> polygonAmbients(const BspTree& tree, const std::vector<MapZone
     return ambients;
 }
 
+}  // namespace
+
+std::vector<Vec3> polygonAmbients(const BspTree& tree, const std::vector<MapZoneAmbient>& zones) {
+    if (zones.empty()) return {};
+    try {
+        return ambientsOf(tree, zones);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
 std::string describeZoneAmbients(const std::vector<MapZoneAmbient>& zones) {
-    std::string text = zones.size() == 1 ? "the map's zone sets an ambient light: " : "the map's zones set an ambient light: ";
+    std::string text =
+        zones.size() == 1 ? "the map's zone sets an ambient light: " : "the map's zones set an ambient light: ";
     char colour[64];
     for (size_t i = 0; i < zones.size(); ++i) {
         std::snprintf(colour, sizeof colour, " %.2f %.2f %.2f", double(zones[i].colour.x), double(zones[i].colour.y),

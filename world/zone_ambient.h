@@ -14,7 +14,8 @@
 
 inline constexpr size_t MaxAmbientZones = 64;
 
-// For each of tree.polygons(), its ambient colour ((0, 0, 0): none). Empty when no zone sets one.
+// For each of tree.polygons(), its ambient colour ((0, 0, 0): none). Empty when no zone sets one,
+// or when the list does not fit in memory.
 std::vector<Vec3> polygonAmbients(const BspTree& tree, const std::vector<MapZoneAmbient>& zones);
 
 // "the map's zones set an ambient light: LevelInfo 0.06 0.06 0.06, ZoneInfo 0.08 0.08 0.08".

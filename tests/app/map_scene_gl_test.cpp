@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/lights.h"
 #include "app/map_textures.h"
 #include "app/scene.h"
 #include "app/scene_frame.h"
@@ -230,6 +231,19 @@ TEST_F(MapScene, WithoutAPlayerStartTheFirstLightElseTheBoxsCentre) {
                                         "the camera starts at the centre of the map's bounding box",
                                         dark.scene->notes().back()}));
     EXPECT_EQ(colourOf(centre(draw(*dark.scene, dark.scene->startPose(), "map-no-lights"))), "dark");
+}
+
+// Of more lights than a frame takes, the load says how many it draws.
+TEST_F(MapScene, AMapOfTooManyLightsSaysHowManyItDraws) {
+    std::string lights;
+    for (size_t i = 0; i < MaxMapLights + 4; ++i) lights += light(-400 + double(i % 20) * 40, double(i / 20) * 40 - 300, 0);
+    SceneLoad loaded = load(beginMap(room(lights + playerStart(0, 0, 0, "Yaw=0"))), textures);
+    ASSERT_TRUE(loaded.scene);
+    EXPECT_EQ(loaded.scene->lights().size(), MaxMapLights);
+    EXPECT_EQ(std::count(loaded.scene->notes().begin(), loaded.scene->notes().end(),
+                         "the map has 260 lights; the 256 that reach farthest and shine brightest are drawn"),
+              1)
+        << testing::PrintToString(loaded.scene->notes());
 }
 
 // A zone's ambient light shows the surfaces no light reaches; without one they are black.
