@@ -1,6 +1,7 @@
 #include "app/scene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iterator>
 #include <new>
@@ -385,7 +386,17 @@ void Scene::makeTour() {
     for (const TourKey& k : tour.keys) cameraPath.addKey(k.x, k.y, k.z, k.pitch, k.yaw, k.roll);
     std::string note = "no " + file + ": a tour of " + std::to_string(tour.keys.size()) + " keys made, to " +
                        std::to_string(tour.litPlaces) + " lit places";
-    if (tour.startMoved) note += ", from beside the start, which is in a wall";
+    // A player start stands on the floor, closer to it than the camera's sphere may come: the
+    // tour starts where the sphere fits, and so does the camera when that is near (a start
+    // deep in a wall may find room only in another room).
+    if (tour.startMoved && !tour.keys.empty()) {
+        const Vec3 fits(tour.keys.front().x, tour.keys.front().y, tour.keys.front().z);
+        const float moved = distance(fits, startPose_.position);
+        if (moved >= 0.5f)
+            note += ", from " + std::to_string(int(std::lround(moved))) +
+                    " units off the start, where the camera's sphere fits" + (moved <= 2 * CameraRadius ? ", as the camera does" : "");
+        if (moved <= 2 * CameraRadius) startPose_.position = fits;
+    }
     if (tour.backAndForth) note += ", back and forth along one clear stretch";
     notes_.push_back(note + " (D plays it, S saves it)");
 }
