@@ -233,6 +233,24 @@ TEST_F(MapScene, WithoutAPlayerStartTheFirstLightElseTheBoxsCentre) {
     EXPECT_EQ(colourOf(centre(draw(*dark.scene, dark.scene->startPose(), "map-no-lights"))), "dark");
 }
 
+// A player start stands on the floor, nearer to it than the camera's sphere: the camera and
+// the tour start just above it, where the sphere fits, and the load says so.
+TEST_F(MapScene, AStartOnTheFloorRisesUntilTheCameraFits) {
+    SceneLoad loaded = load(beginMap(room(light(0, 0, 0) + playerStart(100, 200, -490, "Yaw=0"))), textures);
+    ASSERT_TRUE(loaded.scene);
+    const CameraPose start = loaded.scene->startPose();
+    EXPECT_EQ(start.position.x, 100);
+    EXPECT_EQ(start.position.z, -200);
+    EXPECT_GE(start.position.y, -512 + 50);
+    EXPECT_LE(start.position.y, -490 + 100);
+    const PathKey first = loaded.scene->cameraPath.key(0);
+    EXPECT_EQ(Vec3(first.x, first.y, first.z), start.position);
+    EXPECT_NE(loaded.scene->notes().back().find(" units off the start, where the camera's sphere fits, as the camera "
+                                                "does"),
+              std::string::npos)
+        << loaded.scene->notes().back();
+}
+
 // Of more lights than a frame takes, the load says how many it draws.
 TEST_F(MapScene, AMapOfTooManyLightsSaysHowManyItDraws) {
     std::string lights;
