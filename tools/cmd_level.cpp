@@ -237,6 +237,9 @@ bool printMapStats(const char* file, Level& level, const BspBuildOptions& option
 
 bool printStats(const char* file, Level& level, const BspBuildOptions& options) {
     if (level.loaded.format == LevelFormat::EditorMap) return printMapStats(file, level, options);
+    if (!level.textureDirectory.empty())
+        std::fprintf(stderr, "ppltool level: %s is not an editor's map: its textures are the demo's materials, not "
+                             "images of the texture folder\n", file);
     const LevelReadReport& r = level.loaded.plainReport;
     std::printf("level: %s\n", file);
     std::printf("polygons read: %d\n", r.polygonsRead);
