@@ -132,7 +132,7 @@ void MainFrame::loadScene() {
     // What the load has to tell about another map, with what the settings had to, in one
     // message over the first frames.
     std::string shown = startMessage_;
-    constexpr size_t NoteShown = 160;  // three lines over the picture: a long list of names is cut
+    constexpr size_t NoteShown = 120;  // two or three lines over the picture: a long list of names is cut
     for (const std::string& note : scene_->notes()) {
         std::fprintf(stderr, "ppldemo: %s\n", note.c_str());
         shown += (shown.empty() ? "" : ". ") + shortened(note, NoteShown);

@@ -346,7 +346,8 @@ void Scene::takeStart(const LoadedLevel& level) {
         if (!levelEmpty_) mapStart_.position = (levelMin_ + levelMax_) * 0.5f;
     }
     startPose_ = {mapStart_.position, mapStart_.pitch, mapStart_.yaw, mapStart_.roll};
-    notes_.push_back(std::string("the camera starts at ") + describeMapStart(mapStart_.source));
+    // First: what a user looks for at once.
+    notes_.insert(notes_.begin(), std::string("the camera starts at ") + describeMapStart(mapStart_.source));
 }
 
 std::string Scene::pathFile() const {

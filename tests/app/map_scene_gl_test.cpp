@@ -227,8 +227,8 @@ TEST_F(MapScene, WithoutAPlayerStartTheFirstLightElseTheBoxsCentre) {
     EXPECT_TRUE(dark.scene->lights().empty());
     EXPECT_EQ(dark.scene->startPose().position, Vec3(0, 0, 0));
     EXPECT_EQ(dark.scene->notes(),
-              (std::vector<std::string>{"the map has no lights of its own: only its unlit surfaces show",
-                                        "the camera starts at the centre of the map's bounding box",
+              (std::vector<std::string>{"the camera starts at the centre of the map's bounding box",
+                                        "the map has no lights of its own: only its unlit surfaces show",
                                         dark.scene->notes().back()}));
     EXPECT_EQ(colourOf(centre(draw(*dark.scene, dark.scene->startPose(), "map-no-lights"))), "dark");
 }
