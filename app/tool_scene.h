@@ -28,14 +28,15 @@ inline constexpr float ToolFrameTime = 8000;
 struct ToolSceneOptions {
     std::string runDirectory;
     std::string levelFile;      // empty: the run directory's level
+    std::string textureDirectory;  // an editor's map's texture images; empty: none
     int width = 0, height = 0;  // 0: the size demo.ini gives
     bool visible = false;       // hidden windows need no display (SDL's offscreen driver)
     std::string title = "OpenGL";
     // --lighting, which beats demo.ini's Lighting; unset: demo.ini's. A path the driver
     // cannot do fails the open.
     std::optional<LightingRequest> lighting;
-    // Told of each setting brought within bounds, each file the scene could not use and the
-    // lighting path taken.
+    // Told of each setting brought within bounds, each file the scene could not use, what the
+    // load has to tell about another map (Scene::notes) and the lighting path taken.
     std::function<void(const std::string&)> warn;
 };
 

@@ -57,7 +57,7 @@ GlslWorld::GlslWorld(const LevelBuffers& buffers, const BspTree& tree, const Gls
             batchStates_.push_back(state);
     };
     for (const Polygon& p : tree.polygons()) {
-        if (p.flags & PolyTranslucent) continue;
+        if (p.flags & (PolyTranslucent | PolyInvisible)) continue;
         if (p.flags & PolyUnlit) {
             note({GlslBatchKind::Unlit, GlslFormula::Dot3, p.material});
         } else {
