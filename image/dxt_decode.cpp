@@ -226,7 +226,8 @@ __attribute__((target("ssse3"))) inline __m128i alphaTableLanes(short a0, short 
     if (decoding == DxtDecoding::Llvmpipe) {
         // Each code's weight in 256ths (codes 0 and 1 set apart); floor(d x weight / 256) as
         // the high half of (2 d) x (weight x 128), both within 16 bits.
-        const __m128i codesPast = sevenths ? _mm_setr_epi16(0, 0, 1, 2, 3, 4, 5, 6) : _mm_setr_epi16(0, 0, 1, 2, 3, 4, 0, 0);
+        const __m128i codesPast =
+            sevenths ? _mm_setr_epi16(0, 0, 1, 2, 3, 4, 5, 6) : _mm_setr_epi16(0, 0, 1, 2, 3, 4, 0, 0);
         const __m128i step = _mm_set1_epi16(short(sevenths ? AlphaStepSevenths : AlphaStepFifths));
         const __m128i weights = _mm_srli_epi16(_mm_mullo_epi16(step, codesPast), 6);
         const __m128i twiceDelta = _mm_set1_epi16(short(2 * (a1 - a0)));
@@ -332,7 +333,8 @@ void decodeBlocks(uint8_t* destination, const uint8_t* blocks, uint32_t width, u
         for (uint32_t x0 = 0; x0 < width; x0 += 4) {
 #if defined(__x86_64__) || defined(__i386__)
             if (shuffles && rows == 4 && width - x0 >= 4) {
-                decodeFullBlock<Components>(blocks, kind, decoding, rowOut + size_t(x0) * Components, stride, width - x0 >= 6);
+                decodeFullBlock<Components>(blocks, kind, decoding, rowOut + size_t(x0) * Components, stride,
+                                            width - x0 >= 6);
                 blocks += blockBytes;
                 continue;
             }

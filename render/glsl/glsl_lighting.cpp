@@ -22,7 +22,8 @@ constexpr LightingPath combinerPaths[] = {LightingPath::FragmentShader, Lighting
 std::vector<bool> opaqueMaterials(const BspTree& tree, int materialCount) {
     std::vector<bool> drawn(size_t(materialCount), false);
     for (const Polygon& p : tree.polygons())
-        if (!(p.flags & PolyTranslucent) && p.material >= 0 && p.material < materialCount) drawn[size_t(p.material)] = true;
+        if (!(p.flags & PolyTranslucent) && p.material >= 0 && p.material < materialCount)
+            drawn[size_t(p.material)] = true;
     return drawn;
 }
 

@@ -18,8 +18,8 @@ public:
     LightingSupport probe(const LightingDriver& driver) const override;
     // On a software rasteriser, which filters plain 8-bit texels much faster than S3TC
     // blocks, the colour maps' texels are kept for 8-bit copies, made when the path is set
-    // up, of the maps of the materials it draws (the 16-bit normal maps gain nothing
-    // measurable). The faithful path's are decoded as the driver samples the blocks, so
+    // up, of the maps of the materials it draws (8-bit normal maps in place of the 16-bit
+    // ones would gain about 2 % of a frame more). The faithful path's are decoded as the driver samples the blocks, so
     // that they draw its picture texel for texel, and only where that is known; the full
     // path's by our own decode, the picture its reference views were drawn with.
     void prepareTextures(Renderer& renderer, const LightingDriver& driver, const MaterialTextures& materials) override;
