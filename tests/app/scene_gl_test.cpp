@@ -18,6 +18,7 @@
 #include "app/scene_frame.h"
 #include "content/light_layout.h"
 #include "gfx/gl/extension_report.h"
+#include "gfx/texture.h"
 #include "image/png_writer.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/recording_gl.h"
@@ -99,10 +100,10 @@ TEST_F(SceneOnMesa, EveryFileIsLoadedAndEveryMaterialGetsItsOwn) {
     EXPECT_EQ(scene.materialTextures().count(), DemoMaterialCount);
     EXPECT_EQ(t.flatNormalMap, -1) << "no stand-in when every bump map loads";
     EXPECT_EQ(t.whiteColourMap, -1) << "nor when every colour map loads";
-    // On llvmpipe the full GLSL path's 8-bit copies of the five colour maps come after them,
-    // and the faithful path's three lookup textures when it is set up.
+    // On llvmpipe the faithful GLSL path, set up at the load, adds its three lookup textures
+    // and 8-bit copies of the five colour maps; the full path, not set up, none.
     EXPECT_TRUE(scene.lighting().driver().softwareRasteriser);
-    EXPECT_EQ(scene.renderer().textureCount(), 13 + 5 + 3);
+    EXPECT_EQ(scene.renderer().textureCount(), 13 + 3 + 5);
     EXPECT_FALSE(scene.tree().empty());
     EXPECT_EQ(scene.levelMessage(), "");
     // The report as the driver listed the extensions, then the path that draws.
@@ -117,6 +118,34 @@ TEST_F(SceneOnMesa, EveryFileIsLoadedAndEveryMaterialGetsItsOwn) {
     EXPECT_TRUE(warnings.empty()) << warnings.front();
     EXPECT_GT(litShare(drawFrame(scene, "scene-all-files")), 0.15) 
         << "a good part of the view is lit; the rest lies beyond every light";
+}
+
+// The GLSL paths' 8-bit copies of the colour maps (the only RGBA8 2D textures of the
+// scene) exist once a path that samples them is set up, each path's once.
+TEST_F(SceneOnMesa, ColourMapCopiesOnlyForTheGlslPathsSetUp) {
+    const auto copies = [](Scene& scene) {
+        int count = 0;
+        for (int i = 0; i < scene.renderer().textureCount(); ++i) {
+            const Texture* texture = scene.renderer().texture(i);
+            count += texture && texture->target() == GL_TEXTURE_2D && texture->internalFormat() == GL_RGBA8;
+        }
+        return count;
+    };
+    SceneOptions options;
+    options.runDirectory = files.run();
+    options.lighting = LightingPath::TextureEnv;
+    SceneLoad loaded = Scene::load(options);
+    ASSERT_TRUE(loaded.scene);
+    Scene& scene = *loaded.scene;
+    ASSERT_EQ(scene.lightingPath(), LightingPath::TextureEnv);
+    EXPECT_EQ(copies(scene), 0);
+    ASSERT_TRUE(scene.setLightingPath(LightingPath::Glsl, "test"));
+    EXPECT_EQ(copies(scene), 5) << "the faithful path's";
+    ASSERT_TRUE(scene.setLightingPath(LightingPath::GlslFull, "test"));
+    EXPECT_EQ(copies(scene), 10) << "and the full path's, decoded otherwise";
+    ASSERT_TRUE(scene.setLightingPath(LightingPath::Glsl, "test"));
+    EXPECT_EQ(copies(scene), 10) << "none made twice";
+    EXPECT_GT(litShare(drawFrame(scene, "scene-glsl-after-switches")), 0.15);
 }
 
 TEST_F(SceneOnMesa, AMissingTextureGivesMinusOneAndTheSceneStillDraws) {
