@@ -12,7 +12,8 @@ namespace {
 
 void printHelp(FILE* out) {
     std::fprintf(out,
-                 "usage: ppldemo [--level FILE] [--lighting PATH] [--context KIND] [--fixed-step MS]\n"
+                 "usage: ppldemo [--level FILE [--textures DIR]] [--lighting PATH] [--context KIND]\n"
+                 "               [--fixed-step MS]\n"
                  "\n"
                  "Runs the lighting demo from the working directory: demo.ini, testbana2.t3d,\n"
                  "path.pth and Raza.mod there, the textures in ../Textures/. F12 saves the next\n"
@@ -23,13 +24,26 @@ void printHelp(FILE* out) {
                  "F12 say why they failed there and over the picture. A load that takes more than a\n"
                  "second shows its progress there and as a bar; Escape then quits.\n"
                  "\n"
-                 "  --level FILE  fly through another T3D map in place of testbana2.t3d, with the\n"
-                 "                demo's materials (a texture name no material has gets the first,\n"
-                 "                rClfWl1a). Unless every key of path.pth lies inside the map's\n"
-                 "                bounding box, the camera starts at the centre of that box in\n"
-                 "                free flight and the path is left out (O still loads it). In maps\n"
-                 "                of more than 8192 polygons the tree's splitters are chosen among\n"
-                 "                a bounded sample of each large list (see ppltool level --help).\n"
+                 "  --level FILE  fly through another T3D map in place of testbana2.t3d. An editor's\n"
+                 "                map (a file with a CsgOper line, a light or a PlayerStart) is built\n"
+                 "                as its editor builds it and lit by its own lights (steady, at most\n"
+                 "                256: said when it has more); the camera starts at its first\n"
+                 "                PlayerStart, else its first light, else the centre of its box\n"
+                 "                (said which; Enter comes back there). Any other file is read as a\n"
+                 "                plain level with the demo's lights and materials, the camera at\n"
+                 "                the centre of its box. The camera path is FILE's name + .pth in the\n"
+                 "                working directory (WheelOfTime.t3d.pth), which S and O use; without\n"
+                 "                one a tour is made for the map, from the start to its lit places\n"
+                 "                (D plays it). In maps of more than 8192 polygons the tree's\n"
+                 "                splitters are chosen among a bounded sample of each large list\n"
+                 "                (see ppltool level --help).\n"
+                 "  --textures DIR\n"
+                 "                an editor's map's textures from DIR: for a texture Pkg.Group.NAME\n"
+                 "                the first of NAME.png, .dds, .tga, .jpg, .bmp, .pcx there (the\n"
+                 "                file name's case aside), its size the texture's size as in the\n"
+                 "                editor; NAMEBump (same extensions) is its height map, else it is\n"
+                 "                lit as flat. A texture found neither there nor among the demo's\n"
+                 "                materials is drawn as a grey grid, and named once.\n"
                  "  --lighting PATH\n"
                  "                how the lights are drawn: auto (the best the driver can do),\n"
                  "                glsl, glsl_full (diffuse and specular on every surface),\n"
@@ -84,6 +98,11 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--level")) {
             if (!hasValue) return badCommandLine("no file given to", argv[i]);
             options.levelFile = argv[++i];
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--textures")) {
+            if (!hasValue) return badCommandLine("no folder given to", argv[i]);
+            options.textureDirectory = argv[++i];
             continue;
         }
         if (!std::strcmp(argv[i], "--lighting")) {

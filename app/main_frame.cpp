@@ -9,6 +9,7 @@
 #include "app/load_progress.h"
 #include "app/scene.h"
 #include "app/scene_frame.h"
+#include "app/status_line.h"
 #include "base/file_problem.h"
 #include "gfx/gl/extension_report.h"
 #include "gfx/gl/gl_core.h"
@@ -87,6 +88,7 @@ void MainFrame::loadScene() {
     SceneOptions options;
     options.runDirectory = options_.runDirectory;
     options.levelFile = options_.levelFile;
+    options.textureDirectory = options_.textureDirectory;
     options.playMusic = settings.playMusic;
     options.lighting = settings.lighting;
     options.warn = [](const std::string& problem) { std::fprintf(stderr, "ppldemo: %s\n", problem.c_str()); };
@@ -130,7 +132,15 @@ void MainFrame::loadScene() {
     frame_ = std::make_unique<SceneFrame>(*scene_);
     frame_->setDrawableSize(window_->drawableWidth(), window_->drawableHeight());
     frame_->renderUnshown(settings, view);
-    if (!startMessage_.empty()) frame_->showMessage(startMessage_);
+    // What the load has to tell about another map, with what the settings had to, in one
+    // message over the first frames.
+    std::string shown = startMessage_;
+    constexpr size_t NoteShown = 120;  // two or three lines over the picture: a long list of names is cut
+    for (const std::string& note : scene_->notes()) {
+        std::fprintf(stderr, "ppldemo: %s\n", note.c_str());
+        shown += (shown.empty() ? "" : ". ") + shortened(note, NoteShown);
+    }
+    if (!shown.empty()) frame_->showMessage(shown);
     if (options_.fixedStepMs)
         clock_.emplace(FrameClock::fixedStep(*options_.fixedStepMs * float(TimeUnitsPerSecond / 1000)));
     else

@@ -29,6 +29,7 @@ struct DemoOptions {
     // ../Textures/ beside it.
     std::string runDirectory = ".";
     std::string levelFile;  // a T3D map in place of the run directory's level; empty for that
+    std::string textureDirectory;  // --textures: an editor's map's texture images
     std::optional<LightingRequest> lighting;  // --lighting, which beats demo.ini's Lighting
     std::optional<platform::ContextKind> context;  // --context, which beats demo.ini's Context
     // --fixed-step: every frame moves the scene on by this many milliseconds, in place of the

@@ -78,6 +78,7 @@ std::unique_ptr<ToolScene> ToolScene::open(const ToolSceneOptions& options, std:
     SceneOptions sceneOptions;
     sceneOptions.runDirectory = options.runDirectory;
     sceneOptions.levelFile = options.levelFile;
+    sceneOptions.textureDirectory = options.textureDirectory;
     sceneOptions.lighting = settings.lighting;
     // Asked for on the command line, the path must run; asked for in demo.ini, auto stands in.
     sceneOptions.requireRequestedLighting = options.lighting.has_value();
@@ -93,6 +94,7 @@ std::unique_ptr<ToolScene> ToolScene::open(const ToolSceneOptions& options, std:
         return nullptr;
     }
     if (options.warn) {
+        for (const std::string& note : load.scene->notes()) options.warn(note);
         if (load.lighting.requestRefused) options.warn("demo.ini: " + load.lighting.refusal + "; taking auto's choice");
         options.warn(std::string("lighting path ") + lightingPathName(load.lighting.path) + " (" +
                      load.lighting.reason + "), " + describeGlContext(glDialect));

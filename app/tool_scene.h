@@ -29,6 +29,7 @@ inline constexpr float ToolFrameTime = 8000;
 struct ToolSceneOptions {
     std::string runDirectory;
     std::string levelFile;      // empty: the run directory's level
+    std::string textureDirectory;  // an editor's map's texture images; empty: none
     int width = 0, height = 0;  // 0: the size demo.ini gives
     bool visible = false;       // hidden windows need no display (SDL's offscreen driver)
     std::string title = "OpenGL";
@@ -37,8 +38,8 @@ struct ToolSceneOptions {
     std::optional<LightingRequest> lighting;
     // --context, which beats demo.ini's Context; unset: demo.ini's.
     std::optional<platform::ContextKind> context;
-    // Told of each setting brought within bounds, each file the scene could not use and the
-    // lighting path taken.
+    // Told of each setting brought within bounds, each file the scene could not use, what the
+    // load has to tell about another map (Scene::notes) and the lighting path taken.
     std::function<void(const std::string&)> warn;
 };
 

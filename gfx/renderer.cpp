@@ -96,6 +96,12 @@ bool Renderer::upload(int index) {
     return sent;
 }
 
+int Renderer::addUncompressedCopy(int index, GLint format, DxtDecoding decoding) {
+    const int copy = textures_.addUncompressedCopy(index, format, decoding);
+    afterUploads();
+    return copy;
+}
+
 void Renderer::afterUploads() {
     // Each upload bound its texture on the active unit, and a failed one deleted its name,
     // which GL may hand out again: what any unit was known to hold is no longer known.

@@ -77,7 +77,9 @@ public:
     int addLightVectorVolume(int size) { return textures_.addLightVectorVolume(size); }
     bool makeNormalMap(int index) { return textures_.makeNormalMap(index); }
     bool setTextureInternalFormat(int index, GLint format) { return textures_.setTextureInternalFormat(index, format); }
-    int addUncompressedCopy(int index, GLint format) { return textures_.addUncompressedCopy(index, format); }
+    bool keepTexelsAfterUpload(int index) { return textures_.keepTexelsAfterUpload(index); }
+    // Uploaded at once (TextureRegistry::addUncompressedCopy).
+    int addUncompressedCopy(int index, GLint format, DxtDecoding decoding);
     // Uploads every texture in registry order that was not uploaded yet; false when any of
     // them sent nothing. Large textures take long: keepGoing, when given, is asked before each
     // upload (with the count done and the count of slots), and false ends the uploads there,

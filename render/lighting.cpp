@@ -24,6 +24,13 @@ bool isSoftwareRasteriser(const char* renderer) {
     return false;
 }
 
+std::optional<DxtDecoding> s3tcSampledAs(const char* renderer) {
+    if (!renderer) return std::nullopt;
+    if (std::strstr(renderer, "llvmpipe")) return DxtDecoding::Llvmpipe;
+    if (std::strstr(renderer, "softpipe")) return DxtDecoding::Softpipe;
+    return std::nullopt;
+}
+
 LightingDriver askLightingDriver(const Renderer& renderer, const Gl2Load& gl2Load) {
     LightingDriver driver;
     driver.fixedFunction = glDialect.fixedFunction();
@@ -44,7 +51,9 @@ LightingDriver askLightingDriver(const Renderer& renderer, const Gl2Load& gl2Loa
     }
     driver.glsl = gl2Load.loaded;
     driver.glslVersions = gl2Load.reason;
-    driver.softwareRasteriser = isSoftwareRasteriser(reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER)));
+    const char* rendererName = reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER));
+    driver.softwareRasteriser = isSoftwareRasteriser(rendererName);
+    driver.s3tcSampledAs = s3tcSampledAs(rendererName);
     return driver;
 }
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -44,6 +45,9 @@ std::string missingForEveryPath(const LightingDriver& driver, const LightingSupp
 // Whether a GL_RENDERER string names a software rasteriser (Mesa's llvmpipe, softpipe and
 // swrast, SwiftShader).
 bool isSoftwareRasteriser(const char* renderer);
+// The texels a driver of this GL_RENDERER samples from S3TC blocks: known for Mesa's
+// llvmpipe and softpipe (measured texel for texel), nothing for any other.
+std::optional<DxtDecoding> s3tcSampledAs(const char* renderer);
 
 class Lighting final : private LightingSetUp {
 public:
@@ -59,8 +63,8 @@ public:
     const LightingSupportTable& supportTable() const { return support_; }
 
     // The level the paths draw, before the scene's textures are uploaded: each path that may
-    // run makes its own textures from the materials' then. tree and materials must outlive
-    // this, unchanged.
+    // run says then which texels it will make textures of its own from. tree and materials
+    // must outlive this, unchanged.
     void setLevel(const BspTree& tree, const MaterialTextures& materials);
     // Takes the path asked for, or auto's: each one tried is set up, and one that fails
     // passes the turn to the next, its reason added to the choice's.

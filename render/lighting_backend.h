@@ -5,9 +5,11 @@
 // and is all that the scene and the tools see.
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "image/dxt_decode.h"
 #include "render/lighting_path.h"
 
 class BspTree;
@@ -42,6 +44,9 @@ struct LightingDriver {
     // GL_RENDERER names a software rasteriser, where plain 8-bit texels filter much faster
     // than S3TC blocks.
     bool softwareRasteriser = false;
+    // The texels the driver samples from S3TC blocks, where that is known (by GL_RENDERER):
+    // a copy decoded so samples as the blocks do.
+    std::optional<DxtDecoding> s3tcSampledAs;
 };
 
 // The level a path draws: its tree and each material's textures.
@@ -82,7 +87,8 @@ public:
     // when it has not, the reason names what is missing.
     virtual LightingSupport probe(const LightingDriver& driver) const = 0;
     // At load, before the scene's textures are uploaded, for a path the probe let through:
-    // textures of its own made from the materials' (whose texels are still held).
+    // which of the materials' textures' texels to keep past the upload
+    // (Renderer::keepTexelsAfterUpload), for textures of its own that its set-up makes.
     virtual void prepareTextures(Renderer&, const LightingDriver&, const MaterialTextures&) {}
     // Programs, lookup textures and buffers, once the level is loaded; false, with why, when
     // GL refuses them (the path cannot run then). Called at most once.

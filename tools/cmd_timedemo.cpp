@@ -27,8 +27,9 @@ constexpr long DefaultFrames = 1000;
 
 void printHelp(FILE* out) {
     std::fprintf(out,
-                 "usage: ppltool timedemo [--run-dir DIR] [--frames N] [--size WxH] [--csv FILE]\n"
-                 "                        [--lighting PATH | --lighting all] [--context KIND]\n"
+                 "usage: ppltool timedemo [--run-dir DIR] [--level FILE [--textures DIR]] [--frames N]\n"
+                 "                        [--size WxH] [--csv FILE] [--lighting PATH | --lighting all]\n"
+                 "                        [--context KIND]\n"
                  "\n"
                  "Plays the camera tour of path.pth in a window, with the demo's own scene and frame\n"
                  "code, for N frames (default %ld), each presented as soon as it is drawn (no wait\n"
@@ -47,6 +48,10 @@ void printHelp(FILE* out) {
                  "  --run-dir DIR  the demo's files (demo.ini, testbana2.t3d, path.pth; textures in\n"
                  "                 DIR/../Textures/); default %s. demo.ini's\n"
                  "                 ShowFPS, ShowInfo, ShowLights and Coronas apply; DemoMode is on\n"
+                 "  --level FILE   another T3D map in place of testbana2.t3d, as ppldemo --level\n"
+                 "                 shows it; the tour is FILE's name + .pth in the run directory\n"
+                 "                 (WheelOfTime.t3d.pth), else one made for the map\n"
+                 "  --textures DIR an editor's map's texture images (see ppldemo --help)\n"
                  "  --frames N     frames to play, 1 to 1000000\n"
                  "  --size WxH     window size in pixels (default demo.ini's Width x Height)\n"
                  "  --csv FILE     also write one row per frame: frame, frame time in ms and the\n"
@@ -195,7 +200,7 @@ bool play(ToolScene& tool, std::vector<FrameRecord>& frames) {
 }  // namespace
 
 int runTimedemoCommand(int argc, char** argv) {
-    std::string runDirectory = defaultRunDirectory(), csvFile;
+    std::string runDirectory = defaultRunDirectory(), csvFile, levelFile, textureDirectory;
     long frameCount = DefaultFrames;
     int width = 0, height = 0;
     std::optional<LightingRequest> lighting;
@@ -208,12 +213,16 @@ int runTimedemoCommand(int argc, char** argv) {
             return 0;
         }
         if (option != "--run-dir" && option != "--frames" && option != "--size" && option != "--csv" &&
-            option != "--lighting" && option != "--context")
+            option != "--lighting" && option != "--context" && option != "--level" && option != "--textures")
             return usageError("unknown argument '" + option + "'");
         if (i + 1 >= argc || !argv[i + 1][0]) return usageError(option + " needs a value");
         const char* value = argv[++i];
         if (option == "--run-dir") {
             runDirectory = value;
+        } else if (option == "--level") {
+            levelFile = value;
+        } else if (option == "--textures") {
+            textureDirectory = value;
         } else if (option == "--csv") {
             csvFile = value;
         } else if (option == "--lighting") {
@@ -230,6 +239,8 @@ int runTimedemoCommand(int argc, char** argv) {
         }
     }
     if (everyPath && !csvFile.empty()) return usageError("--csv takes the frames of one path, not of --lighting all");
+    if (!textureDirectory.empty() && levelFile.empty())
+        return usageError("--textures is for another map's textures: give --level too");
     if (const std::string problem = runDirectoryProblem(runDirectory); !problem.empty()) {
         std::fprintf(stderr, "ppltool timedemo: %s\n", problem.c_str());
         return 1;
@@ -244,6 +255,8 @@ int runTimedemoCommand(int argc, char** argv) {
     platform::catchQuitSignals();
     ToolSceneOptions options;
     options.runDirectory = runDirectory;
+    options.levelFile = levelFile;
+    options.textureDirectory = textureDirectory;
     options.width = width;
     options.height = height;
     options.visible = true;
@@ -262,8 +275,8 @@ int runTimedemoCommand(int argc, char** argv) {
     }
     tool->settings.demoMode = true;
     if (tool->scene().cameraPath.count() == 0)
-        std::fprintf(stderr, "ppltool timedemo: %s/path.pth has no keys: the camera stands still\n",
-                     runDirectory.c_str());
+        std::fprintf(stderr, "ppltool timedemo: %s has no keys: the camera stands still\n",
+                     tool->scene().pathFile().c_str());
     // Frames as fast as they come: never a wait for the display's refresh.
     const std::optional<int> swapInterval = tool->window().setVsync(false);
 

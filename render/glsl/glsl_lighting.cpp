@@ -10,12 +10,22 @@
 #include "render/light_lookups.h"
 #include "render/material_textures.h"
 #include "world/bsp_tree.h"
+#include "world/polygon.h"
 
 namespace {
 
 // The combiner paths whose picture the faithful path draws, in auto's order.
 constexpr LightingPath combinerPaths[] = {LightingPath::FragmentShader, LightingPath::RegisterCombiners,
                                           LightingPath::TextureEnv};
+
+// The materials of the polygons the GLSL world draws as opaque: the copies are theirs.
+std::vector<bool> opaqueMaterials(const BspTree& tree, int materialCount) {
+    std::vector<bool> drawn(size_t(materialCount), false);
+    for (const Polygon& p : tree.polygons())
+        if (!(p.flags & (PolyTranslucent | PolyInvisible)) && p.material >= 0 && p.material < materialCount)
+            drawn[size_t(p.material)] = true;
+    return drawn;
+}
 
 }  // namespace
 
@@ -31,14 +41,11 @@ LightingSupport GlslLighting::probe(const LightingDriver& driver) const {
 
 void GlslLighting::prepareTextures(Renderer& renderer, const LightingDriver& driver,
                                    const MaterialTextures& materials) {
-    if (!full_ || !driver.softwareRasteriser) return;
-    for (int material = 0; material < materials.count(); ++material) {
-        SurfaceTextures textures = materials.of(material);
-        const int copy = textures.colourMap >= 0 ? renderer.addUncompressedCopy(textures.colourMap, GL_RGBA8) : -1;
-        if (copy < 0) continue;
-        textures.colourMap = copy;
-        copies_.set(material, textures);
-    }
+    if (!driver.softwareRasteriser) return;
+    copyDecoding_ = full_ ? std::optional(DxtDecoding::Shifted) : driver.s3tcSampledAs;
+    if (!copyDecoding_) return;
+    for (int material = 0; material < materials.count(); ++material)
+        renderer.keepTexelsAfterUpload(materials.of(material).colourMap);
 }
 
 bool GlslLighting::setUp(LightingSetUp& context, std::string& reason) {
@@ -80,9 +87,14 @@ bool GlslLighting::setUp(LightingSetUp& context, std::string& reason) {
         return false;
     }
     const MaterialTextures& materials = context.level().materials;
+    const std::vector<bool> drawn = opaqueMaterials(context.level().tree, materials.count());
     for (int material = 0; material < materials.count(); ++material) {
-        const SurfaceTextures copy = copies_.of(material);
-        textures.materials.set(material, copy.colourMap >= 0 ? copy : materials.of(material));
+        SurfaceTextures surface = materials.of(material);
+        const int copy = copyDecoding_ && drawn[size_t(material)]
+                             ? renderer_->addUncompressedCopy(surface.colourMap, GL_RGBA8, *copyDecoding_)
+                             : -1;
+        if (copy >= 0) surface.colourMap = copy;
+        textures.materials.set(material, surface);
         textures.translucentMaterials.set(material, materials.of(material));
     }
 

@@ -18,9 +18,12 @@ public:
     explicit GlslLighting(bool full) : full_(full) {}
 
     LightingSupport probe(const LightingDriver& driver) const override;
-    // The full path's 8-bit copies of the colour maps, on a software rasteriser, which
-    // filters them much faster than S3TC blocks (the 16-bit normal maps gain nothing
-    // measurable).
+    // On a software rasteriser, which filters plain 8-bit texels much faster than S3TC
+    // blocks, the colour maps' texels are kept for 8-bit copies, made when the path is set
+    // up, of the maps of the materials it draws (8-bit normal maps in place of the 16-bit
+    // ones would gain about 2 % of a frame more). The faithful path's are decoded as the driver samples the blocks, so
+    // that they draw its picture texel for texel, and only where that is known; the full
+    // path's by our own decode, the picture its reference views were drawn with.
     void prepareTextures(Renderer& renderer, const LightingDriver& driver, const MaterialTextures& materials) override;
     bool setUp(LightingSetUp& context, std::string& reason) override;
     void drawPass(int pass, const View& view, std::span<const Light> lights, FrameCounters& counters) override;
@@ -37,6 +40,6 @@ private:
     QuadDrawer* quads_ = nullptr;
     std::unique_ptr<GlslProgramTable> programs_;
     std::optional<GlslWorld> world_;
-    // The full path's copies: per material id, the colour map it samples in place of its own.
-    MaterialTextures copies_;
+    // How the copies of the colour maps are decoded; none when the path makes none.
+    std::optional<DxtDecoding> copyDecoding_;
 };

@@ -53,7 +53,7 @@ Mat4 unknownMatrix() {
 std::vector<GlslFormula> GlslWorld::translucentFormulas(const BspTree& tree, const GlslFormulaChoice& choice) {
     std::vector<GlslFormula> formulas;
     for (const Polygon& p : tree.polygons()) {
-        if (!(p.flags & PolyTranslucent) || (p.flags & PolyUnlit)) continue;
+        if (!(p.flags & PolyTranslucent) || (p.flags & (PolyUnlit | PolyInvisible))) continue;
         const GlslFormula formula = choice.of(p);
         if (std::find(formulas.begin(), formulas.end(), formula) == formulas.end()) formulas.push_back(formula);
     }
@@ -76,6 +76,7 @@ GlslWorld::GlslWorld(const LevelBuffers& buffers, const BspTree& tree, const Gls
     std::vector<BatchState> translucentSeen;
     for (uint32_t i = 0; i < uint32_t(tree.polygons().size()); ++i) {
         const Polygon& p = tree.polygons()[i];
+        if (p.flags & PolyInvisible) continue;
         if (p.flags & PolyTranslucent) {
             const BatchState state{(p.flags & PolyUnlit) ? GlslBatchKind::Unlit : GlslBatchKind::Lit,
                                    translucentChoice.of(p), p.material};

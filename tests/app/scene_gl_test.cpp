@@ -13,10 +13,12 @@
 #include <filesystem>
 #include <set>
 
+#include "app/camera_path.h"
 #include "app/overlay.h"
 #include "app/scene_frame.h"
 #include "content/light_layout.h"
 #include "gfx/gl/extension_report.h"
+#include "gfx/texture.h"
 #include "image/png_writer.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/recording_gl.h"
@@ -98,10 +100,10 @@ TEST_F(SceneOnMesa, EveryFileIsLoadedAndEveryMaterialGetsItsOwn) {
     EXPECT_EQ(scene.materialTextures().count(), DemoMaterialCount);
     EXPECT_EQ(t.flatNormalMap, -1) << "no stand-in when every bump map loads";
     EXPECT_EQ(t.whiteColourMap, -1) << "nor when every colour map loads";
-    // On llvmpipe the full GLSL path's 8-bit copies of the five colour maps come after them,
-    // and the faithful path's three lookup textures when it is set up.
+    // On llvmpipe the faithful GLSL path, set up at the load, adds its three lookup textures
+    // and 8-bit copies of the five colour maps; the full path, not set up, none.
     EXPECT_TRUE(scene.lighting().driver().softwareRasteriser);
-    EXPECT_EQ(scene.renderer().textureCount(), 13 + 5 + 3);
+    EXPECT_EQ(scene.renderer().textureCount(), 13 + 3 + 5);
     EXPECT_FALSE(scene.tree().empty());
     EXPECT_EQ(scene.levelMessage(), "");
     // The report as the driver listed the extensions, then the path that draws.
@@ -116,6 +118,34 @@ TEST_F(SceneOnMesa, EveryFileIsLoadedAndEveryMaterialGetsItsOwn) {
     EXPECT_TRUE(warnings.empty()) << warnings.front();
     EXPECT_GT(litShare(drawFrame(scene, "scene-all-files")), 0.15) 
         << "a good part of the view is lit; the rest lies beyond every light";
+}
+
+// The GLSL paths' 8-bit copies of the colour maps (the only RGBA8 2D textures of the
+// scene) exist once a path that samples them is set up, each path's once.
+TEST_F(SceneOnMesa, ColourMapCopiesOnlyForTheGlslPathsSetUp) {
+    const auto copies = [](Scene& scene) {
+        int count = 0;
+        for (int i = 0; i < scene.renderer().textureCount(); ++i) {
+            const Texture* texture = scene.renderer().texture(i);
+            count += texture && texture->target() == GL_TEXTURE_2D && texture->internalFormat() == GL_RGBA8;
+        }
+        return count;
+    };
+    SceneOptions options;
+    options.runDirectory = files.run();
+    options.lighting = LightingPath::TextureEnv;
+    SceneLoad loaded = Scene::load(options);
+    ASSERT_TRUE(loaded.scene);
+    Scene& scene = *loaded.scene;
+    ASSERT_EQ(scene.lightingPath(), LightingPath::TextureEnv);
+    EXPECT_EQ(copies(scene), 0);
+    ASSERT_TRUE(scene.setLightingPath(LightingPath::Glsl, "test"));
+    EXPECT_EQ(copies(scene), 5) << "the faithful path's";
+    ASSERT_TRUE(scene.setLightingPath(LightingPath::GlslFull, "test"));
+    EXPECT_EQ(copies(scene), 10) << "and the full path's, decoded otherwise";
+    ASSERT_TRUE(scene.setLightingPath(LightingPath::Glsl, "test"));
+    EXPECT_EQ(copies(scene), 10) << "none made twice";
+    EXPECT_GT(litShare(drawFrame(scene, "scene-glsl-after-switches")), 0.15);
 }
 
 TEST_F(SceneOnMesa, AMissingTextureGivesMinusOneAndTheSceneStillDraws) {
@@ -191,7 +221,17 @@ TEST_F(SceneOnMesa, EveryFileThatCannotBeUsedIsNamedWithTheReason) {
     warnings.clear();
     EXPECT_TRUE(load(files.file("run/empty.t3d")).scene);
     EXPECT_TRUE(said("the level " + files.file("run/empty.t3d") +
-                     " cannot be used: it holds no polygon to draw (the scene runs without walls)"));
+                     " cannot be used: it gives no polygon to draw; it holds no actor (the scene runs without walls)"));
+    // An editor's map without brushes says what it holds instead.
+    files.write("run/lights.t3d", "Begin Map\nBegin Actor Class=Light Name=Light0\nEnd Actor\n"
+                                  "Begin Actor Class=Light Name=Light1\nEnd Actor\nBegin Actor Class=PlayerStart\n"
+                                  "End Actor\nEnd Map\n");
+    warnings.clear();
+    EXPECT_TRUE(load(files.file("run/lights.t3d")).scene);
+    EXPECT_TRUE(said("the level " + files.file("run/lights.t3d") +
+                     " cannot be used: it gives no polygon to draw; it holds actors Light 2, PlayerStart 1 (the "
+                     "scene runs without walls)"))
+        << testing::PrintToString(warnings);
 }
 
 // The progress callback sees the steps in order, the share done rising to 1; false from it
@@ -241,33 +281,59 @@ TEST_F(SceneOnMesa, AnEmptyLevelStillLoadsAndSaysSo) {
     drawFrame(*loaded.scene, "scene-empty-level");
 }
 
-// Another map: the tour is kept where it fits inside the map's box; otherwise the camera
-// starts at the box's centre with no path to fly outside the map.
-TEST_F(SceneOnMesa, AnotherMapStartsAtItsCentreUnlessThePathFitsIt) {
-    SceneLoad cave = load(testing_paths::testdata("t3d/t3d2map_cave_test.t3d"));
+// Another map never takes path.pth: its path is NAME.pth in the run directory, and without
+// one a tour is made for it from its start. A plain map starts at the centre of its box.
+TEST_F(SceneOnMesa, AnotherMapHasItsOwnPathOrATour) {
+    const std::string cavePath = testing_paths::testdata("t3d/t3d2map_cave_test.t3d");
+    SceneLoad cave = load(cavePath);
     ASSERT_TRUE(cave.scene);
     EXPECT_FALSE(cave.scene->tree().empty());
     EXPECT_EQ(cave.scene->levelMessage(), "");
-    EXPECT_EQ(cave.scene->cameraPath.count(), 0) << "the tour lies outside the cave";
+    EXPECT_EQ(cave.scene->pathFile(), files.run() + "/t3d2map_cave_test.t3d.pth");
     // The box of its vertices: -288 -192 -128 to 224 192 224 (ppltool level stats).
     EXPECT_EQ(cave.scene->startPose().position, Vec3(-32, 0, 48));
     EXPECT_EQ(cave.scene->startPose().yaw, 0.0f);
+    ASSERT_GT(cave.scene->cameraPath.count(), 1) << "a tour made for the cave";
+    EXPECT_EQ(cave.scene->notes(),
+              (std::vector<std::string>{"the camera starts at the centre of the map's bounding box",
+                                        cave.scene->notes().back()}));
+    EXPECT_EQ(cave.scene->notes().back().rfind("no t3d2map_cave_test.t3d.pth: a tour of ", 0), 0u);
     cave.scene.reset();
 
-    // The demo's own level, named as another map: its box holds the whole tour.
-    SceneLoad own = load(files.file("run/testbana2.t3d"));
-    ASSERT_TRUE(own.scene);
-    EXPECT_EQ(own.scene->cameraPath.count(), 40);
-    EXPECT_EQ(own.scene->startPose().position, Vec3(0, 0, 0));
-    own.scene.reset();
+    // With a path of its own, that path and nothing else.
+    CameraPath own;
+    own.addKey(-10, 20, 30, 1, 2, 3);
+    own.addKey(10, 20, 30, 1, 2, 3);
+    ASSERT_TRUE(own.save((files.run() + "/t3d2map_cave_test.t3d.pth").c_str()));
+    SceneLoad withPath = load(cavePath);
+    ASSERT_TRUE(withPath.scene);
+    ASSERT_EQ(withPath.scene->cameraPath.count(), 2);
+    EXPECT_EQ(withPath.scene->cameraPath.key(0).x, -10);
+    EXPECT_EQ(withPath.scene->notes().size(), 1u) << "no tour made";
+    withPath.scene.reset();
 
-    // A map that cannot be read has no box: the empty level as ever, with the path.
+    // The demo's own level, named as another map: the same rules.
+    SceneLoad ownLevel = load(files.file("run/testbana2.t3d"));
+    ASSERT_TRUE(ownLevel.scene);
+    EXPECT_EQ(ownLevel.scene->pathFile(), files.run() + "/testbana2.t3d.pth");
+    EXPECT_NE(ownLevel.scene->cameraPath.count(), 40) << "not path.pth's tour";
+    EXPECT_GT(ownLevel.scene->cameraPath.count(), 1);
+    ownLevel.scene.reset();
+
+    // A map that cannot be read has no walls to make a tour in: free flight from the origin.
     SceneLoad missing = load(files.file("run/no-such-map.t3d"));
     ASSERT_TRUE(missing.scene);
     EXPECT_TRUE(missing.scene->tree().empty());
     EXPECT_EQ(missing.scene->levelMessage(), "The level no-such-map.t3d could not be read.");
-    EXPECT_EQ(missing.scene->cameraPath.count(), 40);
+    EXPECT_EQ(missing.scene->cameraPath.count(), 0);
     EXPECT_EQ(missing.scene->startPose().position, Vec3(0, 0, 0));
+
+    // The run directory's own level keeps path.pth.
+    SceneLoad demo = load();
+    ASSERT_TRUE(demo.scene);
+    EXPECT_EQ(demo.scene->pathFile(), files.run() + "/path.pth");
+    EXPECT_EQ(demo.scene->cameraPath.count(), 40);
+    EXPECT_TRUE(demo.scene->notes().empty());
 }
 
 TEST_F(SceneOnMesa, EveryFrameClearsTheColourToo) {

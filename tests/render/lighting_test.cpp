@@ -221,6 +221,15 @@ TEST(LightingDriver, SoftwareRasterisersByTheirNames) {
     EXPECT_FALSE(isSoftwareRasteriser(nullptr));
 }
 
+TEST(LightingDriver, TheS3tcDecodeOfTheRasterisersWhoseSamplingIsKnown) {
+    EXPECT_EQ(s3tcSampledAs("llvmpipe (LLVM 15.0.6, 256 bits)"), DxtDecoding::Llvmpipe);
+    EXPECT_EQ(s3tcSampledAs("softpipe"), DxtDecoding::Softpipe);
+    for (const char* name : {"Mesa X11 Software Rasterizer", "Google SwiftShader", "Mesa Intel(R) UHD Graphics 620",
+                             "NVIDIA GeForce GTX 1060/PCIe/SSE2", ""})
+        EXPECT_FALSE(s3tcSampledAs(name)) << name;
+    EXPECT_FALSE(s3tcSampledAs(nullptr));
+}
+
 // The GLSL paths on a recording GL 2.1 driver: only the programs of the path set up linked,
 // their samplers set; a failure reported in full on standard error and auto taking the next
 // path with the failure's first line as its reason.
