@@ -12,7 +12,8 @@ namespace {
 
 void printHelp(FILE* out) {
     std::fprintf(out,
-                 "usage: ppldemo [--level FILE [--textures DIR]] [--lighting PATH] [--fixed-step MS]\n"
+                 "usage: ppldemo [--level FILE [--textures DIR]] [--lighting PATH] [--context KIND]\n"
+                 "               [--fixed-step MS]\n"
                  "\n"
                  "Runs the lighting demo from the working directory: demo.ini, testbana2.t3d,\n"
                  "path.pth and Raza.mod there, the textures in ../Textures/. F12 saves the next\n"
@@ -50,6 +51,12 @@ void printHelp(FILE* out) {
                  "                as well); beats demo.ini's Lighting. A path the driver cannot\n"
                  "                do is said on standard error and auto's choice is taken.\n"
                  "                P cycles the paths the driver can do while the demo runs.\n"
+                 "  --context KIND\n"
+                 "                the OpenGL context asked for: compatibility (the default, where\n"
+                 "                every lighting path can run), core (OpenGL 3.3 core profile) or\n"
+                 "                es (OpenGL ES 3.0), where only the GLSL paths run; beats\n"
+                 "                demo.ini's Context. A context the driver refuses is said, and\n"
+                 "                the demo cannot start.\n"
                  "  --fixed-step MS\n"
                  "                move the scene on by MS milliseconds every frame, however long\n"
                  "                the frame took (0 to 1000): the lights, the tour and free flight\n"
@@ -105,6 +112,15 @@ int main(int argc, char** argv) {
                 return badCommandLine((std::string("--lighting takes ") + lightingPathChoices() + ", not").c_str(),
                                       argv[i + 1]);
             options.lighting = request;
+            ++i;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--context")) {
+            if (!hasValue) return badCommandLine("no kind given to", argv[i]);
+            options.context = platform::parseContextKind(argv[i + 1]);
+            if (!options.context)
+                return badCommandLine((std::string("--context takes ") + platform::ContextKindChoices + ", not").c_str(),
+                                      argv[i + 1]);
             ++i;
             continue;
         }

@@ -13,6 +13,7 @@
 #include "base/file_problem.h"
 #include "gfx/gl/extension_report.h"
 #include "gfx/gl/gl_core.h"
+#include "gfx/gl/gl_dialect.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "base/text_tokenizer.h"
@@ -33,6 +34,7 @@ MainFrame::MainFrame(platform::MessageLoop& loop, DemoOptions options) : loop_(l
         settings = readSettings(tokenizer, &warnings);
         for (const std::string& warning : warnings) std::fprintf(stderr, "ppldemo: demo.ini: %s\n", warning.c_str());
         if (options_.lighting) settings.lighting = *options_.lighting;
+        if (options_.context) settings.context = *options_.context;
     }
     mouseLook = true;
     view.pathTime = 0;
@@ -54,6 +56,7 @@ MainFrame::MainFrame(platform::MessageLoop& loop, DemoOptions options) : loop_(l
     config.hidden = true;  // shown by OnCreate, once the display mode is in place
     config.needsDisplay = true;
     config.highDpi = true;
+    config.contexts = platform::contextRequestsFor(settings.context);
     window_ = platform::GlWindow::create(config, creationError_);
     if (window_ && !OnCreate()) destroyWindow();
 }
@@ -62,7 +65,7 @@ MainFrame::~MainFrame() = default;
 
 bool MainFrame::OnCreate() {
     if (!loadGlCore(platform::glProcAddress)) {
-        creationError_ = "the OpenGL driver lacks core OpenGL 1.1 functions";
+        creationError_ = "the OpenGL driver lacks functions of its context's kind (" + describeGlContext(glDialect) + ")";
         return false;
     }
     if (!startMessage_.empty()) std::fprintf(stderr, "ppldemo: %s\n", startMessage_.c_str());
@@ -122,8 +125,8 @@ void MainFrame::loadScene() {
     }
     if (load.lighting.requestRefused)
         std::fprintf(stderr, "ppldemo: %s; taking auto's choice\n", load.lighting.refusal.c_str());
-    std::fprintf(stderr, "ppldemo: lighting path %s (%s)\n", lightingPathName(load.lighting.path),
-                 load.lighting.reason.c_str());
+    std::fprintf(stderr, "ppldemo: lighting path %s (%s), %s\n", lightingPathName(load.lighting.path),
+                 load.lighting.reason.c_str(), describeGlContext(glDialect).c_str());
     scene_ = std::move(load.scene);
     view.camera = view.startPose = scene_->startPose();
     frame_ = std::make_unique<SceneFrame>(*scene_);

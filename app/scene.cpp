@@ -11,6 +11,7 @@
 #include "base/file_problem.h"
 #include "gfx/gl/extension_report.h"
 #include "gfx/gl/gl2_core.h"
+#include "gfx/gl/gl_dialect.h"
 #include "gfx/gl/gl_extensions.h"
 #include "image/load_image.h"
 #include "app/map_textures.h"
@@ -71,10 +72,6 @@ SceneLoad Scene::load(const SceneOptions& options) {
     SceneLoad result;
     const ExtensionCheck check = checkExtensions(glExtensions, options.lookup);
     result.report = check.report;
-    if (!check.missing.empty()) {
-        result.missingMessage = missingExtensionsMessage(glExtensions);
-        return result;
-    }
 
     std::unique_ptr<Scene> scene(new Scene(options));
     const Steps steps(options.progress);
@@ -88,6 +85,12 @@ SceneLoad Scene::load(const SceneOptions& options) {
     scene->renderer_ = std::make_unique<Renderer>();
     Renderer& renderer = *scene->renderer_;
     scene->lighting_ = std::make_unique<Lighting>(renderer, askLightingDriver(renderer, gl2Load));
+    // Each path knows what it needs: only when none has it is anything missing.
+    const std::string missing = missingForEveryPath(scene->lighting_->driver(), scene->lighting_->supportTable());
+    if (!missing.empty()) {
+        result.missingMessage = missingExtensionsMessage(missing);
+        return result;
+    }
     // A tool that must have a path the driver cannot do fails before the long work.
     if (options.requireRequestedLighting && options.lighting) {
         const LightingSupport& asked = scene->lighting_->support(*options.lighting);
@@ -111,7 +114,13 @@ SceneLoad Scene::load(const SceneOptions& options) {
     // The path taken is set up now, and proves it can run by it.
     result.lighting = scene->lighting_->choose(options.lighting);
     if (result.lighting.requestRefused && options.requireRequestedLighting) return result;
-    scene->infoText_ = scene->report_ + lightingReportLine(result.lighting);
+    // Every path the probes let through may have failed its set-up.
+    if (const std::string none = missingForEveryPath(scene->lighting_->driver(), scene->lighting_->supportTable());
+        !none.empty()) {
+        result.missingMessage = missingExtensionsMessage(none);
+        return result;
+    }
+    scene->infoText_ = scene->report_ + lightingReportLine(result.lighting, describeGlContext(glDialect));
     scene->loadCameraPath();
     if (scene->playMusic_) scene->startMusic();
     // Asked once more at the end: a stop asked for while the last step ran is still a stop.
@@ -193,7 +202,7 @@ bool Scene::loadTextures(const Steps& steps) {
 
 bool Scene::setLightingPath(LightingPath path, const std::string& reason) {
     if (!lighting_->use(path)) return false;
-    infoText_ = report_ + lightingReportLine({path, reason, false, {}});
+    infoText_ = report_ + lightingReportLine({path, reason, false, {}}, describeGlContext(glDialect));
     return true;
 }
 
@@ -201,7 +210,7 @@ bool Scene::switchLightingPath(const std::string& reason) {
     const LightingPath before = lighting_->path();
     const LightingPath next = lighting_->useNext();
     if (next == before) return false;
-    infoText_ = report_ + lightingReportLine({next, reason, false, {}});
+    infoText_ = report_ + lightingReportLine({next, reason, false, {}}, describeGlContext(glDialect));
     return true;
 }
 

@@ -52,8 +52,8 @@ struct SceneOptions {
     // Told once of each file that could not be used and why (a texture, the level, the
     // camera path); the scene is made without it all the same.
     std::function<void(const std::string&)> warn;
-    // Called between the load steps once the required extensions are there, and within the
-    // long ones as they go; false stops the load (SceneLoad::cancelled).
+    // Called between the load steps and within the long ones as they go; false stops the
+    // load (SceneLoad::cancelled).
     std::function<bool(const LoadProgress&)> progress;
 };
 
@@ -75,20 +75,21 @@ struct SceneTextures {
 class Scene;
 
 struct SceneLoad {
-    std::unique_ptr<Scene> scene;  // null when a required extension is missing, the path asked
+    std::unique_ptr<Scene> scene;  // null when no lighting path can run, the path asked
                                    // for cannot run (see lighting) or it was cancelled
     std::string report;            // the extension report, as the driver listed them
-    std::string missingMessage;    // the box's text when a required extension is missing
+    std::string missingMessage;    // the box's text when no lighting path can run: what is missing
     LightingChoice lighting;       // the path taken and why; requestRefused when the asked one cannot run
     bool cancelled = false;        // the progress callback stopped it
 };
 
 class Scene {
 public:
-    // The load sequence: extensions and report, the required-extension test (nothing more
-    // is made when it fails), the GL 2.0 table, renderer, what each lighting path can do
-    // here, lights, image textures, materials, level and tree, upload, the lighting path's
-    // choice and set-up (its programs, lookup textures and buffers), camera path, music.
+    // The load sequence: extensions and report, the GL 2.0 table, renderer, what each
+    // lighting path can do here (nothing more is made when none can), lights, image
+    // textures, materials, level and tree, upload, the lighting path's choice and set-up (its
+    // programs, lookup textures and buffers; none made when every set-up fails), camera path,
+    // music.
     // Needs a current context. A cancelled load releases what it made.
     static SceneLoad load(const SceneOptions& options);
     ~Scene();

@@ -177,6 +177,13 @@ Settings readSettings(TextTokenizer& tokenizer, std::vector<std::string>* warnin
     if (tokenizer.findValue(value, "Lighting") && !parseLightingRequest(value, settings.lighting) && warnings)
         warnings->push_back(std::string("Lighting = ") + writtenValue(tokenizer, value) + " is not one of " +
                             lightingPathChoices() + ": using auto");
+    if (tokenizer.findValue(value, "Context")) {
+        if (const std::optional<platform::ContextKind> kind = platform::parseContextKind(value))
+            settings.context = *kind;
+        else if (warnings)
+            warnings->push_back("Context = " + writtenValue(tokenizer, value) + " is not one of " +
+                                platform::ContextKindChoices + ": using compatibility");
+    }
     return settings;
 }
 
@@ -198,5 +205,6 @@ std::string describeSettings(const Settings& settings) {
         text += line;
     }
     text += std::string("Lighting = ") + (settings.lighting ? lightingPathName(*settings.lighting) : "auto") + "\n";
+    text += std::string("Context = ") + platform::contextKindName(settings.context) + "\n";
     return text;
 }

@@ -13,6 +13,7 @@
 #include "app/lights.h"
 #include "app/screenshot.h"
 #include "app/settings.h"
+#include "platform/gl_context_request.h"
 #include "render/frame_counters.h"
 
 namespace platform {
@@ -35,6 +36,8 @@ struct ToolSceneOptions {
     // --lighting, which beats demo.ini's Lighting; unset: demo.ini's. A path the driver
     // cannot do fails the open.
     std::optional<LightingRequest> lighting;
+    // --context, which beats demo.ini's Context; unset: demo.ini's.
+    std::optional<platform::ContextKind> context;
     // Told of each setting brought within bounds, each file the scene could not use, what the
     // load has to tell about another map (Scene::notes) and the lighting path taken.
     std::function<void(const std::string&)> warn;
@@ -46,7 +49,7 @@ struct ToolSceneOptions {
 class ToolScene {
 public:
     // Reads demo.ini, opens the window and loads the scene without music. Null on failure,
-    // with error saying why (no window or context, a required extension missing, a lighting
+    // with error saying why (no window or context, no lighting path that can run, a lighting
     // path asked for that the driver cannot do, a quit signal during the load).
     static std::unique_ptr<ToolScene> open(const ToolSceneOptions& options, std::string& error);
     ~ToolScene();  // the scene goes while the context is current

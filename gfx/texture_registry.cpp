@@ -5,6 +5,7 @@
 #include "gfx/texture_2d.h"
 #include "gfx/texture_3d.h"
 #include "gfx/texture_cube.h"
+#include "gfx/texture_cube_layers.h"
 
 TextureRegistry::TextureRegistry() = default;
 
@@ -35,6 +36,12 @@ int TextureRegistry::addImageTexture(Image image) {
 int TextureRegistry::addNormalizationCubeMap(int size) {
     auto texture = std::make_unique<TextureCube>();
     if (!texture->generateNormalizationMap(size)) return -1;
+    return store(std::move(texture));
+}
+
+int TextureRegistry::addNormalizationLayers(int size) {
+    auto texture = std::make_unique<TextureCubeLayers>();
+    if (!texture->generateNormalizationLayers(size)) return -1;
     return store(std::move(texture));
 }
 

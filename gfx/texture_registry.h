@@ -28,6 +28,8 @@ public:
     // A 2D texture from an image made in memory; -1 when it holds no texels.
     int addImageTexture(Image image);
     int addNormalizationCubeMap(int size);
+    // The same faces as the layers of a 2D array texture (texture_cube_layers.h).
+    int addNormalizationLayers(int size);
     int addAttenuationVolume(int size);
     int addLightVectorVolume(int size);
     bool makeNormalMap(int index);

@@ -2,18 +2,22 @@
 
 #include <algorithm>
 
-#include "gfx/gl/gl_core.h"
-#include "gfx/renderer.h"
-#include "render/frame_counters.h"
 #include "render/material_textures.h"
 #include "render/view.h"
 #include "render/visibility.h"
 
-void AmbientPass::draw(const View& view, const MaterialTextures& materials, Renderer& renderer,
-                       FrameCounters& counters) const {
-    if (ambients_.empty()) return;
-    renderer.applyMatrices(view.projection, view.view);
-    renderer.applyDepthMask(false);
+void appendFanAsQuads(std::span<const QuadCorner> fan, const std::array<float, 3>& colour,
+                      std::vector<QuadBatch::Quad>& quads) {
+    for (size_t i = 1; i + 1 < fan.size(); i += 2) {
+        const size_t last = std::min(i + 2, fan.size() - 1);
+        quads.push_back({{fan[0], fan[i], fan[i + 1], fan[last]}, colour});
+    }
+}
+
+std::vector<QuadBatch> AmbientPass::batches(const View& view, const MaterialTextures& materials) const {
+    std::vector<QuadBatch> batches;
+    if (ambients_.empty()) return batches;
+    std::vector<QuadCorner> fan;
     uint32_t nodes = 0;
     walkVisible(
         tree_, 0, view.eye, view.frustum,
@@ -21,21 +25,25 @@ void AmbientPass::draw(const View& view, const MaterialTextures& materials, Rend
             const Polygon& p = tree_.polygonOf(n);
             const Vec3& ambient = ambients_[size_t(tree_.node(n).polygon)];
             if ((p.flags & PolyUnlit) || ambient == Vec3()) return;
-            // Added to what the lights gave: the colour pass's 2 x colour map, times the ambient.
-            renderer.requestTextures(materials.of(p.material).colourMap);
-            renderer.requestBlend(GL_ONE, GL_ONE);
-            renderer.apply();
-            renderer.applyColour(std::min(2 * ambient.x, 1.0f), std::min(2 * ambient.y, 1.0f),
-                                 std::min(2 * ambient.z, 1.0f));
-            gl.glBegin(GL_TRIANGLE_FAN);
-            for (const Vec3& v : p.vertices) {
-                gl.glTexCoord2f(p.texS(v), p.texT(v));
-                gl.glVertex3fv(v.data());
+            const int colourMap = materials.of(p.material).colourMap;
+            auto batch = std::find_if(batches.begin(), batches.end(),
+                                      [colourMap](const QuadBatch& b) { return b.texture == colourMap; });
+            if (batch == batches.end()) {
+                QuadBatch added;
+                added.texture = colourMap;
+                added.source = added.destination = GL_ONE;
+                added.projection = view.projection;
+                added.modelview = view.view;
+                batch = batches.insert(batches.end(), std::move(added));
             }
-            gl.glEnd();
-            ++counters.drawCalls;
+            fan.clear();
+            for (const Vec3& v : p.vertices) fan.push_back({v.x, v.y, v.z, p.texS(v), p.texT(v)});
+            // Added to what the lights gave: the colour pass's 2 x colour map, times the ambient.
+            appendFanAsQuads(fan,
+                             {std::min(2 * ambient.x, 1.0f), std::min(2 * ambient.y, 1.0f),
+                              std::min(2 * ambient.z, 1.0f)},
+                             batch->quads);
         },
         nodes);
-    renderer.apply();
-    renderer.applyDepthMask(true);
+    return batches;
 }

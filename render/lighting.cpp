@@ -5,10 +5,14 @@
 
 #include <cstring>
 
+#include "gfx/gl/extension_report.h"
 #include "gfx/gl/gl_core.h"
+#include "gfx/gl/gl_dialect.h"
 #include "gfx/gl/gl_extensions.h"
 #include "gfx/renderer.h"
 #include "render/frame_counters.h"
+#include "render/glsl/shader_quads.h"
+#include "render/quad_batch.h"
 #include "render/level_buffers.h"
 #include "render/light_lookups.h"
 #include "world/bsp_tree.h"
@@ -29,6 +33,8 @@ std::optional<DxtDecoding> s3tcSampledAs(const char* renderer) {
 
 LightingDriver askLightingDriver(const Renderer& renderer, const Gl2Load& gl2Load) {
     LightingDriver driver;
+    driver.fixedFunction = glDialect.fixedFunction();
+    if (driver.fixedFunction) driver.combinerExtensionsMissing = missingRequiredExtensions(glExtensions);
     driver.textureUnits = renderer.unitCount();
     driver.multitexture = glExtensions.ARB_multitexture;
     driver.textureEnvCombine = glExtensions.ARB_texture_env_combine;
@@ -51,6 +57,20 @@ LightingDriver askLightingDriver(const Renderer& renderer, const Gl2Load& gl2Loa
     return driver;
 }
 
+std::string missingForEveryPath(const LightingDriver& driver, const LightingSupportTable& support) {
+    // The combiner paths run only with every extension start-up has always asked of them.
+    for (const LightingPath path : allLightingPaths) {
+        const bool glsl = path == LightingPath::Glsl || path == LightingPath::GlslFull;
+        if (support[size_t(path)].usable && (glsl || driver.combinerExtensionsMissing.empty())) return {};
+    }
+    std::string lines = driver.fixedFunction ? driver.combinerExtensionsMissing
+                                             : "the fixed-function stages of a compatibility context\n";
+    // Whatever else the combiner paths lack, each path says it; the GLSL paths' need, once.
+    const LightingSupport& glsl = support[size_t(LightingPath::GlslFull)];
+    if (!glsl.reason.empty()) lines += glsl.reason + "\n";
+    return lines;
+}
+
 Lighting::Lighting(Renderer& renderer, const LightingDriver& driver)
     : renderer_(renderer), driver_(driver), lookups_(std::make_unique<LightLookups>(renderer)) {
     for (const LightingPathRow& row : lightingPathTable()) {
@@ -65,6 +85,7 @@ Lighting::Lighting(Renderer& renderer, const LightingDriver& driver)
 Lighting::~Lighting() {
     for (const std::unique_ptr<LightingBackend>& backend : backends_) backend->release();
     levelBuffers_.reset();
+    shaderQuads_.reset();
 }
 
 void Lighting::setLevel(const BspTree& tree, const MaterialTextures& materials) {
@@ -122,6 +143,25 @@ void Lighting::drawPass(int pass, const View& view, std::span<const Light> light
     const RenderStateCounters& after = renderer_.counters();
     count.stateCallsSent += after.callsSent - before.callsSent;
     count.stateCallsSkipped += after.callsSkipped - before.callsSkipped;
+}
+
+void Lighting::drawQuads(const QuadBatch& batch) {
+    const size_t i = size_t(path_);
+    if (setUpTried_[i] && support_[i].usable) backends_[i]->quads().draw(batch);
+}
+
+QuadDrawer& Lighting::fixedFunctionQuads() {
+    if (!fixedFunctionQuads_) fixedFunctionQuads_ = std::make_unique<FixedFunctionQuads>(renderer_);
+    return *fixedFunctionQuads_;
+}
+
+QuadDrawer* Lighting::shaderQuads(std::string& why) {
+    if (!shaderQuadsTried_) {
+        shaderQuadsTried_ = true;
+        shaderQuads_ = ShaderQuads::build(renderer_, glDialect.shaderLanguage(), shaderQuadsFailure_);
+    }
+    if (!shaderQuads_) why = shaderQuadsFailure_;
+    return shaderQuads_.get();
 }
 
 const LevelBuffers* Lighting::levelBuffers(std::string& why) {

@@ -22,7 +22,11 @@ class BspTree;
 class LevelBuffers;
 class LightLookups;
 class MaterialTextures;
+class FixedFunctionQuads;
+class QuadDrawer;
 class Renderer;
+class ShaderQuads;
+struct QuadBatch;
 struct FrameCounters;
 struct Light;
 struct View;
@@ -31,6 +35,12 @@ struct View;
 // the renderer's units, the general-combiner count (asked only with that extension) and the
 // renderer's name. Needs a current context.
 LightingDriver askLightingDriver(const Renderer& renderer, const Gl2Load& gl2);
+
+// When no path can run: what is missing, a line each (the combiner paths' required
+// extensions, or on a context without them the fixed-function stages they draw with; then
+// what the GLSL paths lack). Empty when a path can run: a GLSL path, or a combiner path with
+// every extension of missingRequiredExtensions there.
+std::string missingForEveryPath(const LightingDriver& driver, const LightingSupportTable& support);
 
 // Whether a GL_RENDERER string names a software rasteriser (Mesa's llvmpipe, softpipe and
 // swrast, SwiftShader).
@@ -73,6 +83,8 @@ public:
     // Pass 0 (opaque, near to far) or 1 (translucent, far to near) of the lit world through
     // the path in use, adding what was sent to counters when given.
     void drawPass(int pass, const View& view, std::span<const Light> lights, FrameCounters* counters = nullptr);
+    // Quads over the lit world, as the path in use draws them; nothing when no path can run.
+    void drawQuads(const QuadBatch& batch);
 
 private:
     // LightingSetUp, for the back ends.
@@ -81,6 +93,8 @@ private:
     LightLookups& lookups() override { return *lookups_; }
     const LevelBuffers* levelBuffers(std::string& why) override;
     LightingBackend* standIn(std::span<const LightingPath> candidates, LightingPath& taken) override;
+    QuadDrawer& fixedFunctionQuads() override;
+    QuadDrawer* shaderQuads(std::string& why) override;
 
     // Probed, and set up the first time: whether it can run.
     const LightingSupport& tried(LightingPath path);
@@ -95,5 +109,9 @@ private:
     bool levelBuffersTried_ = false;
     std::unique_ptr<LevelBuffers> levelBuffers_;
     std::string levelBuffersFailure_;
+    std::unique_ptr<FixedFunctionQuads> fixedFunctionQuads_;
+    bool shaderQuadsTried_ = false;
+    std::unique_ptr<ShaderQuads> shaderQuads_;
+    std::string shaderQuadsFailure_;
     LightingPath path_;
 };

@@ -16,6 +16,7 @@ class BspTree;
 class LevelBuffers;
 class LightLookups;
 class MaterialTextures;
+class QuadDrawer;
 class Renderer;
 struct FrameCounters;
 struct Light;
@@ -23,6 +24,11 @@ struct View;
 
 // What the driver offers, as far as the paths care; asked once (lighting.h).
 struct LightingDriver {
+    // The context has the fixed-function stages (a compatibility context: gl_dialect.h).
+    bool fixedFunction = true;
+    // Of the extensions the combiner paths need on every driver, the lines of those missing
+    // (missingRequiredExtensions); empty when all are there.
+    std::string combinerExtensionsMissing;
     int textureUnits = 0;            // the renderer's unit count
     bool multitexture = false;       // the registry's flags, as they stand after the load
     bool textureEnvCombine = false;  // GL_ARB_texture_env_combine
@@ -59,9 +65,15 @@ public:
     // The level's static vertex buffers, built at the first call; null when GL refused them,
     // with why (the same answer to every later call).
     virtual const LevelBuffers* levelBuffers(std::string& why) = 0;
-    // The first of candidates that can run here, set up: for a path that leaves some of its
-    // drawing to another. Null when none can; taken says which one it is.
+    // The first of candidates that can run here, set up: for a path that draws another's
+    // picture. Null when none can; taken says which one it is.
     virtual class LightingBackend* standIn(std::span<const LightingPath> candidates, LightingPath& taken) = 0;
+    // How the quads over the lit world are drawn: with immediate mode and the fixed-function
+    // stages (compatibility contexts only), or from a stream buffer with GLSL programs (built
+    // at the first call; null when GL refused them, with why, the same answer to every later
+    // call). quad_batch.h.
+    virtual QuadDrawer& fixedFunctionQuads() = 0;
+    virtual QuadDrawer* shaderQuads(std::string& why) = 0;
 
 protected:
     ~LightingSetUp() = default;
@@ -88,6 +100,10 @@ public:
     // What the path draws where a material asks for the specular formula: true when it has a
     // specular formula of its own.
     virtual bool drawsSpecular() const = 0;
+    // How the path draws the quads over the lit world (sprites, coronas, overlay, brightness):
+    // with its own kind of drawing, so that a GLSL path's frame needs no fixed-function call.
+    // Only after a set-up that worked.
+    virtual QuadDrawer& quads() = 0;
     // Deletes the GL objects it made that the renderer does not own; the context must be
     // current. The back end cannot draw afterwards.
     virtual void release() {}

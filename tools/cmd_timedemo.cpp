@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/gl_window.h"
 #include "platform/quit_signals.h"
+#include "gfx/gl/gl_dialect.h"
 #include "tools/commands.h"
 #include "tools/scene_arguments.h"
 
@@ -28,6 +29,7 @@ void printHelp(FILE* out) {
     std::fprintf(out,
                  "usage: ppltool timedemo [--run-dir DIR] [--level FILE [--textures DIR]] [--frames N]\n"
                  "                        [--size WxH] [--csv FILE] [--lighting PATH | --lighting all]\n"
+                 "                        [--context KIND]\n"
                  "\n"
                  "Plays the camera tour of path.pth in a window, with the demo's own scene and frame\n"
                  "code, for N frames (default %ld), each presented as soon as it is drawn (no wait\n"
@@ -60,13 +62,14 @@ void printHelp(FILE* out) {
                  "                 after another in the same window, and prints one table row per\n"
                  "                 path (frame rate, frame times, draws and state calls per frame)\n"
                  "                 in place of the report; not with --csv\n"
+                 "%s"
                  "\n"
                  "Needs a display. Exit status: 0 when the run was played and reported, 1 when the\n"
                  "run directory, the display, the window, a required extension, the lighting path\n"
                  "or the CSV file failed, 2 for a bad command line. Ctrl+C, SIGTERM, SIGHUP or\n"
                  "SIGQUIT stop it after the frame being drawn, with no report and no CSV, and it\n"
                  "ends by that signal.\n",
-                 DefaultFrames, defaultRunDirectory(), LightingOptionHelp);
+                 DefaultFrames, defaultRunDirectory(), LightingOptionHelp, ContextOptionHelp);
 }
 
 int usageError(const std::string& message) {
@@ -132,6 +135,7 @@ void printReport(const std::vector<FrameRecord>& frames, const Settings& setting
     std::printf("timedemo: %d x %d, %zu frames of 80 ms scene time (%.2f tour keys)\n", settings.width,
                 settings.height, s.frames, n * 0.04);
     std::printf("lighting path:           %s\n", lightingPathName(path));
+    std::printf("context:                 %s\n", describeGlContext(glDialect).c_str());
     // Asked for none whatever the settings; some drivers cannot be asked.
     std::printf("vsync:                   off (%s)\n",
                 swapInterval ? "swap interval 0" : "swap interval 0 asked, the driver cannot be asked");
@@ -200,6 +204,7 @@ int runTimedemoCommand(int argc, char** argv) {
     long frameCount = DefaultFrames;
     int width = 0, height = 0;
     std::optional<LightingRequest> lighting;
+    std::optional<platform::ContextKind> context;
     bool everyPath = false;
     for (int i = 0; i < argc; ++i) {
         const std::string option = argv[i];
@@ -208,7 +213,7 @@ int runTimedemoCommand(int argc, char** argv) {
             return 0;
         }
         if (option != "--run-dir" && option != "--frames" && option != "--size" && option != "--csv" &&
-            option != "--lighting" && option != "--level" && option != "--textures")
+            option != "--lighting" && option != "--context" && option != "--level" && option != "--textures")
             return usageError("unknown argument '" + option + "'");
         if (i + 1 >= argc || !argv[i + 1][0]) return usageError(option + " needs a value");
         const char* value = argv[++i];
@@ -224,6 +229,9 @@ int runTimedemoCommand(int argc, char** argv) {
             everyPath = std::string(value) == "all";
             if (!everyPath && !parseLighting(value, lighting))
                 return usageError(std::string("--lighting takes ") + lightingPathChoices() + " or all");
+        } else if (option == "--context") {
+            if (!parseContext(value, context))
+                return usageError(std::string("--context takes ") + platform::ContextKindChoices);
         } else if (option == "--frames") {
             if (!parseCount(value, 1, 1000000, frameCount)) return usageError("--frames takes 1 to 1000000");
         } else if (!parseSize(value, width, height)) {
@@ -253,6 +261,7 @@ int runTimedemoCommand(int argc, char** argv) {
     options.height = height;
     options.visible = true;
     options.lighting = lighting;
+    options.context = context;
     options.title = "ppltool timedemo";
     options.warn = [](const std::string& problem) { std::fprintf(stderr, "ppltool timedemo: %s\n", problem.c_str()); };
     std::string error;

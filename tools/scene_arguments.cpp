@@ -50,3 +50,10 @@ bool parseLighting(const char* text, std::optional<LightingRequest>& lighting) {
     lighting = request;
     return true;
 }
+
+bool parseContext(const char* text, std::optional<platform::ContextKind>& context) {
+    const std::optional<platform::ContextKind> kind = platform::parseContextKind(text);
+    if (!kind) return false;
+    context = kind;
+    return true;
+}

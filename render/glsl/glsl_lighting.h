@@ -1,9 +1,11 @@
 #pragma once
 // The two GLSL lighting paths' back ends. The faithful one (glsl) draws the picture of the
 // combiner path that would run without it, the full one (glsl_full) computes diffuse and
-// specular from the normal map on every surface; both draw the opaque pass from the level's
-// static vertex buffers (glsl_world.h) and leave the translucent polygons to that combiner
-// path, polygon by polygon. Each links only its own programs, when it is set up.
+// specular from the normal map on every surface; both draw the lit world from the level's
+// static vertex buffers (glsl_world.h), the translucent polygons with the combiner paths'
+// passes as the faithful one draws them, and the quads over it from a stream buffer
+// (shader_quads.h): a frame needs nothing of the fixed-function stages, so either runs on a
+// core or ES context. Each links only its own programs, when it is set up.
 
 #include <memory>
 #include <optional>
@@ -26,6 +28,7 @@ public:
     bool setUp(LightingSetUp& context, std::string& reason) override;
     void drawPass(int pass, const View& view, std::span<const Light> lights, FrameCounters& counters) override;
     bool drawsSpecular() const override { return full_ || specular_; }
+    QuadDrawer& quads() override { return *quads_; }
 
     // The plan of the last frame drawn, for tests; null before the first.
     const GlslFramePlan* lastPlan() const { return world_ ? &world_->lastPlan() : nullptr; }
@@ -34,7 +37,7 @@ private:
     bool full_;
     bool specular_ = false;
     Renderer* renderer_ = nullptr;
-    LightingBackend* standIn_ = nullptr;
+    QuadDrawer* quads_ = nullptr;
     std::unique_ptr<GlslProgramTable> programs_;
     std::optional<GlslWorld> world_;
     // How the copies of the colour maps are decoded; none when the path makes none.

@@ -1,9 +1,9 @@
 #pragma once
 // The programs of the two GLSL lighting paths. Each variant is listed once (glslVariants),
-// and its source (an embedded file of render/glsl/shaders/ after a prelude of #version and
-// defines) and its place in a program table both come from that list. The prelude's version
-// is the one the sources are written for, whatever the context's: #version 120, which every
-// GL 2.1 driver takes.
+// and its source (an embedded file of render/glsl/shaders/ after the prelude of a shading
+// language, shader_prelude.h, and defines) and its place in a program table both come from
+// that list. The language is the context's (gl_dialect.h): #version 120 beside the
+// fixed-function stages, 330 core, 300 es.
 
 #include <GL/gl.h>
 
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/gl/gl_dialect.h"
 #include "gfx/shader_program.h"
 
 class Renderer;
@@ -28,8 +29,13 @@ enum class GlslFormula {
 // What one program draws.
 struct GlslVariant {
     enum class Kind {
-        Lit,       // lights (1 to GlslLightsPerDraw) of formula, times 2 x the colour map
-        LightSum,  // GlslLightsPerDraw lights of formula, the sum left for a later pass
+        // Lights (1 to GlslLightsPerDraw) of formula, times 2 x the colour map. A faithful
+        // formula's programs can leave the sum alone instead (their uniform lightSumOnly),
+        // with the alpha of the combiner paths' pass over a translucent polygon, for a later
+        // pass: the one of GlslLightsPerDraw lights is its light sum's, the one of a light
+        // draws a translucent polygon's first light pass.
+        Lit,
+        LightSum,  // the full formula's GlslLightsPerDraw lights, the sum left for a later pass
         Colour,    // the colour map as it is (unlit polygons, and the pass after a light sum)
         Black,     // polygons no light reaches
     };
@@ -40,9 +46,13 @@ struct GlslVariant {
 };
 
 // Every variant a path of these formulas draws with, each once: per formula a lit one per
-// light count and its light sum (a sum of fewer lights is padded with black ones, which add
-// exactly nothing), then the colour and the black ones.
-std::vector<GlslVariant> glslVariants(std::span<const GlslFormula> formulas);
+// light count (and for the full formula its light sum; a sum of fewer lights is padded with
+// black ones, which add exactly nothing), then the colour and the black ones, then the
+// one-light and four-light programs of each formula of translucent the others lack (the
+// faithful ones: the translucent polygons of either path take the combiner paths' passes, a
+// light a draw).
+std::vector<GlslVariant> glslVariants(std::span<const GlslFormula> formulas,
+                                      std::span<const GlslFormula> translucent = {});
 
 // Generic attribute locations.
 inline constexpr GLuint PositionAttribute = 0;
@@ -59,7 +69,7 @@ struct GlslProgramSource {
     std::string name;  // "lit specular, 3 lights"
     ShaderSource vertex, fragment;
 };
-GlslProgramSource glslProgramSource(const GlslVariant& variant);
+GlslProgramSource glslProgramSource(const GlslVariant& variant, ShaderLanguage language);
 
 // The uniforms a draw sets, located when the program is linked; -1 where the program has
 // none of that name (GL ignores -1).
@@ -69,6 +79,7 @@ struct GlslUniforms {
     GLint lightScale = -1;     // float per light
     GLint lightColour = -1;    // vec3 per light
     GLint eye = -1;
+    GLint lightSumOnly = -1;  // bool; the faithful formulas' programs
 };
 
 struct GlslProgram {
@@ -84,12 +95,14 @@ public:
     // Null at the first failure, with failure the whole report (the shader's name, the
     // driver's log, the numbered source lines the log names); the programs linked before it
     // stay the renderer's, unused.
-    static std::unique_ptr<GlslProgramTable> build(Renderer& renderer, std::span<const GlslFormula> formulas,
-                                                   std::string& failure);
+    static std::unique_ptr<GlslProgramTable> build(Renderer& renderer, ShaderLanguage language,
+                                                   std::span<const GlslFormula> formulas,
+                                                   std::span<const GlslFormula> translucent, std::string& failure);
 
     bool holds(GlslFormula formula) const;
     // Of a formula the table holds: the program of 1 to GlslLightsPerDraw lights, and the
-    // light sum's.
+    // light sum's (for a faithful formula its program of GlslLightsPerDraw lights, also of a
+    // formula the table holds only for translucent polygons).
     const GlslProgram& lit(GlslFormula formula, int lights) const;
     const GlslProgram& lightSum(GlslFormula formula) const;
     const GlslProgram& colour() const;

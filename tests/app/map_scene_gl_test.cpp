@@ -78,10 +78,12 @@ protected:
                       0)
                 << image.file;
     }
-    SceneLoad load(const std::string& mapText, const std::string& folder) {
+    SceneLoad load(const std::string& mapText, const std::string& folder, LightingRequest lighting = {}) {
         const std::string map = files.file("run/room.t3d");
         files.write("run/room.t3d", mapText);
         SceneOptions options;
+        options.lighting = lighting;
+        options.requireRequestedLighting = lighting.has_value();
         options.runDirectory = files.run();
         options.levelFile = map;
         options.textureDirectory = folder;
@@ -272,17 +274,21 @@ TEST_F(MapScene, AZonesAmbientLightShowsWhatNoLightReaches) {
     EXPECT_FALSE(dark.scene->ambient());
     EXPECT_EQ(colourOf(centre(draw(*dark.scene, dark.scene->startPose(), "map-without-ambient"))), "dark");
     dark.scene.reset();
-    // A quarter of white: 2 x texture x 0.25, half the red wall's texels.
-    SceneLoad lit = load(beginMap(room(start + actor("LevelInfo", "   AmbientBrightness=64\n"))), textures);
-    ASSERT_TRUE(lit.scene);
-    ASSERT_TRUE(lit.scene->ambient());
-    const Rgb c = centre(draw(*lit.scene, lit.scene->startPose(), "map-with-ambient"));
-    EXPECT_EQ(colourOf(c), "red");
-    EXPECT_NEAR(c.r, 0xc0 / 2, 8);
-    EXPECT_NE(std::find(lit.scene->notes().begin(), lit.scene->notes().end(),
-                        "the map's zone sets an ambient light: LevelInfo 0.25 0.25 0.25"),
-              lit.scene->notes().end())
-        << testing::PrintToString(lit.scene->notes());
+    // A quarter of white: 2 x texture x 0.25, half the red wall's texels; drawn alike by the
+    // fixed-function quads and by the GLSL paths' own.
+    for (const LightingPath path : {LightingPath::TextureEnv, LightingPath::Glsl, LightingPath::GlslFull}) {
+        SCOPED_TRACE(lightingPathName(path));
+        SceneLoad lit = load(beginMap(room(start + actor("LevelInfo", "   AmbientBrightness=64\n"))), textures, path);
+        ASSERT_TRUE(lit.scene);
+        ASSERT_TRUE(lit.scene->ambient());
+        const Rgb c = centre(draw(*lit.scene, lit.scene->startPose(), "map-with-ambient-" + std::string(lightingPathName(path))));
+        EXPECT_EQ(colourOf(c), "red");
+        EXPECT_NEAR(c.r, 0xc0 / 2, 8);
+        EXPECT_NE(std::find(lit.scene->notes().begin(), lit.scene->notes().end(),
+                            "the map's zone sets an ambient light: LevelInfo 0.25 0.25 0.25"),
+                  lit.scene->notes().end())
+            << testing::PrintToString(lit.scene->notes());
+    }
 }
 
 // A block of invisible faces between the camera and the East wall: the wall shows through it,

@@ -107,7 +107,7 @@ TEST_F(SceneOnMesa, EveryFileIsLoadedAndEveryMaterialGetsItsOwn) {
     EXPECT_FALSE(scene.tree().empty());
     EXPECT_EQ(scene.levelMessage(), "");
     // The report as the driver listed the extensions, then the path that draws.
-    EXPECT_EQ(scene.infoText(), loaded.report + lightingReportLine(loaded.lighting));
+    EXPECT_EQ(scene.infoText(), loaded.report + lightingReportLine(loaded.lighting, describeGlContext(glDialect)));
     // GLSL first: it draws the fragment-shader path's picture in fewer draws.
     EXPECT_EQ(loaded.lighting.path, LightingPath::Glsl) << loaded.lighting.reason;
     EXPECT_EQ(scene.lightingPath(), LightingPath::Glsl);
@@ -450,6 +450,8 @@ TEST_F(SceneOnMesa, TheFrameFillsTheDrawableItIsToldOf) {
     const PathKey& key = loaded.scene->cameraPath.key(0);
     view.camera = {{key.x, key.y, key.z}, key.pitch, key.yaw, key.roll};
     gl.glViewport(0, 0, 200, 100);  // what the context had before the mode changed
+    // A combiner path loads the frame's projection into the fixed-function stages.
+    ASSERT_TRUE(loaded.scene->setLightingPath(LightingPath::TextureEnv, "for its projection"));
     SceneFrame frame(*loaded.scene);
     frame.setDrawableSize(Width, Height);
     frame.render(settings, view, {0, 100000});
@@ -659,7 +661,7 @@ TEST_F(SceneOnMesa, TheCounterNamesTheLightingPath) {
         if (!drawnOver.empty()) {
             OverlayTexts texts;
             texts.frameRate = drawnOver;
-            drawOverlay(scene.renderer(), scene.textures().font, texts);
+            for (const QuadBatch& text : overlayQuads(scene.textures().font, texts)) scene.lighting().drawQuads(text);
         }
         return context.readPixels();
     };
@@ -689,7 +691,7 @@ TEST_F(SceneOnMesa, ThePathChangesWithoutReloadingTheLevel) {
         programAfterGlsl = drawFrame(scene, "scene-switched-to-fragment-shader");
         ASSERT_TRUE(scene.setLightingPath(LightingPath::TextureEnv, "switched"));
         EXPECT_EQ(scene.lightingPath(), LightingPath::TextureEnv);
-        EXPECT_NE(scene.infoText().find("Lighting path: texture_env (switched)\n"), std::string::npos);
+        EXPECT_NE(scene.infoText().find("Lighting path: texture_env (switched), OpenGL "), std::string::npos);
         EXPECT_FALSE(scene.setLightingPath(LightingPath::RegisterCombiners, "no such driver"));
         EXPECT_EQ(scene.lightingPath(), LightingPath::TextureEnv);
         switched = drawFrame(scene, "scene-switched-to-texture-env");
@@ -732,7 +734,7 @@ TEST(SceneLoading, TheReportNamesThePathThatDrawsAfterARefusedProgram) {
     // The recording driver names no version, so GLSL is not offered either.
     const std::string last = "Lighting path: texture_env (GLSL not offered: no OpenGL version in GL_VERSION "
                              "\"recording\"; fragment-shader program refused: GL_INVALID_OPERATION; "
-                             "GL_NV_register_combiners not offered)\n";
+                             "GL_NV_register_combiners not offered), OpenGL compatibility context\n";
     ASSERT_GE(info.size(), last.size());
     EXPECT_EQ(info.substr(info.size() - last.size()), last);
 }
@@ -804,7 +806,7 @@ TEST(SceneLoading, RefusedVertexBuffersLeaveNeitherGlslPath) {
 }
 
 TEST(SceneLoading, AMissingRequiredExtensionStopsBeforeAnythingIsMade) {
-    // Everything required but the dot3 texture environment.
+    // Everything required but the dot3 texture environment, and no GLSL: no path can run.
     RecordingGl recording(
         "GL_ARB_multitexture GL_ARB_texture_env_combine GL_EXT_texture_edge_clamp GL_EXT_texture3D "
         "GL_ARB_texture_env_crossbar GL_ARB_texture_cube_map");
@@ -817,7 +819,8 @@ TEST(SceneLoading, AMissingRequiredExtensionStopsBeforeAnythingIsMade) {
     EXPECT_FALSE(loaded.scene);
     EXPECT_EQ(loaded.missingMessage,
               "The following required OpenGL extensions isn't supported by the graphic card and driver you're "
-              "using:\n\nGL_EXT_texture_env_dot3\n\nThis application will now exit.");
+              "using:\n\nGL_EXT_texture_env_dot3\nGLSL not offered: no OpenGL version in GL_VERSION \"recording\"\n"
+              "\nThis application will now exit.");
     EXPECT_NE(loaded.report.find("GL_EXT_texture_env_dot3:         Not supported\n"), std::string::npos);
     for (const std::string& name : recording.names())
         EXPECT_TRUE(name == "glGetString" || name == "glGetIntegerv" || name == "glGetError") << name;

@@ -169,7 +169,7 @@ TEST_P(DemoCommandLine, HelpBadArgumentsAndNoDisplay) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DemoCommandLine,
                          testing::Values(CommandLineCase{"help", "--help", 0,
-                                                         "usage: ppldemo [--level FILE [--textures DIR]] [--lighting PATH] [--fixed-step MS]"},
+                                                         "usage: ppldemo [--level FILE [--textures DIR]] [--lighting PATH] [--context KIND]"},
                                          CommandLineCase{"texturesWithoutFolder", "--textures", 2,
                                                          "no folder given to '--textures'"},
                                          CommandLineCase{"unknown", "--frames 3", 2, "unknown argument '--frames'"},

@@ -8,14 +8,14 @@ uniform sampler2D normalMap;  // unit 1
 uniform sampler2D colourMap;  // unit 3
 uniform vec3 lightColour[LIGHTS];
 
-varying float colourS;
-varying float colourT;
-varying vec3 toLight[LIGHTS];  // over the light's radius, in the polygon's frame
-varying vec3 toEye;
+FRAGMENT_INPUT float colourS;
+FRAGMENT_INPUT float colourT;
+FRAGMENT_INPUT vec3 toLight[LIGHTS];  // over the light's radius, in the polygon's frame
+FRAGMENT_INPUT vec3 toEye;
 
 void main() {
     vec2 colourCoordinates = vec2(colourS, colourT);
-    vec3 normal = normalize(texture2D(normalMap, colourCoordinates).rgb * 2.0 - 1.0);
+    vec3 normal = normalize(TEXTURE_2D(normalMap, colourCoordinates).rgb * 2.0 - 1.0);
     vec3 eyeDirection = normalize(toEye);
     vec3 sum = vec3(0.0);
     for (int i = 0; i < LIGHTS; ++i) {
@@ -33,9 +33,9 @@ void main() {
         sum = light + sum - light * sum;
     }
 #ifdef LIGHT_SUM
-    gl_FragColor = vec4(sum, 1.0);
+    FRAGMENT_COLOUR = vec4(sum, 1.0);
 #else
-    vec4 colour = texture2D(colourMap, colourCoordinates);
-    gl_FragColor = vec4(min(2.0 * colour.rgb * sum, 1.0), colour.a);
+    vec4 colour = TEXTURE_2D(colourMap, colourCoordinates);
+    FRAGMENT_COLOUR = vec4(min(2.0 * colour.rgb * sum, 1.0), colour.a);
 #endif
 }
