@@ -140,9 +140,6 @@ void GlslWorld::drawOpaque(const View& view, std::span<const Light> lights, Rend
         offset += count;
     }
     unbindArrays();
-    // The opaque pass goes to the driver now: one that rasterises on threads of its own starts
-    // on it while this one walks the translucent pass and draws the sprites and coronas.
-    gl.glFlush();
 }
 
 void GlslWorld::requestUnits(Renderer& renderer, const std::array<int, 4>& units) {

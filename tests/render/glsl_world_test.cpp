@@ -112,9 +112,10 @@ TEST_F(GlslWorldRecording, BuffersOnceThenPerFrameTheIndicesAndADrawPerBatch) {
     // Arrays and buffers given up at the end.
     const std::vector<std::string> names = recording.names();
     ASSERT_GE(names.size(), 3u);
-    EXPECT_EQ(names[names.size() - 2], "glBindBuffer");
-    // Then handed to the driver, before the translucent pass and what follows.
-    EXPECT_EQ(names[names.size() - 1], "glFlush");
+    EXPECT_EQ(names[names.size() - 1], "glBindBuffer");
+    // Nothing makes a driver that rasterises on threads of its own wait for the pass.
+    EXPECT_EQ(recording.count("glFlush"), 0u);
+    EXPECT_EQ(recording.count("glFinish"), 0u);
     // Generic attributes only, the position among them: no fixed-function arrays.
     EXPECT_EQ(recording.count("glDisableVertexAttribArray"), 5u);
     EXPECT_EQ(recording.count("glEnableClientState"), 0u);
