@@ -29,7 +29,16 @@
 
 namespace {
 
-ToolSceneOptions options{PPL_RUN_DIR, "", 640, 480, false, "bench_render", std::nullopt, nullptr};
+ToolSceneOptions benchOptions() {
+    ToolSceneOptions options;
+    options.runDirectory = PPL_RUN_DIR;
+    options.width = 640;
+    options.height = 480;
+    options.title = "bench_render";
+    return options;
+}
+
+ToolSceneOptions options = benchOptions();
 std::string frameDir;
 constexpr int TourKeysTimed = 4;
 
