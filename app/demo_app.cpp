@@ -25,8 +25,9 @@ int DemoApp::Run() {
     // A closed terminal or kill during a save (S, F12) lets the save finish, then closes.
     platform::catchQuitSignals();
     if (!InitInstance()) return 1;
-    long idleCount = 0;
-    const int status = loop_.run(*mainWindow_, [&] { OnIdle(idleCount++); });
+    // The loop may outlive this call (a frame loop that the caller's stack does not hold):
+    // its idle call keeps to what this object owns.
+    const int status = loop_.run(*mainWindow_, [this] { OnIdle(idleCount_++); });
     mainWindow_.reset();
     return status;
 }

@@ -28,4 +28,5 @@ private:
     DemoOptions options_;
     platform::MessageLoop loop_;
     std::unique_ptr<MainFrame> mainWindow_;
+    long idleCount_ = 0;
 };

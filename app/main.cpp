@@ -135,6 +135,7 @@ int main(int argc, char** argv) {
         }
         return badCommandLine("unknown argument", argv[i]);
     }
-    DemoApp app(std::move(options));
+    // Static: a frame loop driven from outside (a browser's) goes on after main has returned.
+    static DemoApp app(std::move(options));
     return app.Run();
 }
