@@ -1,14 +1,17 @@
 // The page around the program's canvas: what it is loading, the music hint, messages over
 // the page, and the program's state as <html data-state> (loading, drawn, ended, failed,
-// no-webgl2, context-lost), which tests and the style read. ?size=WxH gives the canvas that
-// size in the page's pixels instead of the whole window.
+// no-webgl2, context-lost), which tests and the style read. The address's query is the
+// program's command line: ?size=WxH gives the canvas that size in the page's pixels instead
+// of the whole window; lighting=PATH is --lighting; still=1 with key=K, time=T is --still,
+// the frame ppltool capture writes for the same key, time, size and path.
 (function () {
   'use strict';
   var root = document.documentElement;
   var byId = function (id) { return document.getElementById(id); };
   var errors = [];
 
-  var size = /^(\d{1,5})x(\d{1,5})$/.exec(new URLSearchParams(location.search).get('size') || '');
+  var query = new URLSearchParams(location.search);
+  var size = /^(\d{1,5})x(\d{1,5})$/.exec(query.get('size') || '');
   if (size && +size[1] > 0 && +size[2] > 0) {
     root.dataset.fixedSize = '';
     root.style.setProperty('--canvas-width', size[1] + 'px');
@@ -36,7 +39,17 @@
     byId('canvas').focus();
   });
 
+  var commandLine = [];
+  if (query.get('lighting')) commandLine.push('--lighting', query.get('lighting'));
+  if (query.get('still') === '1') {
+    commandLine.push('--still');
+    if (query.get('key')) commandLine.push('--key', query.get('key'));
+    if (query.get('time')) commandLine.push('--time', query.get('time'));
+    if (size) commandLine.push('--size', size[0]);
+  }
+
   window.Module = {
+    arguments: commandLine,
     canvas: byId('canvas'),
     print: function (text) { console.log(text); },
     printErr: function (text) {
