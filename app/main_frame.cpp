@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/load_status.h"
 #include "platform/message_box.h"
+#include "platform/saved_files.h"
 #include "base/text_tokenizer.h"
 
 MainFrame::MainFrame(platform::MessageLoop& loop, DemoOptions options) : loop_(loop), options_(std::move(options)) {
@@ -206,10 +207,12 @@ void MainFrame::renderFrame() {
 void MainFrame::saveScreenshot(const RgbPicture& picture) {
     std::string error;
     const std::string file = ::saveScreenshot(picture, ".", error);
-    if (file.empty())
+    if (file.empty()) {
         say("screenshot not saved: " + error);
-    else
-        say("screenshot saved: " + file.substr(2));  // without the "./"
+        return;
+    }
+    platform::handSavedFileToUser(file);
+    say("screenshot saved: " + file.substr(2));  // without the "./"
 }
 
 void MainFrame::OnClose() {

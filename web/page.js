@@ -3,7 +3,9 @@
 // no-webgl2, context-lost), which tests and the style read. The address's query is the
 // program's command line: ?size=WxH gives the canvas that size in the page's pixels instead
 // of the whole window; lighting=PATH is --lighting; still=1 with key=K, time=T is --still,
-// the frame ppltool capture writes for the same key, time, size and path.
+// the frame ppltool capture writes for the same key, time, size and path; level=NAME (a file
+// of this page's own site) is --level, and so is a map dropped on the page (the page loads
+// again with it, kept for that in the tab's session storage).
 (function () {
   'use strict';
   var root = document.documentElement;
@@ -48,7 +50,57 @@
     if (size) commandLine.push('--size', size[0]);
   }
 
+  // A map's file name as the program's file system takes it: the last part of the name, in
+  // letters, digits, dots, hyphens and underscores.
+  var mapName = function (name) {
+    return (name.replace(/^.*[\/\\]/, '').replace(/[^A-Za-z0-9._-]/g, '_') || 'map') + '';
+  };
+  var level, levelRefused;
+  var dropped = query.get('dropped');
+  if (dropped) {
+    try {
+      var kept = JSON.parse(sessionStorage.getItem('ppl-dropped-map') || 'null');
+      if (kept && kept.name === dropped) {
+        var text = atob(kept.data), bytes = new Uint8Array(text.length);
+        for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+        level = { name: mapName(kept.name), bytes: bytes };
+      }
+    } catch (e) {
+      errors.push('cannot read the dropped map back: ' + e);
+    }
+  } else if (query.get('level')) {
+    var url = new URL(query.get('level'), location.href);
+    if (url.origin === location.origin) level = { name: mapName(url.pathname), url: url.href };
+    else levelRefused = url.href;
+  }
+  if (level) commandLine.push('--level', '/maps/' + level.name);
+  if (levelRefused)
+    page.showMessage('The map is not loaded', 'A map named in the address must come from this page\'s own site, not ' +
+                     levelRefused + '.');
+
+  document.addEventListener('dragover', function (event) { event.preventDefault(); });
+  document.addEventListener('drop', function (event) {
+    event.preventDefault();
+    var file = event.dataTransfer && event.dataTransfer.files[0];
+    if (!file) return;
+    file.arrayBuffer().then(function (buffer) {
+      var bytes = new Uint8Array(buffer), text = '';
+      for (var i = 0; i < bytes.length; i += 32768) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 32768));
+      try {
+        sessionStorage.setItem('ppl-dropped-map', JSON.stringify({ name: file.name, data: btoa(text) }));
+      } catch (e) {
+        page.showMessage('The map cannot be loaded', file.name + ' does not fit in the browser\'s storage for the page.');
+        return;
+      }
+      var next = new URLSearchParams(location.search);
+      next.delete('level');
+      next.set('dropped', file.name);
+      location.search = next.toString();
+    });
+  });
+
   window.Module = {
+    pplLevel: level,
     arguments: commandLine,
     canvas: byId('canvas'),
     print: function (text) { console.log(text); },

@@ -3,8 +3,9 @@
 // (PPL_WEB_TOOL, the desktop build of the same checkout, from the content the page preloads,
 // PPL_WEB_CONTENT) within the rasteriser's tolerance; the page says what it loads until the
 // first frame; the tour moves and D stops it; P cycles the paths that run and the combiner
-// paths say they cannot; - and = change the brightness, Space the counter; keys do not
-// scroll the page; Escape only leaves mouse look; the canvas follows the page's size and
+// paths say they cannot; - and = change the brightness, Space the counter; S keeps the camera
+// path in the browser's storage; F9 downloads the frame; a map named in the address or
+// dropped on the page is flown through; keys do not scroll the page; Escape only leaves mouse look; the canvas follows the page's size and
 // pixel ratio; music starts on the first click; a lost context is said and the page comes
 // back; a browser without WebGL 2 is told so. Each test has a server of its own on 127.0.0.1
 // and polls for what it waits on.
@@ -13,9 +14,9 @@
 //      PPL_WEB_RASTERISER=llvmpipe node web/tests/page.test.mjs
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { launch } from './browser.mjs';
@@ -57,8 +58,8 @@ async function openPage(server, { query = '?size=640x480', viewport = { width: 8
   return { context, page, lines };
 }
 
-async function withServer(body) {
-  const server = await startServer(pageDir);
+async function withServer(body, root = pageDir) {
+  const server = await startServer(root);
   try {
     await body(server);
   } finally {
@@ -269,6 +270,96 @@ test(`${rasteriser}: P cycles the paths that run; a combiner path asked for says
       await asked.context.close();
     }
   });
+});
+
+test(`${rasteriser}: S keeps the camera path in the browser's storage for the next visit, O reads it`, async () => {
+  await withServer(async (server) => {
+    const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+    const visit = async () => {
+      const page = await context.newPage();
+      const lines = [];
+      page.on('console', (message) => lines.push(message.text()));
+      await page.goto(server.url + '?size=320x240');
+      await waitForState(page, 'drawn');
+      return { page, lines };
+    };
+    const first = await visit();
+    await first.page.keyboard.press('KeyO');
+    const shipped = +(await waitForLine(first.lines, /^ppldemo: camera path loaded: (\d+) keys from \.\/path\.pth$/))[1];
+    await first.page.keyboard.press('Insert');
+    await first.page.keyboard.press('KeyS');
+    await waitForLine(first.lines, new RegExp(`^ppldemo: camera path saved: ${shipped + 1} keys to \\./path\\.pth$`));
+    assert.ok(await first.page.evaluate(() => localStorage.getItem('ppl-file:/run/path.pth')), 'kept in localStorage');
+    await first.page.close();
+
+    // The next visit finds the saved path in place of the one the page ships with.
+    const second = await visit();
+    await second.page.keyboard.press('KeyO');
+    await waitForLine(second.lines, new RegExp(`^ppldemo: camera path loaded: ${shipped + 1} keys from \\./path\\.pth$`));
+    await context.close();
+  });
+});
+
+test(`${rasteriser}: F9 downloads the frame as a PNG, numbered as on the desktop`, async () => {
+  await withServer(async (server) => {
+    const { context, page, lines } = await openPage(server);
+    await waitForState(page, 'drawn');
+    for (const n of [1, 2]) {
+      const download = page.waitForEvent('download', { timeout: Deadline });
+      await page.keyboard.press('F9');
+      const file = await download;
+      assert.equal(file.suggestedFilename(), `screenshot-000${n}.png`);
+      const picture = decodePng(readFileSync(await file.path()));
+      assert.deepEqual([picture.width, picture.height], [640, 480]);
+      assert.ok(meanLevel(picture) > 10, 'the frame, not a black picture');
+      await waitForLine(lines, new RegExp(`^ppldemo: screenshot saved: screenshot-000${n}\\.png$`));
+    }
+    await context.close();
+  });
+});
+
+// The page's files and a map beside them, served from one folder.
+function siteWithMap() {
+  const site = mkdtempSync(join(tmpdir(), 'ppl-web-site-'));
+  for (const name of readdirSync(pageDir)) symlinkSync(resolve(pageDir, name), join(site, name));
+  mkdirSync(join(site, 'maps'));
+  copyFileSync(join(content, 'run', 'testbana2.t3d'), join(site, 'maps', 'room.t3d'));
+  return site;
+}
+
+test(`${rasteriser}: a map named in the address or dropped on the page is flown through as --level does`, async () => {
+  assert.ok(content, 'PPL_WEB_CONTENT must name the content the page preloads');
+  const site = siteWithMap();
+  try {
+    await withServer(async (server) => {
+      const named = await openPage(server, { query: '?size=320x240&level=maps/room.t3d' });
+      await waitForState(named.page, 'drawn');
+      await waitForLine(named.lines, /^ppldemo: no room\.t3d\.pth: a tour of \d+ keys made/);
+      await named.context.close();
+
+      // Another site's map is not fetched: the page says so, and the demo flies its own level.
+      const foreign = await openPage(server, { query: '?size=320x240&level=http://192.0.2.1/room.t3d' });
+      await waitForState(foreign.page, 'drawn');
+      assert.match(await foreign.page.locator('#overlay').innerText(), /must come from this page's own site/);
+      assert.ok(!foreign.lines.some((l) => /room\.t3d/.test(l) && l.startsWith('ppldemo:')), foreign.lines.join(' | '));
+      await foreign.context.close();
+
+      const dropping = await openPage(server, { query: '?size=320x240' });
+      await waitForState(dropping.page, 'drawn');
+      const text = readFileSync(join(content, 'run', 'testbana2.t3d'), 'latin1');
+      await dropping.page.evaluate((map) => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([map], 'dropped room.t3d'));
+        document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      }, text);
+      await dropping.page.waitForURL(/dropped=/, { timeout: Deadline });
+      await waitForState(dropping.page, 'drawn');
+      await waitForLine(dropping.lines, /^ppldemo: no dropped_room\.t3d\.pth: a tour of \d+ keys made/);
+      await dropping.context.close();
+    }, site);
+  } finally {
+    rmSync(site, { recursive: true, force: true });
+  }
 });
 
 test(`${rasteriser}: the keys the demo uses do not scroll the page; the browser keeps its own`, async () => {
