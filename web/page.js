@@ -2,10 +2,10 @@
 // the page, and the program's state as <html data-state> (loading, drawn, ended, failed,
 // no-webgl2, context-lost), which tests and the style read. The address's query is the
 // program's command line: ?size=WxH gives the canvas that size in the page's pixels instead
-// of the whole window; lighting=PATH is --lighting; still=1 with key=K, time=T is --still,
-// the frame ppltool capture writes for the same key, time, size and path; level=NAME (a file
-// of this page's own site) is --level, and so is a map dropped on the page (the page loads
-// again with it, kept for that in the tab's session storage).
+// of the whole window; lighting=PATH is --lighting, step=MS --fixed-step; still=1 with key=K
+// and time=T is --still, the frame ppltool capture writes for the same key, time, size and
+// path; level=NAME (a file of this page's own site) is --level, and so is a map dropped on
+// the page (the page loads again with it, kept for that in the tab's session storage).
 (function () {
   'use strict';
   var root = document.documentElement;
@@ -43,6 +43,7 @@
 
   var commandLine = [];
   if (query.get('lighting')) commandLine.push('--lighting', query.get('lighting'));
+  if (query.get('step')) commandLine.push('--fixed-step', query.get('step'));
   if (query.get('still') === '1') {
     commandLine.push('--still');
     if (query.get('key')) commandLine.push('--key', query.get('key'));
