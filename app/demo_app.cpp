@@ -34,7 +34,12 @@ bool DemoApp::OnIdle(long) {
 int DemoApp::Run() {
     // A closed terminal or kill during a save (S, F12) lets the save finish, then closes.
     platform::catchQuitSignals();
-    if (!InitInstance()) return 1;
+    if (!InitInstance()) {
+        // Gone before main returns, as on every other way out: the app itself is static.
+        mainWindow_.reset();
+        still_.reset();
+        return 1;
+    }
     // The loop may outlive this call (a frame loop that the caller's stack does not hold):
     // its idle call keeps to what this object owns.
     platform::WindowHandler& handler = still_ ? static_cast<platform::WindowHandler&>(*still_) : *mainWindow_;
