@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/main_frame.h"
+#include "app/still_frame.h"
 #include "platform/message_loop.h"
 
 // The caption of the box that says why the demo could not start (no window or context).
@@ -28,4 +29,6 @@ private:
     DemoOptions options_;
     platform::MessageLoop loop_;
     std::unique_ptr<MainFrame> mainWindow_;
+    std::unique_ptr<StillFrame> still_;  // in place of the main window with --still
+    long idleCount_ = 0;
 };

@@ -8,6 +8,7 @@
 #include "app/main_frame.h"
 #include "app/scene.h"
 #include "app/scene_frame.h"
+#include "platform/saved_files.h"
 #include "platform/virtual_keys.h"
 
 namespace {
@@ -125,6 +126,11 @@ void MainFrame::saveCameraPath(const CameraPath& path) {
     std::string error;
     if (!path.save(file.c_str(), &error)) {
         say("camera path not saved: " + error);
+        return;
+    }
+    std::string why;
+    if (!platform::keepSavedFile(file, why)) {
+        say("camera path saved: " + keyCount(path.count()) + " to " + file + ", but " + why);
         return;
     }
     say("camera path saved: " + keyCount(path.count()) + " to " + file);

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,7 @@ namespace {
 void printHelp(FILE* out) {
     std::fprintf(out,
                  "usage: ppldemo [--level FILE [--textures DIR]] [--lighting PATH] [--context KIND]\n"
-                 "               [--fixed-step MS]\n"
+                 "               [--fixed-step MS] [--still [--key K] [--time SECONDS] [--size WxH]]\n"
                  "\n"
                  "Runs the lighting demo from the working directory: demo.ini, testbana2.t3d,\n"
                  "path.pth and Raza.mod there, the textures in ../Textures/. F12 saves the next\n"
@@ -64,6 +65,11 @@ void printHelp(FILE* out) {
                  "                scenes, only later, and the counter shows 1000 / MS. 0 holds the\n"
                  "                scene at its start: nothing moves, but the flickering lights still\n"
                  "                flicker, once a frame.\n"
+                 "  --still       show one frame and hold it: the frame ppltool capture writes for the\n"
+                 "                same --key K (of the camera path; default key 0), --time SECONDS\n"
+                 "                (scene time, 0 to 86400; default 0), --size WxH (1 to 16384 each;\n"
+                 "                default demo.ini's), --lighting, --context and --level. Escape\n"
+                 "                closes it\n"
                  "  --help        show this text\n"
                  "\n"
                  "Exit status: 0 after Escape, 1 when the demo cannot run (no display, no window\n"
@@ -79,6 +85,27 @@ std::optional<float> parseStep(const char* text) {
     return float(ms);
 }
 
+// A whole number from 0 to limit, the whole text.
+std::optional<long> parseWhole(const char* text, long limit) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end || errno || value < 0 || value > limit) return std::nullopt;
+    return value;
+}
+
+// WxH, each 1 to 16384.
+bool parseSize(const char* text, int& width, int& height) {
+    const char* x = std::strchr(text, 'x');
+    if (!x) return false;
+    const std::string w(text, x);
+    const std::optional<long> parsedWidth = parseWhole(w.c_str(), 16384), parsedHeight = parseWhole(x + 1, 16384);
+    if (!parsedWidth || !parsedHeight || *parsedWidth < 1 || *parsedHeight < 1) return false;
+    width = int(*parsedWidth);
+    height = int(*parsedHeight);
+    return true;
+}
+
 int badCommandLine(const char* what, const char* argument) {
     std::fprintf(stderr, "ppldemo: %s '%s'\n\n", what, argument);
     printHelp(stderr);
@@ -89,6 +116,8 @@ int badCommandLine(const char* what, const char* argument) {
 
 int main(int argc, char** argv) {
     DemoOptions options;
+    StillRequest still;
+    bool stillAsked = false, stillDetails = false;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc && argv[i + 1][0];
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
@@ -133,8 +162,34 @@ int main(int argc, char** argv) {
             printHelp(stderr);
             return 2;
         }
+        if (!std::strcmp(argv[i], "--still")) {
+            stillAsked = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--key") || !std::strcmp(argv[i], "--time") || !std::strcmp(argv[i], "--size")) {
+            if (!hasValue) return badCommandLine("no value given to", argv[i]);
+            const char* value = argv[++i];
+            stillDetails = true;
+            if (argv[i - 1][2] == 'k') {
+                const std::optional<long> key = parseWhole(value, 1000000000);
+                if (!key) return badCommandLine("--key takes a key number, not", value);
+                still.key = *key;
+            } else if (argv[i - 1][2] == 't') {
+                char* end = nullptr;
+                const double seconds = std::strtod(value, &end);
+                if (end == value || *end || !std::isfinite(seconds) || seconds < 0 || seconds > 86400)
+                    return badCommandLine("--time takes seconds from 0 to 86400, not", value);
+                still.seconds = seconds;
+            } else if (!parseSize(value, still.width, still.height)) {
+                return badCommandLine("--size takes WxH, each 1 to 16384, not", value);
+            }
+            continue;
+        }
         return badCommandLine("unknown argument", argv[i]);
     }
-    DemoApp app(std::move(options));
+    if (stillDetails && !stillAsked) return badCommandLine("--key, --time and --size are for", "--still");
+    if (stillAsked) options.still = still;
+    // Static: a frame loop driven from outside (a browser's) goes on after main has returned.
+    static DemoApp app(std::move(options));
     return app.Run();
 }

@@ -15,7 +15,9 @@
 #include "gfx/gl/gl_core.h"
 #include "gfx/gl/gl_dialect.h"
 #include "platform/clock.h"
+#include "platform/load_status.h"
 #include "platform/message_box.h"
+#include "platform/saved_files.h"
 #include "base/text_tokenizer.h"
 
 MainFrame::MainFrame(platform::MessageLoop& loop, DemoOptions options) : loop_(loop), options_(std::move(options)) {
@@ -92,24 +94,32 @@ void MainFrame::loadScene() {
     options.playMusic = settings.playMusic;
     options.lighting = settings.lighting;
     options.warn = [](const std::string& problem) { std::fprintf(stderr, "ppldemo: %s\n", problem.c_str()); };
-    const int64_t start = platform::performanceCounter();
-    LoadProgressPacing pacing;
-    options.progress = [&](const LoadProgress& progress) {
-        const double seconds =
-            double(platform::performanceCounter() - start) / double(platform::performanceFrequency());
-        const LoadProgressPacing::Due due = pacing.update(progress, seconds);
+    loadStart_ = platform::performanceCounter();
+    loadPacing_ = LoadProgressPacing();
+    options.progress = [this](const LoadProgress& progress) {
+        platform::showLoadingStep(progress.done < 1 ? progress.step : "");
+        const LoadProgressPacing::Due due = loadPacing_.update(progress, secondsSinceLoadStart());
         if (due.events && !handleEventsDuringLoad()) return false;
         showLoadProgress(progress, due);
         return true;
     };
     loading_ = true;
-    SceneLoad load = Scene::load(options);
+    loader_ = std::make_unique<SceneLoader>(std::move(options));
+}
+
+double MainFrame::secondsSinceLoadStart() const {
+    return double(platform::performanceCounter() - loadStart_) / double(platform::performanceFrequency());
+}
+
+void MainFrame::continueLoading() {
+    if (!loader_->step()) return;
+    SceneLoad load = std::move(loader_->result());
+    loader_.reset();
     loading_ = false;
-    if (pacing.anyShown()) {
-        const double seconds =
-            double(platform::performanceCounter() - start) / double(platform::performanceFrequency());
-        std::fprintf(stderr, "ppldemo: %s after %.1f s\n", load.cancelled ? "loading stopped" : "loaded", seconds);
-    }
+    platform::showLoadingStep("");
+    if (loadPacing_.anyShown())
+        std::fprintf(stderr, "ppldemo: %s after %.1f s\n", load.cancelled ? "loading stopped" : "loaded",
+                     secondsSinceLoadStart());
     if (load.cancelled) {
         platform::MessageLoop::postClose();  // closed in order by the close handler
         return;
@@ -175,6 +185,10 @@ bool MainFrame::changeDisplayMode(int32_t width, int32_t height, int32_t bitsPer
 }
 
 void MainFrame::renderFrame() {
+    if (loader_) {
+        continueLoading();
+        return;
+    }
     if (!frame_) return;
     // Asked every frame: a mode change or a move to another screen changes it at any time.
     const int width = window_->drawableWidth(), height = window_->drawableHeight();
@@ -193,10 +207,12 @@ void MainFrame::renderFrame() {
 void MainFrame::saveScreenshot(const RgbPicture& picture) {
     std::string error;
     const std::string file = ::saveScreenshot(picture, ".", error);
-    if (file.empty())
+    if (file.empty()) {
         say("screenshot not saved: " + error);
-    else
-        say("screenshot saved: " + file.substr(2));  // without the "./"
+        return;
+    }
+    platform::handSavedFileToUser(file);
+    say("screenshot saved: " + file.substr(2));  // without the "./"
 }
 
 void MainFrame::OnClose() {

@@ -22,6 +22,14 @@
 class CameraPath;
 class Scene;
 class SceneFrame;
+class SceneLoader;
+
+// --still: the frame ppltool capture draws for the same key, time and size.
+struct StillRequest {
+    long key = -1;        // -1: as capture without --key
+    double seconds = 0;   // scene time
+    int width = 0, height = 0;  // 0: demo.ini's size
+};
 
 // What the command line gives the demo.
 struct DemoOptions {
@@ -35,6 +43,7 @@ struct DemoOptions {
     // --fixed-step: every frame moves the scene on by this many milliseconds, in place of the
     // clock (0 holds it at its start).
     std::optional<float> fixedStepMs;
+    std::optional<StillRequest> still;
 };
 
 struct WindowRect {
@@ -44,11 +53,12 @@ struct WindowRect {
 class MainFrame : public platform::WindowHandler {
 public:
     // Reads demo.ini from the run directory, switches the display when full screen is
-    // wanted, creates the window and its context and loads the scene, handling the window's
-    // events between the load's steps and showing its progress when it takes long. created()
-    // tells whether the window exists; when no lighting path can run it does, has
-    // shown the box and has posted its close (the message loop then ends with status 1), and
-    // so when Escape or a close request stopped the load (status 0: the user's choice).
+    // wanted, creates the window and its context and starts the scene's load, whose steps
+    // the first calls of renderFrame take (the window's events handled between them and
+    // within the long ones, its progress shown when it takes long). created()
+    // tells whether the window exists; when no lighting path can run it does, and the load's
+    // end shows the box and posts its close (the message loop then ends with status 1), as
+    // when Escape or a close request stopped the load (status 0: the user's choice).
     MainFrame(platform::MessageLoop& loop, DemoOptions options);
     ~MainFrame() override;
     MainFrame(const MainFrame&) = delete;
@@ -57,7 +67,7 @@ public:
     bool created() const { return window_ != nullptr; }
     const std::string& creationError() const { return creationError_; }
 
-    // One frame, called whenever the message queue is empty.
+    // One frame, called whenever the message queue is empty; while the scene loads, its next step.
     void renderFrame();
 
     void OnKeyDown(unsigned key, unsigned repeatCount, unsigned flags) override;
@@ -85,6 +95,9 @@ public:
 private:
     bool OnCreate();
     void loadScene();
+    // The load's next step, and once it is over what the scene has to tell and the clock.
+    void continueLoading();
+    double secondsSinceLoadStart() const;
     // The load's progress callback is these two, once the load takes long: the window's
     // events, false once Escape or a close asked the load to stop; then the progress.
     bool handleEventsDuringLoad();
@@ -122,5 +135,8 @@ private:
     // window stop the load rather than doing what they do later.
     bool loading_ = false;
     bool loadStopped_ = false;
+    std::unique_ptr<SceneLoader> loader_;  // while the scene loads
+    int64_t loadStart_ = 0;                // its performance counter
+    LoadProgressPacing loadPacing_;
     int exitStatus_ = 0;  // the message loop's, once the window goes: 1 when the demo could not run
 };

@@ -69,64 +69,103 @@ Scene::Scene(const SceneOptions& options)
       warn_(options.warn ? options.warn : [](const std::string&) {}) {}
 
 SceneLoad Scene::load(const SceneOptions& options) {
-    SceneLoad result;
-    const ExtensionCheck check = checkExtensions(glExtensions, options.lookup);
-    result.report = check.report;
+    SceneLoader loader(options);
+    while (!loader.step()) {
+    }
+    return std::move(loader.result());
+}
 
-    std::unique_ptr<Scene> scene(new Scene(options));
-    const Steps steps(options.progress);
-    const auto cancelled = [&result] {
-        result.cancelled = true;
-        return std::move(result);
-    };
-    if (!steps.at(Steps::Program)) return cancelled();
-    scene->report_ = check.report;
-    const Gl2Load gl2Load = loadGl2Core(options.lookup);
-    scene->renderer_ = std::make_unique<Renderer>();
-    Renderer& renderer = *scene->renderer_;
-    scene->lighting_ = std::make_unique<Lighting>(renderer, askLightingDriver(renderer, gl2Load));
-    // Each path knows what it needs: only when none has it is anything missing.
-    const std::string missing = missingForEveryPath(scene->lighting_->driver(), scene->lighting_->supportTable());
-    if (!missing.empty()) {
-        result.missingMessage = missingExtensionsMessage(missing);
-        return result;
-    }
-    // A tool that must have a path the driver cannot do fails before the long work.
-    if (options.requireRequestedLighting && options.lighting) {
-        const LightingSupport& asked = scene->lighting_->support(*options.lighting);
-        if (!asked.usable) {
-            result.lighting.requestRefused = true;
-            result.lighting.refusal = std::string(lightingPathName(*options.lighting)) + " cannot run: " + asked.reason;
-            return result;
+SceneLoader::SceneLoader(SceneOptions options)
+    : options_(std::move(options)), steps_(std::make_unique<Scene::Steps>(options_.progress)) {}
+
+SceneLoader::~SceneLoader() = default;
+
+// The load is over: one that did not hand its scene to the result releases what it made.
+bool SceneLoader::finish(bool cancelled) {
+    result_.cancelled = cancelled;
+    scene_.reset();
+    stage_ = Stage::Over;
+    return true;
+}
+
+bool SceneLoader::step() {
+    using Steps = Scene::Steps;
+    const Steps& steps = *steps_;
+    switch (stage_) {
+        case Stage::Driver: {
+            const ExtensionCheck check = checkExtensions(glExtensions, options_.lookup);
+            result_.report = check.report;
+            scene_.reset(new Scene(options_));
+            if (!steps.at(Steps::Program)) return finish(true);
+            Scene& scene = *scene_;
+            scene.report_ = check.report;
+            const Gl2Load gl2Load = loadGl2Core(options_.lookup);
+            scene.renderer_ = std::make_unique<Renderer>();
+            scene.lighting_ = std::make_unique<Lighting>(*scene.renderer_, askLightingDriver(*scene.renderer_, gl2Load));
+            // Each path knows what it needs: only when none has it is anything missing.
+            const std::string missing = missingForEveryPath(scene.lighting_->driver(), scene.lighting_->supportTable());
+            if (!missing.empty()) {
+                result_.missingMessage = missingExtensionsMessage(missing);
+                return finish(false);
+            }
+            // A tool that must have a path the driver cannot do fails before the long work.
+            if (options_.requireRequestedLighting && options_.lighting) {
+                const LightingSupport& asked = scene.lighting_->support(*options_.lighting);
+                if (!asked.usable) {
+                    result_.lighting.requestRefused = true;
+                    result_.lighting.refusal =
+                        std::string(lightingPathName(*options_.lighting)) + " cannot run: " + asked.reason;
+                    return finish(false);
+                }
+            }
+            scene.lights_ = createLights();
+            stage_ = Stage::Textures;
+            return false;
         }
+        case Stage::Textures:
+            if (!scene_->loadTextures(steps)) return finish(true);
+            stage_ = Stage::Level;
+            return false;
+        case Stage::Level:
+            if (!scene_->readLevelAndBuildTree(steps)) return finish(true);
+            // Before the upload: the paths' own textures are made from the materials' texels.
+            scene_->lighting_->setLevel(scene_->tree_, scene_->materialTextures_);
+            stage_ = Stage::Upload;
+            return false;
+        case Stage::Upload: {
+            bool stopped = false;
+            scene_->renderer_->uploadAll([&](size_t done, size_t slots) {
+                stopped = !steps.at(Steps::Upload, double(done) / double(slots));
+                return !stopped;
+            });
+            if (stopped) return finish(true);
+            stage_ = Stage::Finish;
+            return false;
+        }
+        case Stage::Finish: {
+            if (!steps.at(Steps::PathAndMusic)) return finish(true);
+            Scene& scene = *scene_;
+            // The path taken is set up now, and proves it can run by it.
+            result_.lighting = scene.lighting_->choose(options_.lighting);
+            if (result_.lighting.requestRefused && options_.requireRequestedLighting) return finish(false);
+            // Every path the probes let through may have failed its set-up.
+            if (const std::string none = missingForEveryPath(scene.lighting_->driver(), scene.lighting_->supportTable());
+                !none.empty()) {
+                result_.missingMessage = missingExtensionsMessage(none);
+                return finish(false);
+            }
+            scene.infoText_ = scene.report_ + lightingReportLine(result_.lighting, describeGlContext(glDialect));
+            scene.loadCameraPath();
+            if (scene.playMusic_) scene.startMusic();
+            // Asked once more at the end: a stop asked for while the last step ran is still a stop.
+            if (!steps.at(Steps::Count)) return finish(true);
+            result_.scene = std::move(scene_);
+            return finish(false);
+        }
+        case Stage::Over:
+            break;
     }
-    scene->lights_ = createLights();
-    if (!scene->loadTextures(steps)) return cancelled();
-    if (!scene->readLevelAndBuildTree(steps)) return cancelled();
-    // Before the upload: the paths' own textures are made from the materials' texels.
-    scene->lighting_->setLevel(scene->tree_, scene->materialTextures_);
-    bool stopped = false;
-    renderer.uploadAll([&](size_t done, size_t slots) {
-        stopped = !steps.at(Steps::Upload, double(done) / double(slots));
-        return !stopped;
-    });
-    if (stopped || !steps.at(Steps::PathAndMusic)) return cancelled();
-    // The path taken is set up now, and proves it can run by it.
-    result.lighting = scene->lighting_->choose(options.lighting);
-    if (result.lighting.requestRefused && options.requireRequestedLighting) return result;
-    // Every path the probes let through may have failed its set-up.
-    if (const std::string none = missingForEveryPath(scene->lighting_->driver(), scene->lighting_->supportTable());
-        !none.empty()) {
-        result.missingMessage = missingExtensionsMessage(none);
-        return result;
-    }
-    scene->infoText_ = scene->report_ + lightingReportLine(result.lighting, describeGlContext(glDialect));
-    scene->loadCameraPath();
-    if (scene->playMusic_) scene->startMusic();
-    // Asked once more at the end: a stop asked for while the last step ran is still a stop.
-    if (!steps.at(Steps::Count)) return cancelled();
-    result.scene = std::move(scene);
-    return result;
+    return true;
 }
 
 Scene::~Scene() {

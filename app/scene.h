@@ -85,12 +85,8 @@ struct SceneLoad {
 
 class Scene {
 public:
-    // The load sequence: extensions and report, the GL 2.0 table, renderer, what each
-    // lighting path can do here (nothing more is made when none can), lights, image
-    // textures, materials, level and tree, upload, the lighting path's choice and set-up (its
-    // programs, lookup textures and buffers; none made when every set-up fails), camera path,
-    // music.
-    // Needs a current context. A cancelled load releases what it made.
+    // The whole load at once (SceneLoader's steps in a row). Needs a current context. A
+    // cancelled load releases what it made.
     static SceneLoad load(const SceneOptions& options);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -139,6 +135,7 @@ public:
     CameraPath cameraPath;
 
 private:
+    friend class SceneLoader;
     explicit Scene(const SceneOptions& options);
     class Steps;
     // The thirteen image files, and the materials' textures (stand-ins for files that could
@@ -183,4 +180,33 @@ private:
     std::vector<std::string> notes_;
     MusicPlayer music_;
     MusicPlayer::Handle musicHandle_ = 0;
+};
+
+// The load in steps, for a caller that shows frames (its progress, the window's events) in
+// between rather than waiting for one long call: extensions and report, the GL 2.0 table,
+// renderer, what each lighting path can do here (nothing more is made when none can) and
+// lights; the image textures and materials; level and tree; upload; the lighting path's
+// choice and set-up (its programs, lookup textures and buffers; none made when every set-up
+// fails), camera path and music. Each step needs the context current.
+class SceneLoader {
+public:
+    explicit SceneLoader(SceneOptions options);
+    ~SceneLoader();
+    SceneLoader(const SceneLoader&) = delete;
+    SceneLoader& operator=(const SceneLoader&) = delete;
+
+    // Runs the next step; true once the load is over (and on every later call), its outcome
+    // in result().
+    bool step();
+    SceneLoad& result() { return result_; }
+
+private:
+    enum class Stage { Driver, Textures, Level, Upload, Finish, Over };
+    bool finish(bool cancelled);
+
+    SceneOptions options_;  // before steps_, which refers to its progress callback
+    std::unique_ptr<Scene::Steps> steps_;
+    std::unique_ptr<Scene> scene_;
+    Stage stage_ = Stage::Driver;
+    SceneLoad result_;
 };

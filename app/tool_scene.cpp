@@ -115,6 +115,16 @@ ToolScene::~ToolScene() {
     scene_.reset();
 }
 
+bool ToolScene::viewFromKey(long key, bool otherMap) {
+    const CameraPath& path = scene_->cameraPath;
+    if (key >= path.count()) return false;
+    if (path.count() > 0 && (key >= 0 || !otherMap)) {
+        const PathKey& k = path.key(int(key < 0 ? 0 : key));
+        view.camera = {{k.x, k.y, k.z}, k.pitch, k.yaw, k.roll};
+    }
+    return true;
+}
+
 void ToolScene::render(const FrameTiming& timing, FrameCounters* counters) {
     frame_->render(settings, view, timing, counters);
 }

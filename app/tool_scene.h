@@ -61,6 +61,10 @@ public:
     Scene& scene() { return *scene_; }
     platform::GlWindow& window() { return *window_; }
 
+    // The camera at key `key` of the camera path; a key below 0 is key 0 when the run
+    // directory's own level is shown and the path has keys, and otherwise leaves the camera at
+    // the start. False, with the camera as it was, when the path has no such key.
+    bool viewFromKey(long key, bool otherMap);
     // One frame into the back buffer, as the demo draws it.
     void render(const FrameTiming& timing, FrameCounters* counters = nullptr);
     // The frame of a camera that stood still where view has it since scene time 0: the light

@@ -182,6 +182,29 @@ bool checkFileReplaceable(const std::string& path, std::string& error) {
     return true;
 }
 
+namespace {
+
+// A file system that has no hard links (FAT, a browser's in-memory one) says so by one of these.
+bool linksUnsupported(int error) {
+    return error == EPERM || error == EMLINK || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+// Where links cannot be made: the name is claimed by creating it (which fails on a name that
+// exists), then the complete file renamed over the empty one. 1 when taken, 0 when the name
+// exists, -1 on another failure (errno set).
+int claimByRename(const std::string& temporary, const std::string& name) {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return errno == EEXIST ? 0 : -1;
+    ::close(fd);
+    if (std::rename(temporary.c_str(), name.c_str()) == 0) return 1;
+    const int renameError = errno;
+    ::unlink(name.c_str());
+    errno = renameError;
+    return -1;
+}
+
+}  // namespace
+
 std::string createFileUnderFreeName(const std::function<std::string(int)>& nameFor, int first,
                                     std::span<const uint8_t> bytes, std::string& error) {
     // A fresh name: no file of the caller's to follow or to take the mode of.
@@ -189,19 +212,33 @@ std::string createFileUnderFreeName(const std::function<std::string(int)>& nameF
     const std::string temporary = writeTemporary(beside, SaveTarget{beside}, bytes, error);
     if (temporary.empty()) return {};
     std::string taken;
+    bool linking = true;
     for (int n = first; n - first < MaxNameTries; ++n) {
         const std::string name = nameFor(n);
-        if (::link(temporary.c_str(), name.c_str()) == 0) {
+        if (linking) {
+            if (::link(temporary.c_str(), name.c_str()) == 0) {
+                taken = name;
+                break;
+            }
+            if (errno == EEXIST) continue;
+            if (!linksUnsupported(errno)) {
+                error = "cannot write " + name + ": " + std::strerror(errno);
+                break;
+            }
+            linking = false;
+        }
+        const int claimed = claimByRename(temporary, name);
+        if (claimed == 1) {
             taken = name;
             break;
         }
-        if (errno != EEXIST) {
+        if (claimed < 0) {
             error = "cannot write " + name + ": " + std::strerror(errno);
             break;
         }
     }
     if (taken.empty() && error.empty()) error = "no free name from " + nameFor(first) + " on";
-    ::unlink(temporary.c_str());
+    if (taken.empty() || linking) ::unlink(temporary.c_str());
     return taken;
 }
 

@@ -25,6 +25,8 @@ bool checkFileReplaceable(const std::string& path, std::string& error);
 // Writes bytes under the first of nameFor(first), nameFor(first + 1), ... that is free, and
 // never over an existing file, even while other processes pick names in the same folder: the
 // complete file is linked to each candidate in turn, and a link fails on a name that exists.
+// On a file system without links each candidate is claimed by creating it exclusively, and
+// the complete file renamed over it: the name may show an empty file for that moment.
 // Returns the name taken; empty on failure, with error saying why.
 std::string createFileUnderFreeName(const std::function<std::string(int)>& nameFor, int first,
                                     std::span<const uint8_t> bytes, std::string& error);

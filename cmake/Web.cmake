@@ -1,6 +1,6 @@
-# The web page (scripts/web.sh): emcc through emcmake builds the layers that need no desktop
-# GL (base, the browser's platform layer, image, world) and the program the page runs, and
-# packs the generated content as the page's preloaded file system.
+# The web page (scripts/web.sh): emcc through emcmake builds the demo's layers on the
+# browser's platform layer (platform/web/) and WebGL 2 (the ES dialect), the demo itself as
+# the page's program, and packs the generated content as its preloaded file system.
 
 set(PPL_WEB_DEPS "" CACHE PATH "Prefix of the C libraries built with emcc (scripts/web-deps.sh)")
 set(PPL_WEB_CONTENT "" CACHE PATH "Generated content of a desktop build (its out/: run/ and Textures/)")
@@ -29,6 +29,9 @@ ppl_web_library(PNG::PNG libpng16.a ZLIB::ZLIB)
 ppl_web_library(JPEG::JPEG libjpeg.a)
 ppl_web_library(PkgConfig::OPENMPT libopenmpt.a)
 find_package(Threads REQUIRED)
+# WebGL comes with emcc's own GL library; the GL layer looks its entry points up at run time.
+add_library(OpenGL::GL INTERFACE IMPORTED GLOBAL)
+add_library(PkgConfig::GLU INTERFACE IMPORTED GLOBAL)
 
 if(PPL_BUILD_TESTS)
   enable_testing()
@@ -36,5 +39,9 @@ endif()
 add_subdirectory(base)
 add_subdirectory(platform)
 add_subdirectory(image)
+add_subdirectory(gfx/gl)
+add_subdirectory(gfx)
 add_subdirectory(world)
+add_subdirectory(render)
+add_subdirectory(app)
 add_subdirectory(web)

@@ -50,8 +50,10 @@ if ! cmp -s web/package-lock.json "$npm_dir/package-lock.json" || [ ! -d "$npm_d
   (cd "$npm_dir" && npm ci --no-audit --no-fund --ignore-scripts)
 fi
 
+# The tests compare the page's still frames with the ppltool of the build that made the content.
 emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DPPL_WERROR=ON \
-  -DPPL_WEB_DEPS="$PWD/build-web/deps/prefix" -DPPL_WEB_CONTENT="$(realpath "$content")"
+  -DPPL_WEB_DEPS="$PWD/build-web/deps/prefix" -DPPL_WEB_CONTENT="$(realpath "$content")" \
+  -DPPL_WEB_TOOL="$(realpath -m "$content/../tools/ppltool")"
 cmake --build build-web -j "$(nproc)"
 
 [ "$serve" -eq 1 ] || exit 0

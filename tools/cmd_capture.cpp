@@ -280,12 +280,9 @@ int runCaptureCommand(int argc, char** argv) {
     if (request.hasPose) {
         const double* p = request.pose;
         tool->view.camera = {{float(p[0]), float(p[1]), float(p[2])}, float(p[3]), float(p[4]), float(p[5])};
-    } else if (request.key >= path.count()) {
+    } else if (!tool->viewFromKey(request.key, !request.levelFile.empty())) {
         std::fprintf(stderr, "ppltool capture: no key %ld: the path has %d keys\n", request.key, path.count());
         return 1;
-    } else if (path.count() > 0 && (request.key >= 0 || request.levelFile.empty())) {
-        const PathKey& k = path.key(int(request.key < 0 ? 0 : request.key));
-        tool->view.camera = {{k.x, k.y, k.z}, k.pitch, k.yaw, k.roll};
     }
 
     const CameraPose pose = tool->view.camera;  // the frame may push the eye out of a wall

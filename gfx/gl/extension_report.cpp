@@ -38,10 +38,13 @@ constexpr Requirement requirements[] = {
 
 }  // namespace
 
-std::string extensionReport(const GlExtensions& extensions) {
+std::string extensionReport(const GlExtensions& extensions, ExtensionNames names) {
     std::string report = "Relevant OpenGL extensions:\n";
     for (const ReportLine& line : reportLines) {
-        report += line.label;
+        // One character longer than the others: the words after it stay readable.
+        report += names == ExtensionNames::WebGl && line.flag == &GlExtensions::EXT_texture_compression_s3tc
+                      ? "GL_WEBGL_compressed_texture_s3tc: "
+                      : line.label;
         report += extensions.*line.flag ? "Supported\n" : "Not supported\n";
         if (line.blankLineAfter) report += '\n';
     }
@@ -72,7 +75,10 @@ std::string missingExtensionsMessage(const std::string& missingLines) {
 ExtensionCheck checkExtensions(GlExtensions& registry, GlProcLookup lookup) {
     ExtensionCheck check;
     registry.load(lookup);
-    check.report = extensionReport(registry);
+    // A WebGL context names its extensions its own way: the report says what it lists.
+    const bool webGl = !registry.isSupported("GL_EXT_texture_compression_s3tc") &&
+                       registry.isSupported("GL_WEBGL_compressed_texture_s3tc");
+    check.report = extensionReport(registry, webGl ? ExtensionNames::WebGl : ExtensionNames::Gl);
     check.dropped = registry.dropExtensionsWithoutEntryPoints();
     check.missing = missingRequiredExtensions(registry);
     return check;

@@ -7,9 +7,13 @@
 
 #include "gfx/gl/gl_extensions.h"
 
+// Whose names the extension list uses: OpenGL's, or WebGL's where they differ (the S3TC
+// extension is GL_WEBGL_compressed_texture_s3tc there).
+enum class ExtensionNames { Gl, WebGl };
+
 // "Relevant OpenGL extensions:\n" and one aligned "Supported"/"Not supported" line per
-// extension the demo cares about.
-std::string extensionReport(const GlExtensions& extensions);
+// extension the demo cares about, each under the name the context lists it by.
+std::string extensionReport(const GlExtensions& extensions, ExtensionNames names = ExtensionNames::Gl);
 
 // One line per missing required extension, in a fixed order; empty when nothing is missing.
 std::string missingRequiredExtensions(const GlExtensions& extensions);

@@ -23,6 +23,61 @@ mergeInto(LibraryManager.library, {
     pplPageCall('setStatus', [UTF8ToString(text)]);
   },
 
+  // Saved files kept in localStorage, as base64, under 'ppl-file:' and their path in the
+  // page's file system.
+  ppl_files_keep__deps: ['$FS'],
+  ppl_files_keep: function (path) {
+    try {
+      var full = FS.lookupPath(UTF8ToString(path)).path;
+      var bytes = FS.readFile(full), text = '';
+      for (var i = 0; i < bytes.length; i += 32768) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 32768));
+      localStorage.setItem('ppl-file:' + full, btoa(text));
+      return 1;
+    } catch (e) {
+      err('cannot keep ' + UTF8ToString(path) + ' in the browser\'s storage: ' + e);
+      return 0;
+    }
+  },
+
+  ppl_files_restore__deps: ['$FS'],
+  ppl_files_restore: function () {
+    var storage;
+    try {
+      storage = localStorage;
+    } catch (e) {
+      return;  // turned off: nothing was kept
+    }
+    for (var i = 0; i < storage.length; ++i) {
+      var key = storage.key(i);
+      if (!key || key.indexOf('ppl-file:') !== 0) continue;
+      try {
+        var text = atob(storage.getItem(key)), bytes = new Uint8Array(text.length);
+        for (var j = 0; j < text.length; ++j) bytes[j] = text.charCodeAt(j);
+        FS.writeFile(key.substring('ppl-file:'.length), bytes);
+      } catch (e) {
+        err('cannot restore ' + key + ' from the browser\'s storage: ' + e);
+      }
+    }
+  },
+
+  ppl_files_hand_over__deps: ['$FS'],
+  ppl_files_hand_over: function (path) {
+    var name = UTF8ToString(path);
+    try {
+      var bytes = FS.readFile(name);
+      var url = URL.createObjectURL(new Blob([bytes], { type: /\.png$/i.test(name) ? 'image/png' : 'application/octet-stream' }));
+      var link = document.createElement('a');
+      link.href = url;
+      link.download = name.replace(/^.*\//, '');
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+    } catch (e) {
+      err('cannot hand ' + name + ' over: ' + e);
+    }
+  },
+
   ppl_page_show_message__deps: ['$pplPageCall'],
   ppl_page_show_message: function (caption, text) {
     var c = UTF8ToString(caption), t = UTF8ToString(text);

@@ -30,7 +30,7 @@ static void frameLoopTurn(void* argument) {
     events.dispatchQueued(*frame.handler);
     if (!*frame.running || events.pageHidden() || events.contextLost()) return;
     frame.idle();
-    if (!frame.drawn && *frame.running && web::swapsSoFar() > 0) {
+    if (!frame.drawn && *frame.running && !web::loadUnderWay() && web::swapsSoFar() > 0) {
         frame.drawn = true;
         page::setStatus("");
         page::setState("drawn");

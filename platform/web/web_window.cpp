@@ -42,6 +42,10 @@ void fitCanvasToPage() {
 
 int swapsSoFar() { return liveWindow ? liveWindow->swaps : 0; }
 
+void restartSwapCount() {
+    if (liveWindow) liveWindow->swaps = 0;
+}
+
 }  // namespace web
 
 GlWindow::GlWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}

@@ -21,8 +21,13 @@ namespace web {
 // where the window asked for high-DPI pixels): before every frame, so that it follows the
 // page and full screen. Nothing happens without a window.
 void fitCanvasToPage();
-// Frames the live window has handed to the browser so far (0 without a window).
+// Frames the live window has handed to the browser so far (0 without a window), counted
+// from the last restart.
 int swapsSoFar();
+void restartSwapCount();
+// Between a load's first step and its end (platform/load_status.h): what is swapped then is
+// the load's progress, not a frame.
+bool loadUnderWay();
 
 }  // namespace web
 

@@ -136,6 +136,28 @@ TEST(ExtensionCheck, ReportShowsWhatTheDriverListsAndTheTestWhatCanBeCalled) {
     EXPECT_EQ(registry.glCombinerParameterfvNV, nullptr);
 }
 
+// WebGL 2 lists S3TC under its own name: the report says that name, and only there.
+TEST(ExtensionCheck, ReportNamesS3tcAsTheContextListsIt) {
+    struct Case {
+        const char* listing;
+        const char* line;
+    } cases[] = {
+        {"GL_WEBGL_compressed_texture_s3tc WEBGL_compressed_texture_s3tc", "GL_WEBGL_compressed_texture_s3tc: Supported\n"},
+        {"GL_EXT_texture_compression_s3tc", "GL_EXT_texture_compression_s3tc: Supported\n"},
+        {"GL_EXT_texture_compression_s3tc GL_WEBGL_compressed_texture_s3tc", "GL_EXT_texture_compression_s3tc: Supported\n"},
+        {"GL_ARB_multitexture", "GL_EXT_texture_compression_s3tc: Not supported\n"},
+    };
+    for (const Case& c : cases) {
+        FakeExtensionDriver driver(c.listing);
+        driver.answerVersion("OpenGL ES 3.0 (WebGL 2.0)");
+        GlExtensions registry;
+        const ExtensionCheck check = checkExtensions(registry, FakeExtensionDriver::lookup);
+        EXPECT_NE(check.report.find(c.line), std::string::npos) << c.listing << "\n" << check.report;
+        // Every other line as on any context.
+        EXPECT_NE(check.report.find("GL_EXT_texture3D:                Supported\n"), std::string::npos) << c.listing;
+    }
+}
+
 TEST(ExtensionCheck, CompleteDriverPasses) {
     FakeExtensionDriver driver(
         "GL_ARB_multitexture GL_EXT_texture_env_dot3 GL_EXT_texture_env_combine GL_EXT_texture_edge_clamp "

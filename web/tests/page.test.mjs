@@ -1,12 +1,22 @@
-// The page in a real browser, headless, on the rasteriser PPL_WEB_RASTERISER names
-// (swiftshader or llvmpipe): what the smoke program draws is on the canvas pixel for pixel,
-// keys reach it and do not scroll the page, the canvas follows the page's size and pixel
-// ratio within its limit, music starts on the first click, a hidden page's clock stands
-// still, a lost context is said and the page comes back, and a browser without WebGL 2 is
-// told so. Each test has a server of its own on 127.0.0.1 and polls for what it waits on.
+// The demo's page in a real browser, headless, on the rasteriser PPL_WEB_RASTERISER names
+// (swiftshader or llvmpipe): the still frame of an address is the one ppltool capture writes
+// (PPL_WEB_TOOL, the desktop build of the same checkout, from the content the page preloads,
+// PPL_WEB_CONTENT) within the rasteriser's tolerance; the page says what it loads until the
+// first frame; the tour moves and D stops it; P cycles the paths that run and the combiner
+// paths say they cannot; - and = change the brightness, Space the counter; S keeps the camera
+// path in the browser's storage; F9 downloads the frame; a map named in the address or
+// dropped on the page is flown through; keys do not scroll the page; Escape only leaves mouse look; the canvas follows the page's size and
+// pixel ratio; music starts on the first click; a lost context is said and the page comes
+// back; a browser without WebGL 2 is told so. Each test has a server of its own on 127.0.0.1
+// and polls for what it waits on.
 // Run: PPL_WEB_PAGE=build-web/page PPL_WEB_NODE_MODULES=build-web/npm/node_modules
+//      PPL_WEB_TOOL=build-test/tools/ppltool PPL_WEB_CONTENT=build-test/out
 //      PPL_WEB_RASTERISER=llvmpipe node web/tests/page.test.mjs
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { launch } from './browser.mjs';
@@ -14,9 +24,19 @@ import { decodePng } from './png.mjs';
 import { startServer } from './serve.mjs';
 
 const pageDir = process.env.PPL_WEB_PAGE;
+const tool = process.env.PPL_WEB_TOOL;
+const content = process.env.PPL_WEB_CONTENT;
 const rasteriser = process.env.PPL_WEB_RASTERISER || 'swiftshader';
 const Deadline = 60000;  // for anything the page does; a busy machine is slow, not broken
-const Background = [32, 64, 96], OtherBackground = [96, 32, 64];
+
+// How far the page's still may be from the desktop's capture, per rasteriser. ANGLE over
+// llvmpipe is the desktop's own rasteriser: the pictures differ only by the two languages'
+// rounding (a few levels at edges and highlights). SwiftShader samples, interpolates and
+// rounds its own way: most pixels agree, edges and specular spots may not.
+const tolerances = {
+  llvmpipe: { meanLevels: 1.5, shareBeyond16: 0.0005 },
+  swiftshader: { meanLevels: 3, shareBeyond16: 0.05 },
+};
 
 let browser;
 before(async () => {
@@ -38,8 +58,8 @@ async function openPage(server, { query = '?size=640x480', viewport = { width: 8
   return { context, page, lines };
 }
 
-async function withServer(body) {
-  const server = await startServer(pageDir);
+async function withServer(body, root = pageDir) {
+  const server = await startServer(root);
   try {
     await body(server);
   } finally {
@@ -80,67 +100,85 @@ async function canvasPixels(page) {
   return decodePng(await page.locator('#canvas').screenshot());
 }
 
-function pixelAt(picture, x, y) {
-  const i = 4 * (y * picture.width + x);
-  return [picture.rgba[i], picture.rgba[i + 1], picture.rgba[i + 2]];
+// Mean of red, green and blue over a rectangle (the whole picture by default).
+function meanLevel(picture, left = 0, top = 0, width = picture.width, height = picture.height) {
+  let sum = 0;
+  for (let y = top; y < top + height; ++y)
+    for (let x = left; x < left + width; ++x)
+      for (let c = 0; c < 3; ++c) sum += picture.rgba[4 * (y * picture.width + x) + c];
+  return sum / (3 * width * height);
 }
 
-// The smoke program's hash of a picture it drew (FNV-1a over red, green, blue, top row first).
-function regionHash(picture, left, top, width, height) {
-  let hash = 2166136261;
-  for (let y = top; y < top + height; ++y) {
-    for (let x = left; x < left + width; ++x) {
-      for (const value of pixelAt(picture, x, y)) hash = Math.imul(hash ^ value, 16777619) >>> 0;
+// How two pictures of one size differ: the mean level difference and the share of channels
+// more than 16 levels apart.
+function difference(a, b) {
+  assert.deepEqual([a.width, a.height], [b.width, b.height]);
+  let sum = 0, beyond = 0;
+  const count = a.width * a.height;
+  for (let i = 0; i < count; ++i) {
+    for (let c = 0; c < 3; ++c) {
+      const d = Math.abs(a.rgba[4 * i + c] - b.rgba[4 * i + c]);
+      sum += d;
+      beyond += d > 16;
     }
   }
-  return hash.toString(16).padStart(8, '0');
+  return { meanLevels: sum / (3 * count), shareBeyond16: beyond / (3 * count) };
 }
 
-// The pictures the program loaded and where it drew them first: [{ name, width, height, hash, left, top }].
-async function drawnPictures(lines) {
-  await waitForLine(lines, /^smoke: drew Corona2\.png at/);
-  return ['pearl.jpg', 'Corona2.png'].map((name) => {
-    const loaded = lines.map((l) => /^smoke: picture (\S+) (\d+)x(\d+) hash ([0-9a-f]{8})$/.exec(l))
-      .find((m) => m && m[1] === name);
-    const drawn = lines.map((l) => /^smoke: drew (\S+) at (-?\d+),(-?\d+) in (\d+)x(\d+)$/.exec(l))
-      .find((m) => m && m[1] === name);
-    assert.ok(loaded && drawn, `${name} loaded and drawn: ${lines.join(' | ')}`);
-    return { name, width: +loaded[2], height: +loaded[3], hash: loaded[4], left: +drawn[2], top: +drawn[3] };
-  });
+// The mean level difference of two pictures over a rectangle.
+function regionDifference(a, b, left, top, width, height) {
+  let sum = 0;
+  for (let y = top; y < top + height; ++y)
+    for (let x = left; x < left + width; ++x)
+      for (let c = 0; c < 3; ++c) {
+        const i = 4 * (y * a.width + x) + c;
+        sum += Math.abs(a.rgba[i] - b.rgba[i]);
+      }
+  return sum / (3 * width * height);
 }
 
-test(`${rasteriser}: the first frame shows both pictures pixel for pixel on the background`, async () => {
-  await withServer(async (server) => {
-    const { context, page, lines } = await openPage(server);
-    await waitForState(page, 'drawn');
-    const downloaded = server.bytesSent();
-    const pictures = await drawnPictures(lines);
-    const canvas = await canvasPixels(page);
-    assert.deepEqual([canvas.width, canvas.height], [640, 480]);
-    for (const p of pictures) {
-      assert.ok(p.width >= 64 && p.height >= 64, `${p.name} is a real picture`);
-      assert.equal(regionHash(canvas, p.left, p.top, p.width, p.height), p.hash, `${p.name} on the canvas`);
-      // A copy of a uniform picture would match its own hash: the picture is not flat.
-      assert.notDeepEqual(pixelAt(canvas, p.left, p.top), pixelAt(canvas, p.left + p.width / 2, p.top + p.height / 2));
-    }
-    for (const [x, y] of [[0, 0], [639, 479], [639, 0], [0, 479], [8, 200]])
-      assert.deepEqual(pixelAt(canvas, x, y), Background, `background at ${x},${y}`);
-    // What the program read before its first frame.
-    assert.match(lines.join('\n'), /smoke: demo\.ini: \d+ bytes, Width \d+, Height \d+/);
-    // S3TC, which the colour maps need, under the name WebGL gives it.
-    assert.match(lines.join('\n'), /^smoke: extensions: .*\bGL_WEBGL_compressed_texture_s3tc\b/m);
-    const level = await waitForLine(lines, /^smoke: level: was read, (\d+) polygons, (\d+) nodes/);
-    assert.ok(+level[1] > 1000 && +level[2] >= +level[1], `the level and its tree: ${level[0]}`);
-    assert.equal(await page.locator('#status').isVisible(), false, 'the loading line is gone');
-    assert.ok(!lines.some((l) => l.startsWith('page error')), lines.join(' | '));
-    console.log(`# ${rasteriser}: ${downloaded} bytes downloaded before the first frame`);
-    await context.close();
-  });
+const stills = [
+  { key: 3, time: 5, size: '320x240', lighting: 'glsl' },
+  { key: 7, time: 12.5, size: '640x480', lighting: 'glsl_full' },
+  { key: 0, time: 0, size: '400x300', lighting: 'glsl' },
+];
+
+test(`${rasteriser}: a still frame's address shows the frame ppltool capture writes`, async () => {
+  assert.ok(tool && content, 'PPL_WEB_TOOL and PPL_WEB_CONTENT must name the desktop ppltool and the content');
+  const folder = mkdtempSync(join(tmpdir(), 'ppl-web-still-'));
+  try {
+    await withServer(async (server) => {
+      for (const s of stills) {
+        const file = join(folder, `key${s.key}.png`);
+        execFileSync(tool, ['capture', '--run-dir', join(content, 'run'), '--key', String(s.key), '--time',
+          String(s.time), '--size', s.size, '--lighting', s.lighting, file], { stdio: ['ignore', 'ignore', 'pipe'] });
+        const captured = decodePng(readFileSync(file));
+        const { context, page, lines } = await openPage(server, {
+          query: `?key=${s.key}&time=${s.time}&size=${s.size}&lighting=${s.lighting}&still=1`,
+        });
+        await waitForState(page, 'drawn');
+        const shown = await canvasPixels(page);
+        assert.deepEqual([shown.width, shown.height], s.size.split('x').map(Number));
+        // A black or flat frame would match nothing worth comparing.
+        assert.ok(meanLevel(captured) > 10, `the capture of key ${s.key} shows the scene`);
+        const d = difference(shown, captured);
+        const limit = tolerances[rasteriser];
+        console.log(`# ${rasteriser}: key ${s.key} ${s.lighting} ${s.size}: mean ${d.meanLevels.toFixed(3)} levels, ` +
+                    `${(100 * d.shareBeyond16).toFixed(3)} % of channels beyond 16`);
+        assert.ok(d.meanLevels <= limit.meanLevels && d.shareBeyond16 <= limit.shareBeyond16,
+          `key ${s.key}: ${JSON.stringify(d)} beyond ${JSON.stringify(limit)}`);
+        assert.ok(lines.some((l) => new RegExp(`lighting path ${s.lighting} \\(requested`).test(l)), lines.join(' | '));
+        await context.close();
+      }
+    });
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
 });
 
-test(`${rasteriser}: the page says what it loads, one step a frame, until the first frame`, async () => {
+test(`${rasteriser}: the page says what it loads, a step a frame, until the demo's first frame`, async () => {
   await withServer(async (server) => {
-    const { context, page } = await openPage(server, {
+    const { context, page, lines } = await openPage(server, {
       initScript: () => {
         window.statusesSeen = [];
         new MutationObserver(() => {
@@ -151,47 +189,188 @@ test(`${rasteriser}: the page says what it loads, one step a frame, until the fi
       },
     });
     await waitForState(page, 'drawn');
+    const downloaded = server.bytesSent();
     const seen = await page.evaluate(() => window.statusesSeen);
-    for (const step of ['Reading the settings', 'Loading the textures', 'Reading the level and building its tree'])
+    for (const step of ['Reading the textures', 'Building the level\'s tree', 'Uploading the textures'])
       assert.ok(seen.includes(step), `'${step}' among ${JSON.stringify(seen)}`);
+    assert.equal(await page.locator('#status').isVisible(), false, 'the loading line is gone');
+    // The GLSL path on WebGL 2, whose S3TC goes by its WebGL name.
+    await waitForLine(lines, /^ppldemo: lighting path glsl \(.*\), OpenGL ES 3\.0 context$/);
+    const canvas = await canvasPixels(page);
+    assert.deepEqual([canvas.width, canvas.height], [640, 480]);
+    assert.ok(meanLevel(canvas) > 10, 'the first frame shows the scene');
+    assert.ok(!lines.some((l) => l.startsWith('page error')), lines.join(' | '));
+    console.log(`# ${rasteriser}: ${downloaded} bytes downloaded before the first frame`);
     await context.close();
   });
 });
 
-test(`${rasteriser}: keys reach the program, and those it uses do not scroll the page`, async () => {
+test(`${rasteriser}: the tour moves, D stops it, - and = change the brightness, Space the counter`, async () => {
+  await withServer(async (server) => {
+    const { context, page } = await openPage(server);
+    await waitForState(page, 'drawn');
+    // Frames a little apart: the tour's moving camera changes most of the picture.
+    const change = async () => {
+      const first = await canvasPixels(page);
+      await page.waitForTimeout(700);
+      return difference(first, await canvasPixels(page)).meanLevels;
+    };
+    const touring = await pollFor('the tour moving', async () => {
+      const d = await change();
+      return d > 3 ? d : undefined;
+    });
+    await page.keyboard.press('KeyD');
+    // Standing still, only the lights' flicker and motion change it.
+    await pollFor(`the camera standing still (the tour changed ${touring.toFixed(1)} levels)`, async () => {
+      const d = await change();
+      return d < touring / 2 ? d : undefined;
+    });
+
+    // The counter, white text in the top-left corner, goes with Space and comes back: the
+    // band it is drawn in changes much more than the band under it, where only the lights do.
+    const counterToggled = async () => {
+      const before = await canvasPixels(page);
+      await page.keyboard.press('Space');
+      return pollFor('the counter toggled', async () => {
+        const now = await canvasPixels(page);
+        const counter = regionDifference(before, now, 0, 0, 200, 32), under = regionDifference(before, now, 0, 40, 200, 32);
+        return counter > 3 + 3 * under ? true : undefined;
+      });
+    };
+    await counterToggled();
+    await counterToggled();
+    await page.keyboard.press('Space');  // the counter's text is not the picture's brightness
+    const level = async () => meanLevel(await canvasPixels(page), 0, 60, 640, 360);
+    const normal = await level();
+    for (let i = 0; i < 5; ++i) await page.keyboard.press('Minus');
+    await pollFor('a darker picture', async () => ((await level()) < normal * 0.75 ? true : undefined),
+      async () => `${await level()} against ${normal}`);
+    for (let i = 0; i < 10; ++i) await page.keyboard.press('Equal');
+    await pollFor('a brighter picture', async () => ((await level()) > normal * 1.2 ? true : undefined),
+      async () => `${await level()} against ${normal}`);
+    await context.close();
+  });
+});
+
+test(`${rasteriser}: P cycles the paths that run; a combiner path asked for says it cannot run`, async () => {
   await withServer(async (server) => {
     const { context, page, lines } = await openPage(server);
     await waitForState(page, 'drawn');
-    const [pearl] = await drawnPictures(lines);
+    await page.keyboard.press('KeyP');
+    await waitForLine(lines, /^ppldemo: lighting path glsl_full \(chosen with P\)$/);
+    await page.keyboard.press('KeyP');
+    await waitForLine(lines, /^ppldemo: lighting path glsl \(chosen with P\)$/);
+    await context.close();
+
+    for (const path of ['texture_env', 'register_combiners', 'fragment_shader']) {
+      const asked = await openPage(server, { query: `?size=320x240&lighting=${path}` });
+      await waitForState(asked.page, 'drawn');
+      await waitForLine(asked.lines, new RegExp(`^ppldemo: ${path} cannot run: .*; taking auto's choice$`));
+      await waitForLine(asked.lines, /^ppldemo: lighting path glsl /);
+      await asked.context.close();
+    }
+  });
+});
+
+test(`${rasteriser}: S keeps the camera path in the browser's storage for the next visit, O reads it`, async () => {
+  await withServer(async (server) => {
+    const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+    const visit = async () => {
+      const page = await context.newPage();
+      const lines = [];
+      page.on('console', (message) => lines.push(message.text()));
+      await page.goto(server.url + '?size=320x240');
+      await waitForState(page, 'drawn');
+      return { page, lines };
+    };
+    const first = await visit();
+    await first.page.keyboard.press('KeyO');
+    const shipped = +(await waitForLine(first.lines, /^ppldemo: camera path loaded: (\d+) keys from \.\/path\.pth$/))[1];
+    await first.page.keyboard.press('Insert');
+    await first.page.keyboard.press('KeyS');
+    await waitForLine(first.lines, new RegExp(`^ppldemo: camera path saved: ${shipped + 1} keys to \\./path\\.pth$`));
+    assert.ok(await first.page.evaluate(() => localStorage.getItem('ppl-file:/run/path.pth')), 'kept in localStorage');
+    await first.page.close();
+
+    // The next visit finds the saved path in place of the one the page ships with.
+    const second = await visit();
+    await second.page.keyboard.press('KeyO');
+    await waitForLine(second.lines, new RegExp(`^ppldemo: camera path loaded: ${shipped + 1} keys from \\./path\\.pth$`));
+    await context.close();
+  });
+});
+
+test(`${rasteriser}: F9 downloads the frame as a PNG, numbered as on the desktop`, async () => {
+  await withServer(async (server) => {
+    const { context, page, lines } = await openPage(server);
+    await waitForState(page, 'drawn');
+    for (const n of [1, 2]) {
+      const download = page.waitForEvent('download', { timeout: Deadline });
+      await page.keyboard.press('F9');
+      const file = await download;
+      assert.equal(file.suggestedFilename(), `screenshot-000${n}.png`);
+      const picture = decodePng(readFileSync(await file.path()));
+      assert.deepEqual([picture.width, picture.height], [640, 480]);
+      assert.ok(meanLevel(picture) > 10, 'the frame, not a black picture');
+      await waitForLine(lines, new RegExp(`^ppldemo: screenshot saved: screenshot-000${n}\\.png$`));
+    }
+    await context.close();
+  });
+});
+
+// The page's files and a map beside them, served from one folder.
+function siteWithMap() {
+  const site = mkdtempSync(join(tmpdir(), 'ppl-web-site-'));
+  for (const name of readdirSync(pageDir)) symlinkSync(resolve(pageDir, name), join(site, name));
+  mkdirSync(join(site, 'maps'));
+  copyFileSync(join(content, 'run', 'testbana2.t3d'), join(site, 'maps', 'room.t3d'));
+  return site;
+}
+
+test(`${rasteriser}: a map named in the address or dropped on the page is flown through as --level does`, async () => {
+  assert.ok(content, 'PPL_WEB_CONTENT must name the content the page preloads');
+  const site = siteWithMap();
+  try {
+    await withServer(async (server) => {
+      const named = await openPage(server, { query: '?size=320x240&level=maps/room.t3d' });
+      await waitForState(named.page, 'drawn');
+      await waitForLine(named.lines, /^ppldemo: no room\.t3d\.pth: a tour of \d+ keys made/);
+      await named.context.close();
+
+      // Another site's map is not fetched: the page says so, and the demo flies its own level.
+      const foreign = await openPage(server, { query: '?size=320x240&level=http://192.0.2.1/room.t3d' });
+      await waitForState(foreign.page, 'drawn');
+      assert.match(await foreign.page.locator('#overlay').innerText(), /must come from this page's own site/);
+      assert.ok(!foreign.lines.some((l) => /room\.t3d/.test(l) && l.startsWith('ppldemo:')), foreign.lines.join(' | '));
+      await foreign.context.close();
+
+      const dropping = await openPage(server, { query: '?size=320x240' });
+      await waitForState(dropping.page, 'drawn');
+      const text = readFileSync(join(content, 'run', 'testbana2.t3d'), 'latin1');
+      await dropping.page.evaluate((map) => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([map], 'dropped room.t3d'));
+        document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      }, text);
+      await dropping.page.waitForURL(/dropped=/, { timeout: Deadline });
+      await waitForState(dropping.page, 'drawn');
+      await waitForLine(dropping.lines, /^ppldemo: no dropped_room\.t3d\.pth: a tour of \d+ keys made/);
+      await dropping.context.close();
+    }, site);
+  } finally {
+    rmSync(site, { recursive: true, force: true });
+  }
+});
+
+test(`${rasteriser}: the keys the demo uses do not scroll the page; the browser keeps its own`, async () => {
+  await withServer(async (server) => {
+    const { context, page } = await openPage(server);
+    await waitForState(page, 'drawn');
     await page.evaluate(() => {
       window.keptKeys = [];
       window.addEventListener('keydown', (e) => window.keptKeys.push([e.code, e.defaultPrevented]));
     });
-
-    await page.keyboard.press('ArrowRight');
-    await page.keyboard.press('ArrowDown');
-    await waitForLine(lines, /^smoke: key 40 down$/);
-    assert.ok(lines.includes('smoke: key 39 down'), lines.join(' | '));
-    await pollFor('the pearl moved by 8 pixels right and down', async () => {
-      const canvas = await canvasPixels(page);
-      return regionHash(canvas, pearl.left + 8, pearl.top + 8, pearl.width, pearl.height) === pearl.hash
-        ? true : undefined;
-    });
-
-    await page.keyboard.press('Space');
-    await pollFor('the other background', async () => {
-      const canvas = await canvasPixels(page);
-      return pixelAt(canvas, 639, 479).join() === OtherBackground.join() ? true : undefined;
-    });
-
-    // The browser keeps F12 for its tools; F9 is the program's F12. Alt+Enter is a system key.
-    await page.keyboard.press('F9');
-    await waitForLine(lines, /^smoke: key 123 down$/);
-    await page.keyboard.press('Alt+Enter');
-    await waitForLine(lines, /^smoke: system key 13 down with Alt$/);
-
-    await page.keyboard.press('Minus');
-    await page.keyboard.press('Equal');
+    for (const key of ['ArrowRight', 'ArrowDown', 'Space', 'Minus', 'Equal', 'F9']) await page.keyboard.press(key);
     await page.keyboard.press('Control+KeyR').catch(() => {});  // may reload: checked below only if it stayed
     const kept = Object.fromEntries(await page.evaluate(() => window.keptKeys || []).catch(() => []));
     for (const code of ['ArrowRight', 'ArrowDown', 'Space', 'Minus', 'Equal', 'F9'])
@@ -201,52 +380,37 @@ test(`${rasteriser}: keys reach the program, and those it uses do not scroll the
   });
 });
 
-test(`${rasteriser}: a click is mouse look under pointer lock; Escape leaves it and never closes the page`, async () => {
+test(`${rasteriser}: a click is mouse look under pointer lock; Escape leaves it and never ends the page`, async () => {
   await withServer(async (server) => {
-    const { context, page, lines } = await openPage(server);
+    const { context, page } = await openPage(server);
     await waitForState(page, 'drawn');
     const locked = () => page.evaluate(() => document.pointerLockElement === document.getElementById('canvas'));
-    // A click on the page's own notes is not the program's; one on the canvas is.
-    await page.locator('#keys').click();
-    await page.keyboard.press('KeyT');
-    await waitForLine(lines, /^smoke: clock /);
-    assert.ok(!lines.includes('smoke: mouse look on'), lines.join(' | '));
+    await page.keyboard.press('Escape');  // the demo starts in mouse look: this leaves it
     await page.locator('#canvas').click();
-    await waitForLine(lines, /^smoke: mouse look on$/);
     await pollFor('pointer lock', async () => ((await locked()) ? true : undefined));
     await page.keyboard.press('Escape');
-    await waitForLine(lines, /^smoke: mouse look off$/);
     await pollFor('the pointer let go', async () => ((await locked()) ? undefined : true));
-    // A second Escape would close the program on the desktop; a page cannot quit.
+    // A second Escape would close the demo on the desktop; a page cannot quit.
     await page.keyboard.press('Escape');
-    await page.keyboard.press('KeyT');
-    await pollFor('a second clock line', () =>
-      lines.filter((l) => l.startsWith('smoke: clock ')).length === 2 ? true : undefined);
-    assert.equal(lines.filter((l) => l === 'smoke: key 27 down').length, 1, lines.join(' | '));
+    await page.keyboard.press('Escape');
+    const before = await canvasPixels(page);
+    await pollFor('frames still coming', async () =>
+      difference(before, await canvasPixels(page)).meanLevels > 0.5 ? true : undefined);
     assert.equal(await page.evaluate(() => document.documentElement.dataset.state), 'drawn');
-
-    // The browser taking the pointer back by itself is the Escape that leaves mouse look.
-    await page.locator('#canvas').click();
-    await pollFor('pointer lock again', async () => ((await locked()) ? true : undefined));
-    await page.evaluate(() => document.exitPointerLock());
-    await pollFor('mouse look left a second time', () =>
-      lines.filter((l) => l === 'smoke: mouse look off').length === 2 ? true : undefined);
     await context.close();
   });
 });
 
-test(`${rasteriser}: Alt+Enter is the page's full screen, and the browser leaving it is a lost focus`, async () => {
+test(`${rasteriser}: Alt+Enter is the page's full screen, and Alt+Enter again leaves it`, async () => {
   await withServer(async (server) => {
-    const { context, page, lines } = await openPage(server);
+    const { context, page } = await openPage(server);
     await waitForState(page, 'drawn');
     const fullscreen = () => page.evaluate(() => document.fullscreenElement === document.getElementById('canvas'));
     await page.keyboard.press('Alt+Enter');
-    await waitForLine(lines, /^smoke: full screen on$/);
     await pollFor('the canvas in full screen', async () => ((await fullscreen()) ? true : undefined));
-    await page.evaluate(() => document.exitFullscreen());
-    await waitForLine(lines, /^smoke: full screen off$/);
-    assert.ok(lines.includes('smoke: focus lost'), lines.join(' | '));
-    assert.equal(await fullscreen(), false);
+    await page.keyboard.press('Alt+Enter');
+    await pollFor('the canvas back in the page', async () => ((await fullscreen()) ? undefined : true));
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.state), 'drawn');
     await context.close();
   });
 });
@@ -291,16 +455,15 @@ function soundWaitsForAGesture() {
   };
 }
 
-test(`${rasteriser}: music starts on the first click, and the page's hint goes`, async () => {
+test(`${rasteriser}: music starts on the first click, its position moves on, and the page's hint goes`, async () => {
   await withServer(async (server) => {
-    const { context, page, lines } = await openPage(server, { initScript: soundWaitsForAGesture });
+    const { context, page } = await openPage(server, { initScript: soundWaitsForAGesture });
     await waitForState(page, 'drawn');
-    await waitForLine(lines, /^smoke: music: output open, module loaded, playing$/);
     const audio = () => page.evaluate(() => (window.pplPlatform && window.pplPlatform.audio) || {});
     // The browser holds the sound back until a gesture: nothing played, the page says why.
-    const waiting = await audio();
-    assert.equal(waiting.frames || 0, 0, JSON.stringify(waiting));
-    assert.equal(await page.locator('#music').isVisible(), true, JSON.stringify(await audio()));
+    await pollFor('the music waiting', async () => ((await page.locator('#music').isVisible()) ? true : undefined),
+      async () => JSON.stringify(await audio()));
+    assert.equal((await audio()).frames || 0, 0, JSON.stringify(await audio()));
 
     await page.locator('#canvas').click();
     const first = await pollFor('music playing', async () => {
@@ -313,38 +476,6 @@ test(`${rasteriser}: music starts on the first click, and the page's hint goes`,
     }, async () => JSON.stringify(await audio()));
     assert.ok(later.peak > 1000, `the module is heard, not silence: ${JSON.stringify(later)}`);
     assert.equal(await page.locator('#music').isVisible(), false);
-    await context.close();
-  });
-});
-
-test(`${rasteriser}: while the page is hidden its clock stands still`, async () => {
-  await withServer(async (server) => {
-    const { context, page, lines } = await openPage(server);
-    await waitForState(page, 'drawn');
-    const clockAfter = async (count) => {
-      await page.keyboard.press('KeyT');
-      const clocks = await pollFor(`clock line ${count}`, () => {
-        const found = lines.filter((l) => l.startsWith('smoke: clock '));
-        return found.length >= count ? found : undefined;
-      });
-      return Number(clocks[count - 1].split(' ')[2]);
-    };
-    const setHidden = (hidden) => page.evaluate((h) => {
-      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
-      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
-      document.dispatchEvent(new Event('visibilitychange'));
-    }, hidden);
-    const before = await clockAfter(1);
-    const wallBefore = Date.now();
-    await setHidden(true);
-    // The time the page stays hidden is what the test is about, not something it waits for.
-    await new Promise((resolve) => setTimeout(resolve, 2000));
-    await setHidden(false);
-    const afterReturn = await clockAfter(2);
-    const wall = (Date.now() - wallBefore) / 1000;
-    assert.ok(wall >= 2, 'two seconds went by');
-    assert.ok(afterReturn - before < wall - 1.5, `clock ${before} -> ${afterReturn} over ${wall} s of wall time`);
-    assert.ok(afterReturn >= before);
     await context.close();
   });
 });
@@ -379,8 +510,8 @@ test(`${rasteriser}: a browser that gives no WebGL 2 context is told so on the p
     });
     await waitForState(page, 'no-webgl2');
     assert.equal(await page.locator('#overlay').isVisible(), true);
-    assert.match(await page.locator('#overlay').innerText(), /WebGL 2 is not available/);
-    await waitForLine(lines, /cannot create the window: the browser gives the page no WebGL 2 context/);
+    assert.match(await page.locator('#overlay').innerText(), /The demo cannot start\s+the browser gives the page no WebGL 2 context/);
+    await waitForLine(lines, /^ppldemo: the browser gives the page no WebGL 2 context/);
     await context.close();
   });
 });
