@@ -207,7 +207,7 @@ test(`${rasteriser}: the page says what it loads, a step a frame, until the demo
 
 test(`${rasteriser}: the tour moves, D stops it, - and = change the brightness, Space the counter`, async () => {
   await withServer(async (server) => {
-    const { context, page } = await openPage(server);
+    const { context, page, lines } = await openPage(server);
     await waitForState(page, 'drawn');
     // Frames a little apart: the tour's moving camera changes most of the picture.
     const change = async () => {
@@ -221,10 +221,12 @@ test(`${rasteriser}: the tour moves, D stops it, - and = change the brightness, 
     });
     await page.keyboard.press('KeyD');
     // Standing still, only the lights' flicker and motion change it.
+    let still = [];
     await pollFor(`the camera standing still (the tour changed ${touring.toFixed(1)} levels)`, async () => {
       const d = await change();
+      still = [...still.slice(-4), d.toFixed(1)];
       return d < touring / 2 ? d : undefined;
-    });
+    }, () => `the last changes ${still.join(', ')}; ${lines.slice(-3).join(' | ')}`);
 
     // The counter, white text in the top-left corner, goes with Space and comes back: the
     // band it is drawn in changes much more than the band under it, where only the lights do.
