@@ -29,6 +29,8 @@ public:
     int addNormalizationCubeMap(int size);
     int addAttenuationVolume(int size);
     int addLightVectorVolume(int size);
+    // A texture made elsewhere, taken over: its index.
+    int adopt(std::unique_ptr<Texture> texture);
     bool makeNormalMap(int index);
     bool setTextureInternalFormat(int index, GLint internalFormat);
     // A 2D texture holding what index holds, uncompressed, uploaded as internalFormat: the

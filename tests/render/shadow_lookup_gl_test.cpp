@@ -23,6 +23,7 @@
 #include "gfx/gl/gl2_core.h"
 #include "gfx/gl/gl_core.h"
 #include "gfx/gl/gl_framebuffer.h"
+#include "gfx/renderer.h"
 #include "gfx/shader_program.h"
 #include "gfx/shadow_cube_map.h"
 #include "platform/gl_window.h"
@@ -126,9 +127,10 @@ Looked lookUp(const Scene& scene, const Form& form, const std::function<std::vec
     gl2.glVertexAttribPointer(ShadowPositionAttribute, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
     gl2.glEnableVertexAttribArray(ShadowPositionAttribute);
 
+    Renderer renderer;
     auto map = ShadowCubeMap::create(form.storage, FaceSize, looked.failure);
     auto target = map ? ShadowCubeTarget::create(form.storage, FaceSize, looked.failure) : nullptr;
-    auto pass = target ? ShadowCasterPass::build(form.language, form.storage, looked.failure) : nullptr;
+    auto pass = target ? ShadowCasterPass::build(renderer, form.language, form.storage, looked.failure) : nullptr;
     const ShaderAttribute attributes[] = {{ShadowPositionAttribute, "position"}};
     auto receiver =
         pass ? ShaderProgram::build(
@@ -140,7 +142,7 @@ Looked lookUp(const Scene& scene, const Form& form, const std::function<std::vec
         gl.glEnable(GL_DEPTH_TEST);
         gl.glDepthFunc(GL_LESS);
         gl.glDepthMask(GL_TRUE);
-        if (pass->draw(*target, *map, scene.light, scene.radius, faces, &looked.failure)) {
+        if (pass->draw(renderer, *target, *map, scene.light, scene.radius, faces, &looked.failure)) {
             gl.glDisable(GL_DEPTH_TEST);
             gl.glViewport(0, 0, Pixels, Pixels);
             gl.glClearColor(0.5f, 0.5f, 0.5f, 1);

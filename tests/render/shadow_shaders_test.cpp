@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "gfx/renderer.h"
 #include "render/shadow_caster_pass.h"
 #include "tests/render/shadow_receiver.h"
 #include "tests/support/test_paths.h"
@@ -76,7 +77,8 @@ TEST(ShadowShaders, TheFormsEachLanguageCanUse) {
     EXPECT_FALSE(shadowFormFits(L::Glsl300Es, S::DistanceR16)) << "ES 3.0 has no GL_R16";
     // A pass is refused before any GL call.
     std::string failure;
-    EXPECT_FALSE(ShadowCasterPass::build(L::Glsl120, S::Depth16, failure));
+    Renderer renderer;
+    EXPECT_FALSE(ShadowCasterPass::build(renderer, L::Glsl120, S::Depth16, failure));
     EXPECT_EQ(failure, "shaders of #version 120 cannot use depth 16 shadow cubes");
 }
 
