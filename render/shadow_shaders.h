@@ -1,11 +1,12 @@
 #pragma once
-// The shaders of the shadow cubes (render/shaders/shadow/): the casters drawn into a light's
+// The shaders of the shadow cubes (render/glsl/shaders/shadow/): the casters drawn into a light's
 // cube, and the lookup functions a lit fragment shader calls, in each shader language the
 // renderer writes: #version 120 (compare the stored distance in the shader), 330 core and
 // 300 es (the depth form's samplerCubeShadow compares). Each source is its file after a
 // prelude: the #version line, the default precisions on ES, the words the files are written
-// with (VERTEX_INPUT, VERTEX_OUTPUT, FRAGMENT_INPUT, FRAGMENT_COLOUR, TEXTURE_CUBE,
-// SHADOW_SAMPLER) and the form's and filter's defines.
+// with (VERTEX_INPUT, VERTEX_OUTPUT, FRAGMENT_INPUT, FRAGMENT_COLOUR) and the form's and
+// filter's defines. The lookup functions take words of their own (SHADOW_SAMPLER,
+// SHADOW_CUBE_TEXTURE), so that they can follow another shader's prelude.
 
 #include <GL/gl.h>
 
@@ -34,9 +35,12 @@ inline constexpr GLuint ShadowPositionAttribute = 0;
 ShaderSource shadowCasterVertexSource(ShadowShaderLanguage language);
 ShaderSource shadowCasterFragmentSource(ShadowShaderLanguage language, ShadowCubeStorage storage);
 
-// The start of a fragment shader that calls shadowLight(map, fromLight, normal, twoSided,
-// mapRadius, faceSize) (shadow_lookup.glsl): the prelude, the defines and the functions. The
-// caller's declarations and main follow; its sampler is of type SHADOW_SAMPLER.
+// The lookup functions, shadowLight(map, fromLight, normal, twoSided, mapRadius, faceSize)
+// (shadow_lookup.glsl), with the defines they need and nothing else, for a fragment shader of
+// the language after its own prelude; its samplers are of type SHADOW_SAMPLER.
+std::string shadowLookupFunctions(ShadowShaderLanguage language, ShadowCubeStorage storage, ShadowFilter filter);
+// The start of a fragment shader of our own that calls them: the prelude, then the functions.
+// The caller's declarations and main follow.
 std::string shadowLookupFragmentStart(ShadowShaderLanguage language, ShadowCubeStorage storage, ShadowFilter filter);
 // A vertex shader's prelude in the language, for a caller's own vertex stage.
 std::string shadowVertexPrelude(ShadowShaderLanguage language);

@@ -2,7 +2,7 @@
 // (world/light_cube_cull.h), drawn into its cube by the caster pass, looked up over a receiver
 // plane by the lookup functions, each form in its language (R16 and RGBA8 with #version 120,
 // depth with 330 core), hard and soft:
-// - a plane that is in its own map (two-sided), seen by the light from 0 to 83 degrees off its
+// - a plane that is in its own map (two-sided), seen by the light from 0 to 89 degrees off its
 //   normal, shadows none of itself; nor does one facing the light at any angle;
 // - a thin wall standing on a floor shadows the floor from its foot on, where rays to the
 //   light meet the wall, and nowhere else (a band of two map texels round the shadow's edge
@@ -187,9 +187,10 @@ void savePicture(const Looked& looked, const std::string& name) {
     testing_pictures::savePicture(name, rgba, Pixels, Pixels);
 }
 
-// A plane 30 units from the light, tilted off every axis so that it crosses several faces of
-// the cube; within the radius the light meets it at up to 83 degrees off its normal.
-Scene planeSeenAtGrazingAngles(bool twoSided) {
+// A plane `away` units from the light, tilted off every axis so that it crosses several faces
+// of the cube; within the radius the light meets it at up to 83 degrees off its normal 30 units
+// away, 89 degrees 4 units away.
+Scene planeSeenAtGrazingAngles(bool twoSided, float away) {
     Scene s;
     s.light = Vec3(5, 40, -3);
     s.radius = 250;
@@ -198,7 +199,7 @@ Scene planeSeenAtGrazingAngles(bool twoSided) {
     s.across = cross(s.normal, Vec3(0, 0, 1));
     s.across.normalize();
     s.up = cross(s.normal, s.across);
-    s.origin = s.light - s.normal * 30;
+    s.origin = s.light - s.normal * away;
     s.halfSize = s.radius;
     s.twoSided = twoSided;
     const Vec3 o = s.origin;
@@ -242,12 +243,14 @@ bool wallHides(const Scene& s, const Vec3& p) {
 float twoTexels(const Scene& s, const Vec3& p) { return 2 * 2 * distance(p, s.light) / FaceSize; }
 
 void expectNoSelfShadowing(const Form& form, const std::function<std::vector<unsigned char>()>& read) {
-    for (const bool twoSided : {true, false}) {
+    for (const auto& [twoSided, away] : {std::pair{true, 30.0f}, {false, 30.0f}, {true, 4.0f}}) {
         SCOPED_TRACE(twoSided ? "two-sided, in its own map" : "facing the light");
-        const Scene scene = planeSeenAtGrazingAngles(twoSided);
+        SCOPED_TRACE(away);
+        const Scene scene = planeSeenAtGrazingAngles(twoSided, away);
         const Looked looked = lookUp(scene, form, read);
         ASSERT_TRUE(looked.failure.empty()) << looked.failure;
-        savePicture(looked, "shadow-grazing-" + form.name() + (twoSided ? "-two-sided" : "-one-sided"));
+        savePicture(looked, "shadow-grazing-" + form.name() + (twoSided ? "-two-sided" : "-one-sided") +
+                                (away < 10 ? "-near" : ""));
         int checked = 0, dark = 0;
         double steepest = 0;
         for (int y = 0; y < Pixels; ++y)
@@ -256,14 +259,16 @@ void expectNoSelfShadowing(const Form& form, const std::function<std::vector<uns
                 const float d = distance(p, scene.light);
                 if (d > 0.97f * scene.radius) continue;  // the light ends there
                 ++checked;
-                steepest = std::max(steepest, std::acos(30.0 / d) * 180 / 3.14159265);
+                steepest = std::max(steepest, std::acos(away / d) * 180 / 3.14159265);
                 if (looked.at(x, y) != 255 && dark++ < 5)
                     ADD_FAILURE() << "pixel " << x << "," << y << " at " << d
                                   << " from the light: " << int(looked.at(x, y));
             }
         EXPECT_EQ(dark, 0) << "of " << checked;
         EXPECT_GT(checked, Pixels * Pixels / 2);
-        EXPECT_GT(steepest, 82.0);
+        // Where the light all but grazes the plane, its own texels recede by tens of units
+        // across one: the point looked up off the plane still sees the plane beyond it.
+        EXPECT_GT(steepest, away < 10 ? 89.0 : 82.0);
     }
 }
 

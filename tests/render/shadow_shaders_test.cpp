@@ -64,6 +64,35 @@ TEST(ShadowShaders, EveryVariantPassesTheReferenceCompiler) {
     std::filesystem::remove_all(dir);
 }
 
+// The lookup functions follow another shader's prelude: they bring the words they use and
+// nothing that prelude gives (a version line, an output, the language's input word).
+TEST(ShadowShaders, TheLookupFunctionsFollowAnyPreludeOfTheirLanguage) {
+    const std::string dir = testing_paths::makeTempDir();
+    int checked = 0;
+    for (const ShadowShaderLanguage language : Languages) {
+        const std::string prelude = language == ShadowShaderLanguage::Glsl120 ? "#version 120\n"
+                                    : language == ShadowShaderLanguage::Glsl330Core
+                                        ? "#version 330 core\nout vec4 colour;\n"
+                                        : "#version 300 es\nprecision mediump float;\nout vec4 colour;\n";
+        const std::string output = language == ShadowShaderLanguage::Glsl120 ? "gl_FragColor" : "colour";
+        for (const ShadowCubeStorage storage : Storages) {
+            if (!shadowFormFits(language, storage)) continue;
+            for (const ShadowFilter filter : {ShadowFilter::Hard, ShadowFilter::Soft}) {
+                const std::string functions = shadowLookupFunctions(language, storage, filter);
+                EXPECT_EQ(functions.find("#version"), std::string::npos);
+                EXPECT_EQ(functions.find("FRAGMENT_COLOUR"), std::string::npos);
+                const std::string text = prelude + functions + "uniform SHADOW_SAMPLER map;\nvoid main() { " + output +
+                                         " = vec4(shadowLight(map, vec3(1.0, 2.0, 3.0), vec3(0.0, 1.0, 0.0), 0.0, "
+                                         "100.0, 256.0)); }\n";
+                const Verdict verdict = validate(dir + "/after" + std::to_string(checked++) + ".frag", text);
+                EXPECT_EQ(verdict.status, 0) << verdict.output << "\n" << text;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 7 * 2);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(ShadowShaders, TheFormsEachLanguageCanUse) {
     using L = ShadowShaderLanguage;
     using S = ShadowCubeStorage;
