@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "gfx/gl/gl_core.h"
@@ -20,7 +21,14 @@ bool isSoftwareRasteriser(const char* renderer) {
     return false;
 }
 
-LightingDriver askLightingDriver(const Renderer& renderer, const Gl2Load& gl2Load) {
+ShadowShaderLanguage contextShaderLanguage(const char* glVersion, int profileMask) {
+    if (glVersion && std::strncmp(glVersion, "OpenGL ES", 9) == 0) return ShadowShaderLanguage::Glsl300Es;
+    return (profileMask & GL_CONTEXT_CORE_PROFILE_BIT) ? ShadowShaderLanguage::Glsl330Core
+                                                       : ShadowShaderLanguage::Glsl120;
+}
+
+LightingDriver askLightingDriver(const Renderer& renderer, const Gl2Load& gl2Load,
+                                 const FramebufferLoad& framebuffers) {
     LightingDriver driver;
     driver.textureUnits = renderer.unitCount();
     driver.multitexture = glExtensions.ARB_multitexture;
@@ -39,6 +47,24 @@ LightingDriver askLightingDriver(const Renderer& renderer, const Gl2Load& gl2Loa
     driver.glsl = gl2Load.loaded;
     driver.glslVersions = gl2Load.reason;
     driver.softwareRasteriser = isSoftwareRasteriser(reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER)));
+    driver.framebufferObjects = framebuffers.loaded;
+    driver.framebufferReason = framebuffers.reason;
+    if (!driver.glsl) return driver;  // the rest is for shaders' shadows
+    // Asked only where the context can answer: GL 3.2 has the profile mask, GL 3.0 has GL_R16.
+    const char* version = reinterpret_cast<const char*>(gl.glGetString(GL_VERSION));
+    VersionNumber number;
+    const bool numbered = version && parseVersionNumber(version, false, number);
+    const bool es = version && std::strncmp(version, "OpenGL ES", 9) == 0;
+    GLint profileMask = 0;
+    if (numbered && !es && (number.major > 3 || (number.major == 3 && number.minor >= 2)))
+        gl.glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profileMask);
+    driver.shaderLanguage = contextShaderLanguage(version, profileMask);
+    if (numbered && !es && number.major >= 3) {
+        driver.textureRg = true;
+    } else if (!es && driver.shaderLanguage == ShadowShaderLanguage::Glsl120) {
+        const char* extensions = reinterpret_cast<const char*>(gl.glGetString(GL_EXTENSIONS));
+        driver.textureRg = extensions && extensionListHasToken(extensions, "GL_ARB_texture_rg");
+    }
     return driver;
 }
 
@@ -77,14 +103,66 @@ const LightingSupport& Lighting::tried(LightingPath path) {
 LightingChoice Lighting::choose(const LightingRequest& request) {
     const LightingChoice choice = chooseLightingPath(request, [this](LightingPath path) { return tried(path); });
     if (tried(choice.path).usable) path_ = choice.path;
+    updateShadows();
     return choice;
 }
 
 bool Lighting::use(LightingPath path) {
     if (!tried(path).usable) return false;
     path_ = path;
+    updateShadows();
     return true;
 }
+
+void Lighting::setShadows(ShadowMode mode) {
+    shadowMode_ = mode;
+    updateShadows();
+}
+
+void Lighting::setLights(std::span<const Light> lights, std::span<const LightMotion> motions) {
+    lights_.assign(lights.begin(), lights.end());
+    motions_.assign(motions.begin(), motions.end());
+    updateShadows();
+}
+
+void Lighting::updateShadows() {
+    shadowFailure_.clear();
+    const size_t i = size_t(path_);
+    if (!setUpTried_[i] || !support_[i].usable || !backends_[i]->drawsShadows()) return;
+    std::string why;
+    if (!backends_[i]->updateShadows(*this, why)) shadowFailure_ = why;
+}
+
+ShadowState Lighting::shadows() const {
+    ShadowState state;
+    state.asked = shadowMode_;
+    state.path = path_;
+    const size_t i = size_t(path_);
+    state.pathDrawsShadows = backends_[i]->drawsShadows();
+    state.failure = shadowFailure_;
+    if (state.pathDrawsShadows && shadowFailure_.empty() && setUpTried_[i] && support_[i].usable) {
+        state.figures = backends_[i]->shadowFigures();
+        state.drawn = shadowMode_;
+    }
+    return state;
+}
+
+std::string describeShadows(const ShadowState& state) {
+    const std::string asked = shadowModeName(state.asked);
+    if (state.asked == ShadowMode::Off) return "off";
+    if (!state.pathDrawsShadows)
+        return std::string("none: the ") + lightingPathName(state.path) + " path draws none (" + asked +
+               " asked for; " + lightingPathName(LightingPath::GlslFull) + " draws them)";
+    if (state.drawn == ShadowMode::Off)
+        return "none: " + asked + " asked for, " + (state.failure.empty() ? "not drawn" : state.failure);
+    const ShadowFigures& f = state.figures;
+    char memory[64];
+    std::snprintf(memory, sizeof memory, "%.1f MiB", double(f.bytes) / (1024.0 * 1024.0));
+    return asked + ": " + std::to_string(f.maps) + (f.maps == 1 ? " cube map of " : " cube maps of ") +
+           std::to_string(f.faceSize) + " texels a face (" + shadowStorageName(f.storage) + "), " + memory;
+}
+
+std::string shadowReportLine(const ShadowState& state) { return "Shadows: " + describeShadows(state) + "\n"; }
 
 LightingPath Lighting::useNext() {
     // A path whose set-up fails drops out of the round, so this ends.

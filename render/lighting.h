@@ -12,10 +12,15 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "gfx/gl/gl2_core.h"
+#include "gfx/gl/gl_framebuffer.h"
 #include "render/lighting_backend.h"
 #include "render/lighting_path.h"
+#include "render/shadow_mode.h"
+#include "world/light.h"
+#include "world/light_motion.h"
 
 class BspTree;
 class LevelBuffers;
@@ -26,10 +31,32 @@ struct FrameCounters;
 struct Light;
 struct View;
 
-// What the paths need to know of the driver: the registry's flags, the GL 2.0 table's load,
-// the renderer's units, the general-combiner count (asked only with that extension) and the
-// renderer's name. Needs a current context.
-LightingDriver askLightingDriver(const Renderer& renderer, const Gl2Load& gl2);
+// What the paths need to know of the driver: the registry's flags, the GL 2.0 and framebuffer
+// tables' loads, the renderer's units, the general-combiner count (asked only with that
+// extension), the renderer's name and the context's kind. Needs a current context.
+LightingDriver askLightingDriver(const Renderer& renderer, const Gl2Load& gl2,
+                                 const FramebufferLoad& framebuffers = {});
+
+// The shading language of a context: 300 es for an ES one (GL_VERSION "OpenGL ES ..."),
+// 330 core for a core profile (GL_CONTEXT_PROFILE_MASK, asked from GL 3.2 on), #version 120
+// otherwise.
+ShadowShaderLanguage contextShaderLanguage(const char* glVersion, int profileMask);
+
+// What the frames show of shadows: the mode asked for, whether the path in use draws it, why
+// not, and what its maps hold.
+struct ShadowState {
+    ShadowMode asked = ShadowMode::Off;
+    LightingPath path = LightingPath::TextureEnv;
+    bool pathDrawsShadows = false;  // the path draws them at all (glsl_full)
+    ShadowMode drawn = ShadowMode::Off;
+    std::string failure;  // why the path that draws them does not here
+    ShadowFigures figures;
+};
+// "soft, 37 cube maps of 256 texels a face (distance R16), 28.3 MB", "off",
+// "none: the glsl path draws none (soft asked for; glsl_full draws them)", ...
+std::string describeShadows(const ShadowState& state);
+// "Shadows: ...", the extension report's last line.
+std::string shadowReportLine(const ShadowState& state);
 
 // Whether a GL_RENDERER string names a software rasteriser (Mesa's llvmpipe, softpipe and
 // swrast, SwiftShader).
@@ -70,6 +97,16 @@ public:
     // the path in use, adding what was sent to counters when given.
     void drawPass(int pass, const View& view, std::span<const Light> lights, FrameCounters* counters = nullptr);
 
+    // The shadows from the next frame on (off until asked). The path in use makes what they
+    // need now; the others when they are next taken.
+    void setShadows(ShadowMode mode);
+    ShadowMode shadowMode() const override { return shadowMode_; }
+    // The lights the shadow maps are made for, by index as the frames' lights come, and how
+    // each can change: at load, and whenever the scene replaces its lights. The path in use
+    // makes its maps again now.
+    void setLights(std::span<const Light> lights, std::span<const LightMotion> motions);
+    ShadowState shadows() const;
+
 private:
     // LightingSetUp, for the back ends.
     Renderer& renderer() override { return renderer_; }
@@ -77,6 +114,10 @@ private:
     LightLookups& lookups() override { return *lookups_; }
     const LevelBuffers* levelBuffers(std::string& why) override;
     LightingBackend* standIn(std::span<const LightingPath> candidates, LightingPath& taken) override;
+    std::span<const Light> lights() const override { return lights_; }
+    std::span<const LightMotion> lightMotions() const override { return motions_; }
+    // The path in use's shadows brought in line with the mode and the lights.
+    void updateShadows();
 
     // Probed, and set up the first time: whether it can run.
     const LightingSupport& tried(LightingPath path);
@@ -92,4 +133,8 @@ private:
     std::unique_ptr<LevelBuffers> levelBuffers_;
     std::string levelBuffersFailure_;
     LightingPath path_;
+    ShadowMode shadowMode_ = ShadowMode::Off;
+    std::vector<Light> lights_;
+    std::vector<LightMotion> motions_;
+    std::string shadowFailure_;  // the path in use's, as its last update said
 };

@@ -9,6 +9,9 @@
 #include <string>
 
 #include "render/lighting_path.h"
+#include "render/shadow_cubes.h"
+#include "render/shadow_mode.h"
+#include "render/shadow_shaders.h"
 
 class BspTree;
 class LevelBuffers;
@@ -17,6 +20,7 @@ class MaterialTextures;
 class Renderer;
 struct FrameCounters;
 struct Light;
+struct LightMotion;
 struct View;
 
 // What the driver offers, as far as the paths care; asked once (lighting.h).
@@ -36,6 +40,12 @@ struct LightingDriver {
     // GL_RENDERER names a software rasteriser, where plain 8-bit texels filter much faster
     // than S3TC blocks.
     bool softwareRasteriser = false;
+    // The shading language of the context's kind: #version 120 on a compatibility context,
+    // 330 core on a core one, 300 es on ES.
+    ShadowShaderLanguage shaderLanguage = ShadowShaderLanguage::Glsl120;
+    bool textureRg = false;           // GL_R16 can be drawn into: GL 3.0 or GL_ARB_texture_rg
+    bool framebufferObjects = false;  // the framebuffer table loaded (gfx/gl/gl_framebuffer.h)
+    std::string framebufferReason;    // where it came from, or why it is empty
 };
 
 // The level a path draws: its tree and each material's textures.
@@ -57,6 +67,11 @@ public:
     // The first of candidates that can run here, set up: for a path that leaves some of its
     // drawing to another. Null when none can; taken says which one it is.
     virtual class LightingBackend* standIn(std::span<const LightingPath> candidates, LightingPath& taken) = 0;
+    // The shadows asked for, and the lights they are made for (the scene's as it stands at
+    // load, or as it last replaced them) with how each can change, by index.
+    virtual ShadowMode shadowMode() const = 0;
+    virtual std::span<const Light> lights() const = 0;
+    virtual std::span<const LightMotion> lightMotions() const = 0;
 
 protected:
     ~LightingSetUp() = default;
@@ -82,6 +97,14 @@ public:
     // What the path draws where a material asks for the specular formula: true when it has a
     // specular formula of its own.
     virtual bool drawsSpecular() const = 0;
+    // Whether the path draws shadows at all; the others draw the same picture in every mode.
+    virtual bool drawsShadows() const { return false; }
+    // For a set-up path that draws shadows, after the mode or the lights changed (the set-up
+    // takes them as they stand): its programs and maps made to match, now. False, with why,
+    // when GL refuses them; the path then draws without shadows.
+    virtual bool updateShadows(LightingSetUp&, std::string&) { return true; }
+    // What its shadows hold; all zero when it draws none.
+    virtual ShadowFigures shadowFigures() const { return {}; }
     // Deletes the GL objects it made that the renderer does not own; the context must be
     // current. The back end cannot draw afterwards.
     virtual void release() {}

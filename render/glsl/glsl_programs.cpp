@@ -43,16 +43,28 @@ constexpr SamplerUnit samplerUnits[] = {
     {"normalMap", NormalMapUnit},
     {"halfAngleNormaliser", HalfAngleUnit},
     {"colourMap", ColourMapUnit},
+    {"shadowMap0", FirstShadowMapUnit},
+    {"shadowMap1", FirstShadowMapUnit + 1},
+    {"shadowMap2", FirstShadowMapUnit + 2},
+    {"shadowMap3", FirstShadowMapUnit + 3},
 };
 
-GlslProgramSource litSource(GlslFormula formula, int lights, bool lightSum) {
+GlslProgramSource litSource(GlslFormula formula, int lights, bool lightSum,
+                            const std::optional<GlslShadowLookup>& shadows) {
     std::string defines = "#define LIGHTS " + std::to_string(lights) + "\n";
     if (formula == GlslFormula::Specular) defines += "#define SPECULAR\n";
     if (formula == GlslFormula::Full) defines += "#define FULL\n";
+    const bool shadowed = shadows && formula == GlslFormula::Full;
+    if (shadowed) defines += "#define SHADOWS\n";
     const std::string vertexDefines = defines;
     if (lightSum) defines += "#define LIGHT_SUM\n";
-    const std::string description = std::string(formulaName(formula)) + ", " + std::to_string(lights) +
-                                    (lights == 1 ? " light" : " lights") + (lightSum ? ", light sum" : "");
+    if (shadowed) defines += shadowLookupFunctions(shadows->language, shadows->storage, shadows->filter);
+    const std::string description =
+        std::string(formulaName(formula)) + ", " + std::to_string(lights) + (lights == 1 ? " light" : " lights") +
+        (lightSum ? ", light sum" : "") +
+        (shadowed ? std::string(shadows->filter == ShadowFilter::Soft ? ", soft " : ", hard ") +
+                        shadowStorageName(shadows->storage) + " shadows"
+                  : "");
     const char* fragment = formula == GlslFormula::Full ? "full_light.frag" : "faithful_light.frag";
     return {std::string("lit ") + description, variant("lit_surface.vert", vertexDefines, description),
             variant(fragment, defines, description)};
@@ -60,8 +72,9 @@ GlslProgramSource litSource(GlslFormula formula, int lights, bool lightSum) {
 
 // Linked, added to the renderer, its samplers set and its uniforms located; false with
 // failure set.
-bool link(Renderer& renderer, const GlslVariant& v, GlslProgram& out, std::string& failure) {
-    const GlslProgramSource source = glslProgramSource(v);
+bool link(Renderer& renderer, const GlslVariant& v, const std::optional<GlslShadowLookup>& shadows, GlslProgram& out,
+          std::string& failure) {
+    const GlslProgramSource source = glslProgramSource(v, shadows);
     // A name the program does not use is bound harmlessly.
     std::unique_ptr<ShaderProgram> program =
         ShaderProgram::build(source.name, source.vertex, source.fragment, attributes, failure);
@@ -70,7 +83,8 @@ bool link(Renderer& renderer, const GlslVariant& v, GlslProgram& out, std::strin
     out.variant = v;
     out.uniforms = {made.uniformLocation("viewProjection"), made.uniformLocation("lightPosition"),
                     made.uniformLocation("lightScale"), made.uniformLocation("lightColour"),
-                    made.uniformLocation("eye")};
+                    made.uniformLocation("eye"), made.uniformLocation("shadowMapRadius"),
+                    made.uniformLocation("shadowFaceSize"), made.uniformLocation("twoSided")};
     std::vector<std::pair<GLint, int>> samplers;
     for (const SamplerUnit& s : samplerUnits)
         if (const GLint location = made.uniformLocation(s.sampler); location >= 0) samplers.emplace_back(location, s.unit);
@@ -96,10 +110,10 @@ std::vector<GlslVariant> glslVariants(std::span<const GlslFormula> formulas) {
     return variants;
 }
 
-GlslProgramSource glslProgramSource(const GlslVariant& v) {
+GlslProgramSource glslProgramSource(const GlslVariant& v, const std::optional<GlslShadowLookup>& shadows) {
     switch (v.kind) {
-    case GlslVariant::Kind::Lit: return litSource(v.formula, v.lights, false);
-    case GlslVariant::Kind::LightSum: return litSource(v.formula, v.lights, true);
+    case GlslVariant::Kind::Lit: return litSource(v.formula, v.lights, false, shadows);
+    case GlslVariant::Kind::LightSum: return litSource(v.formula, v.lights, true, shadows);
     case GlslVariant::Kind::Colour:
         return {"colour map", variant("plain_surface.vert", "", ""), variant("colour_map.frag", "", "")};
     case GlslVariant::Kind::Black: break;
@@ -108,12 +122,14 @@ GlslProgramSource glslProgramSource(const GlslVariant& v) {
 }
 
 std::unique_ptr<GlslProgramTable> GlslProgramTable::build(Renderer& renderer, std::span<const GlslFormula> formulas,
-                                                          std::string& failure) {
+                                                          std::string& failure,
+                                                          const std::optional<GlslShadowLookup>& shadows) {
     std::unique_ptr<GlslProgramTable> table(new GlslProgramTable);
     table->formulas_.assign(formulas.begin(), formulas.end());
+    table->shadows_ = shadows;
     for (const GlslVariant& v : glslVariants(formulas)) {
         GlslProgram program;
-        if (!link(renderer, v, program, failure)) return nullptr;
+        if (!link(renderer, v, shadows, program, failure)) return nullptr;
         table->programs_.push_back(program);
     }
     return table;

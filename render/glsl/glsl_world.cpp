@@ -10,6 +10,7 @@
 #include "gfx/renderer.h"
 #include "render/frame_counters.h"
 #include "render/level_buffers.h"
+#include "render/shadow_cubes.h"
 #include "render/view.h"
 #include "world/bsp_tree.h"
 #include "world/light.h"
@@ -41,6 +42,8 @@ const struct {
     {FrameNormalAttribute, 3, offsetof(LevelVertex, frameNormal)},
 };
 
+void setFloat(GLint location, float value) { gl2.glUniform1fv(location, 1, &value); }
+
 Mat4 unknownMatrix() {
     Mat4 unknown;
     unknown.m.fill(NAN);
@@ -51,7 +54,7 @@ Mat4 unknownMatrix() {
 
 GlslWorld::GlslWorld(const LevelBuffers& buffers, const BspTree& tree, const GlslProgramTable& programs,
                      const GlslFormulaChoice& choice, GlslTextures textures)
-    : buffers_(buffers), programs_(programs), choice_(choice), textures_(std::move(textures)), planner_(tree) {
+    : buffers_(buffers), programs_(&programs), choice_(choice), textures_(std::move(textures)), planner_(tree) {
     const auto note = [this](const BatchState& state) {
         if (std::find(batchStates_.begin(), batchStates_.end(), state) == batchStates_.end())
             batchStates_.push_back(state);
@@ -65,6 +68,16 @@ GlslWorld::GlslWorld(const LevelBuffers& buffers, const BspTree& tree, const Gls
             note({GlslBatchKind::Black, GlslFormula::Dot3, -1});
         }
     }
+}
+
+void GlslWorld::setPrograms(const GlslProgramTable& programs) {
+    programs_ = &programs;
+    shadowUnits_.fill(-1);
+}
+
+void GlslWorld::setShadows(ShadowCubes* shadows) {
+    shadows_ = shadows;
+    shadowUnits_.fill(-1);
 }
 
 void GlslWorld::bindArrays() {
@@ -89,6 +102,14 @@ void GlslWorld::drawOpaque(const View& view, std::span<const Light> lights, Rend
     counters.polygonsDrawn += uint32_t(plan_.polygons.size());
     counters.lightPasses += plan_.lightInteractions;
     if (plan_.polygons.empty()) return;
+    // The maps of lights that moved since theirs was drawn, before the frame's draws read them.
+    if (shadows_ && programs_->looksUpShadows()) {
+        shadowedLights_.clear();
+        for (const GlslBatch& batch : plan_.batches) shadowedLights_.insert(shadowedLights_.end(), batch.lights.begin(), batch.lights.end());
+        std::sort(shadowedLights_.begin(), shadowedLights_.end());
+        shadowedLights_.erase(std::unique(shadowedLights_.begin(), shadowedLights_.end()), shadowedLights_.end());
+        counters.shadowMapsDrawn += uint32_t(shadows_->update(renderer, lights, shadowedLights_));
+    }
 
     // The frame's indices: each batch's polygons' triangles, one range per batch.
     frameIndices_.clear();
@@ -122,6 +143,12 @@ void GlslWorld::requestUnits(Renderer& renderer, const std::array<int, 4>& units
     for (size_t i = 0; i < units.size(); ++i)
         if (units[i] != KeepUnit) units_[i] = units[i];
     renderer.requestTextures(units_[0], units_[1], units_[2], units_[3]);
+    for (size_t i = 0; i < shadowUnits_.size(); ++i) renderer.requestTexture(FirstShadowMapUnit + int(i), shadowUnits_[i]);
+}
+
+void GlslWorld::requestShadowMaps(int slots, std::span<const int> chosen) {
+    for (size_t i = 0; i < size_t(slots); ++i)
+        shadowUnits_[i] = shadows_->textureOf(chosen[std::min(i, chosen.size() - 1)]);
 }
 
 void GlslWorld::drawIndices(size_t offset, size_t count, FrameCounters* counters) {
@@ -158,6 +185,12 @@ void GlslWorld::setLights(const GlslProgram& program, int slots, std::span<const
     gl2.glUniform1fv(u.lightScale, slots, scale);
     gl2.glUniform3fv(u.lightColour, slots, colour);
     if (u.eye >= 0) gl2.glUniform3f(u.eye, eye.x, eye.y, eye.z);
+    if (u.shadowMapRadius < 0 || !shadows_) return;
+    float radius[GlslLightsPerDraw];
+    for (size_t i = 0; i < size_t(slots); ++i)
+        radius[i] = shadows_->radiusOf(chosen[std::min(i, chosen.size() - 1)]);
+    gl2.glUniform1fv(u.shadowMapRadius, slots, radius);
+    setFloat(u.shadowFaceSize, float(shadows_->faceSize()));
 }
 
 void GlslWorld::drawBatch(const GlslBatch& batch, size_t offset, size_t count, std::span<const Light> lights,
@@ -166,13 +199,13 @@ void GlslWorld::drawBatch(const GlslBatch& batch, size_t offset, size_t count, s
     switch (batch.kind) {
     case GlslBatchKind::Black:
         requestUnits(renderer, {KeepUnit, KeepUnit, KeepUnit, KeepUnit});
-        useProgram(renderer, programs_.black());
+        useProgram(renderer, programs_->black());
         drawIndices(offset, count, &counters);
         counters.blackFills += batch.count;
         return;
     case GlslBatchKind::Unlit:
         requestUnits(renderer, {KeepUnit, KeepUnit, KeepUnit, surface.colourMap});
-        useProgram(renderer, programs_.colour());
+        useProgram(renderer, programs_->colour());
         drawIndices(offset, count, &counters);
         return;
     case GlslBatchKind::Lit: break;
@@ -184,30 +217,35 @@ void GlslWorld::drawBatch(const GlslBatch& batch, size_t offset, size_t count, s
     const int cube = formula == GlslFormula::Specular ? textures_.normalizationCubeMap : KeepUnit;
     const std::array<int, 4> units{volume, surface.normalMap, cube, surface.colourMap};
     const std::span<const int> all(batch.lights);
+    const bool shadowed = shadows_ && formula == GlslFormula::Full && programs_->looksUpShadows();
     if (all.size() <= size_t(GlslLightsPerDraw)) {
-        const GlslProgram& program = programs_.lit(formula, int(all.size()));
+        const GlslProgram& program = programs_->lit(formula, int(all.size()));
+        if (shadowed) requestShadowMaps(int(all.size()), all);
         requestUnits(renderer, units);
         useProgram(renderer, program);
         setLights(program, int(all.size()), lights, all, eye);
+        if (shadowed) setFloat(program.uniforms.twoSided, batch.twoSided ? 1.0f : 0.0f);
         drawIndices(offset, count, &counters);
         ++counters.lightDraws;
         return;
     }
     // More lights than a draw adds: the sum in the colour buffer, a draw per group of lights,
     // each after the first adding to it (sum = light + sum - light x sum); then 2 x colour map x sum.
-    const GlslProgram& program = programs_.lightSum(formula);
+    const GlslProgram& program = programs_->lightSum(formula);
     for (size_t first = 0; first < all.size(); first += GlslLightsPerDraw) {
+        const std::span<const int> group = all.subspan(first, std::min(all.size() - first, size_t(GlslLightsPerDraw)));
+        if (shadowed) requestShadowMaps(GlslLightsPerDraw, group);
         requestUnits(renderer, units);
         if (first > 0) renderer.requestBlend(GL_ONE_MINUS_DST_COLOR, GL_ONE);
         useProgram(renderer, program);
-        setLights(program, GlslLightsPerDraw, lights,
-                  all.subspan(first, std::min(all.size() - first, size_t(GlslLightsPerDraw))), eye);
+        setLights(program, GlslLightsPerDraw, lights, group, eye);
+        if (shadowed) setFloat(program.uniforms.twoSided, batch.twoSided ? 1.0f : 0.0f);
         drawIndices(offset, count, &counters);
         ++counters.lightDraws;
     }
     requestUnits(renderer, {KeepUnit, KeepUnit, KeepUnit, surface.colourMap});
     renderer.requestBlend(GL_DST_COLOR, GL_SRC_COLOR);
-    useProgram(renderer, programs_.colour());
+    useProgram(renderer, programs_->colour());
     drawIndices(offset, count, &counters);
 }
 

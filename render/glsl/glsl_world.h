@@ -21,6 +21,7 @@
 class BspTree;
 class LevelBuffers;
 class Renderer;
+class ShadowCubes;
 struct FrameCounters;
 struct Light;
 struct View;
@@ -39,6 +40,12 @@ public:
     // Everything is the caller's and must outlive this.
     GlslWorld(const LevelBuffers& buffers, const BspTree& tree, const GlslProgramTable& programs,
               const GlslFormulaChoice& choice, GlslTextures textures);
+
+    // The programs of the frames from now on (another of the same formulas); and the lights'
+    // shadow cubes their lookups read, brought up to date before each frame's draws (null
+    // for none: programs that look shadows up need them).
+    void setPrograms(const GlslProgramTable& programs);
+    void setShadows(ShadowCubes* shadows);
 
     // Pass 0 of the lit world (the opaque polygons) as view sees it, adding what it sent to
     // counters. The depth test and function are the frame's.
@@ -59,8 +66,11 @@ private:
     // Binds program through the renderer (with the requests made before) and gives it the
     // frame's matrix when it does not hold it yet.
     void useProgram(Renderer& renderer, const GlslProgram& program);
-    // Requests the units' textures (-1 none); units of a program that reads none keep theirs.
+    // Requests the units' textures (-1 none); units of a program that reads none keep theirs,
+    // and so do the shadow units (requestShadowMaps).
     void requestUnits(Renderer& renderer, const std::array<int, 4>& units);
+    // The shadow units' maps, for a draw of chosen lights in slots (padded with the last).
+    void requestShadowMaps(int slots, std::span<const int> chosen);
     // The light uniforms of a lit program of slots lights: the chosen ones, padded when fewer.
     void setLights(const GlslProgram& program, int slots, std::span<const Light> lights, std::span<const int> chosen,
                    const Vec3& eye);
@@ -69,7 +79,8 @@ private:
     void unbindArrays();
 
     const LevelBuffers& buffers_;
-    const GlslProgramTable& programs_;
+    const GlslProgramTable* programs_;
+    ShadowCubes* shadows_ = nullptr;
     GlslFormulaChoice choice_;
     GlslTextures textures_;
     // Per frame, kept for their storage.
@@ -77,6 +88,8 @@ private:
     GlslFramePlan plan_;
     std::vector<GLuint> frameIndices_;
     std::array<int, 4> units_{-1, -1, -1, -1};
+    std::array<int, GlslLightsPerDraw> shadowUnits_{-1, -1, -1, -1};
+    std::vector<int> shadowedLights_;  // per frame: the lights the lit batches draw
     // The view-projection matrix of the frame being drawn, and per renderer shader program
     // the one it was last given.
     Mat4 viewProjection_;

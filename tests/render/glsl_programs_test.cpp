@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "gfx/renderer.h"
@@ -72,8 +73,39 @@ TEST_F(GlslProgramTables, EveryVariantIsLinkedAndFoundUnderItsOwnName) {
         EXPECT_GE(program.uniforms.viewProjection, 0);
         EXPECT_GE(program.uniforms.lightColour, 0);
     }
-    // Each location asked once, at link: five uniforms and four samplers a program.
-    EXPECT_EQ(recording.count("glGetUniformLocation"), table->programs().size() * (5 + 4));
+    // Each location asked once, at link: eight uniforms and eight samplers a program.
+    EXPECT_EQ(recording.count("glGetUniformLocation"), table->programs().size() * (8 + 8));
+}
+
+// With shadows only the full formula's lit and light-sum programs change: they look each
+// light slot's map up on a unit of its own. The faithful formulas, the colour and the black
+// programs are as without.
+TEST_F(GlslProgramTables, WithShadowsTheFullLitProgramsReadAMapPerLightSlot) {
+    const std::vector<GlslFormula> formulas = {GlslFormula::Dot3, GlslFormula::Full};
+    const GlslShadowLookup lookup{ShadowShaderLanguage::Glsl120, ShadowCubeStorage::DistanceRgba8, ShadowFilter::Soft};
+    std::string failure;
+    const std::unique_ptr<GlslProgramTable> table = GlslProgramTable::build(*renderer, formulas, failure, lookup);
+    ASSERT_TRUE(table) << failure;
+    EXPECT_TRUE(table->looksUpShadows());
+    for (const GlslVariant& v : glslVariants(formulas)) {
+        const GlslProgramSource with = glslProgramSource(v, lookup), without = glslProgramSource(v);
+        const bool shadowed = v.formula == GlslFormula::Full && v.kind != Kind::Colour && v.kind != Kind::Black;
+        SCOPED_TRACE(with.name);
+        EXPECT_EQ(with.fragment.text != without.fragment.text, shadowed);
+        EXPECT_EQ(with.vertex.text != without.vertex.text, shadowed);
+        if (!shadowed) continue;
+        EXPECT_NE(with.name.find("soft distance RGBA8 shadows"), std::string::npos);
+        for (const char* define : {"#define SHADOWS\n", "#define SHADOW_SOFT\n", "#define SHADOW_PACKED\n"})
+            EXPECT_NE(with.fragment.text.find(define), std::string::npos) << define;
+        EXPECT_EQ(with.fragment.text.rfind("#version 120\n", 0), 0u) << "the programs' own prelude first";
+    }
+    // The maps' samplers on units 4 to 7, set at link (the recording driver locates every name
+    // in every program; a real one only in the five that have them).
+    for (int slot = 0; slot < GlslLightsPerDraw; ++slot) {
+        const GlCall sampler = glCall("glUniform1i", recording.uniformLocation("shadowMap" + std::to_string(slot)),
+                                      FirstShadowMapUnit + slot);
+        EXPECT_GE(std::count(recording.calls().begin(), recording.calls().end(), sampler), 5) << slot;
+    }
 }
 
 TEST_F(GlslProgramTables, AFailedLinkLeavesNoTable) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "gfx/renderer.h"
+#include "render/glsl/glsl_programs.h"
 #include "render/lighting.h"
 #include "render/material_textures.h"
 #include "tests/support/recording_gl.h"
@@ -70,6 +71,37 @@ TEST(GlslSources, EveryVariantPassesTheReferenceCompiler) {
     }
     // Each formula's vertex and fragment shader per light count, the light sums, the plain ones.
     EXPECT_GT(checked, 20);
+    std::filesystem::remove_all(dir);
+}
+
+// The full formula's programs with shadows, in each form and filter #version 120 has (those the
+// set-up links when its shadows are asked for, with a driver that has framebuffer objects).
+TEST(GlslSources, EveryShadowVariantPassesTheReferenceCompiler) {
+    RecordingGl recording("GL_ARB_multitexture");
+    recording.answerVersions("2.1 Mesa 7.0.4", "1.20");
+    ASSERT_TRUE(loadGl2Core(RecordingGl::lookup).loaded);
+    Renderer renderer;
+    for (const ShadowCubeStorage storage : {ShadowCubeStorage::DistanceR16, ShadowCubeStorage::DistanceRgba8})
+        for (const ShadowFilter filter : {ShadowFilter::Hard, ShadowFilter::Soft}) {
+            std::string failure;
+            EXPECT_TRUE(GlslProgramTable::build(renderer, std::vector{GlslFormula::Full}, failure,
+                                                GlslShadowLookup{ShadowShaderLanguage::Glsl120, storage, filter}))
+                << failure;
+        }
+    const std::string dir = testing_paths::makeTempDir();
+    std::set<std::string> seen;
+    int checked = 0;
+    for (const RecordingGl::ShaderText& shader : recording.compiledShaders()) {
+        if (shader.source.find("#define SHADOWS\n") == std::string::npos || !seen.insert(shader.source).second)
+            continue;
+        const std::string file = "shadowed" + std::to_string(checked++) + (shader.stage == GL_VERTEX_SHADER ? ".vert" : ".frag");
+        SCOPED_TRACE(file + ":\n" + shader.source);
+        const Verdict verdict = validate(dir, file, shader.source);
+        EXPECT_EQ(verdict.status, 0) << verdict.output;
+    }
+    // Four vertex shaders a light count, the same in every form; a fragment shader a light count and
+    // the light sum in each of the four forms and filters.
+    EXPECT_EQ(checked, 4 + 4 * 5);
     std::filesystem::remove_all(dir);
 }
 

@@ -2,7 +2,9 @@
 // lookup volumes. The same falloff as the volumes hold (diffuse 1 - 1.04 d up to 0.9, the
 // highlight 1 - 1.039 d, d the distance over the light's radius), the same light colours and
 // the same saturating sum of the lights, then 2 x colour map x sum, or the sum alone with
-// LIGHT_SUM. The prelude defines FULL, LIGHTS and may define LIGHT_SUM.
+// LIGHT_SUM. With SHADOWS each light's term is its share that its shadow cube lets through
+// (shadowLight, whose functions come with the prelude). The prelude defines FULL, LIGHTS and
+// may define LIGHT_SUM and SHADOWS.
 
 uniform sampler2D normalMap;  // unit 1
 uniform sampler2D colourMap;  // unit 3
@@ -12,6 +14,36 @@ varying float colourS;
 varying float colourT;
 varying vec3 toLight[LIGHTS];  // over the light's radius, in the polygon's frame
 varying vec3 toEye;
+
+#ifdef SHADOWS
+// A sampler each: 1.20 indexes sampler arrays with constants only.
+uniform SHADOW_SAMPLER shadowMap0;  // unit 4
+uniform SHADOW_SAMPLER shadowMap1;  // unit 5
+uniform SHADOW_SAMPLER shadowMap2;  // unit 6
+uniform SHADOW_SAMPLER shadowMap3;  // unit 7
+uniform vec3 lightPosition[LIGHTS];
+uniform float shadowMapRadius[LIGHTS];  // the radius each map was drawn at
+uniform float shadowFaceSize;
+uniform float twoSided;  // 1.0 for a two-sided polygon
+varying vec3 worldPosition;
+varying vec3 surfaceNormal;
+
+float shadowOf(int i) {
+    vec3 fromLight = worldPosition - lightPosition[i];
+    vec3 normal = normalize(surfaceNormal);
+    if (i == 0) return shadowLight(shadowMap0, fromLight, normal, twoSided, shadowMapRadius[0], shadowFaceSize);
+#if LIGHTS > 1
+    if (i == 1) return shadowLight(shadowMap1, fromLight, normal, twoSided, shadowMapRadius[1], shadowFaceSize);
+#endif
+#if LIGHTS > 2
+    if (i == 2) return shadowLight(shadowMap2, fromLight, normal, twoSided, shadowMapRadius[2], shadowFaceSize);
+#endif
+#if LIGHTS > 3
+    if (i == 3) return shadowLight(shadowMap3, fromLight, normal, twoSided, shadowMapRadius[3], shadowFaceSize);
+#endif
+    return 1.0;
+}
+#endif
 
 void main() {
     vec2 colourCoordinates = vec2(colourS, colourT);
@@ -30,6 +62,9 @@ void main() {
         highlight *= highlight;
         float specular = clamp(1.0 - 1.039 * reach, 0.0, 1.0) * highlight * facing;
         vec3 light = clamp((diffuse + specular) * lightColour[i], 0.0, 1.0);
+#ifdef SHADOWS
+        light *= shadowOf(i);
+#endif
         sum = light + sum - light * sum;
     }
 #ifdef LIGHT_SUM
