@@ -8,6 +8,7 @@
 #include "base/file_problem.h"
 #include "gfx/gl/extension_report.h"
 #include "gfx/gl/gl2_core.h"
+#include "gfx/gl/gl_framebuffer.h"
 #include "gfx/gl/gl_extensions.h"
 #include "image/load_image.h"
 #include "world/demo_materials.h"
@@ -79,9 +80,10 @@ SceneLoad Scene::load(const SceneOptions& options) {
     if (!steps.at(Steps::Program)) return cancelled();
     scene->report_ = check.report;
     const Gl2Load gl2Load = loadGl2Core(options.lookup);
+    const FramebufferLoad framebuffers = loadFramebufferObjects(options.lookup);
     scene->renderer_ = std::make_unique<Renderer>();
     Renderer& renderer = *scene->renderer_;
-    scene->lighting_ = std::make_unique<Lighting>(renderer, askLightingDriver(renderer, gl2Load));
+    scene->lighting_ = std::make_unique<Lighting>(renderer, askLightingDriver(renderer, gl2Load, framebuffers));
     // A tool that must have a path the driver cannot do fails before the long work.
     if (options.requireRequestedLighting && options.lighting) {
         const LightingSupport& asked = scene->lighting_->support(*options.lighting);
@@ -91,7 +93,12 @@ SceneLoad Scene::load(const SceneOptions& options) {
             return result;
         }
     }
-    scene->lights_ = createLights();
+    scene->lighting_->setShadows(options.shadows);
+    {
+        std::vector<Light> lights = createLights();
+        std::vector<LightMotion> motions = describeLightMotion(lights);
+        scene->useLights(std::move(lights), std::move(motions));
+    }
     if (!scene->loadTextures(steps)) return cancelled();
     if (!scene->readLevelAndBuildTree(steps)) return cancelled();
     // Before the upload: the paths' own textures are made from the materials' texels.
@@ -105,7 +112,8 @@ SceneLoad Scene::load(const SceneOptions& options) {
     // The path taken is set up now, and proves it can run by it.
     result.lighting = scene->lighting_->choose(options.lighting);
     if (result.lighting.requestRefused && options.requireRequestedLighting) return result;
-    scene->infoText_ = scene->report_ + lightingReportLine(result.lighting);
+    scene->lightingLine_ = lightingReportLine(result.lighting);
+    scene->composeInfoText();
     scene->loadCameraPath();
     if (!scene->levelFile_.empty()) scene->dropPathOutsideTheMap();
     if (scene->playMusic_) scene->startMusic();
@@ -194,7 +202,8 @@ bool Scene::loadTextures(const Steps& steps) {
 
 bool Scene::setLightingPath(LightingPath path, const std::string& reason) {
     if (!lighting_->use(path)) return false;
-    infoText_ = report_ + lightingReportLine({path, reason, false, {}});
+    lightingLine_ = lightingReportLine({path, reason, false, {}});
+    composeInfoText();
     return true;
 }
 
@@ -202,8 +211,26 @@ bool Scene::switchLightingPath(const std::string& reason) {
     const LightingPath before = lighting_->path();
     const LightingPath next = lighting_->useNext();
     if (next == before) return false;
-    infoText_ = report_ + lightingReportLine({next, reason, false, {}});
+    lightingLine_ = lightingReportLine({next, reason, false, {}});
+    composeInfoText();
     return true;
+}
+
+void Scene::setShadows(ShadowMode mode) {
+    lighting_->setShadows(mode);
+    composeInfoText();
+}
+
+void Scene::useLights(std::vector<Light> lights, std::vector<LightMotion> motions) {
+    lights_ = std::move(lights);
+    lighting_->setLights(lights_, motions);
+    composeInfoText();
+}
+
+void Scene::composeInfoText() {
+    // Before the path's choice there is no line to show yet.
+    if (lightingLine_.empty()) return;
+    infoText_ = report_ + lightingLine_ + shadowReportLine(lighting_->shadows());
 }
 
 bool Scene::readLevelAndBuildTree(const Steps& steps) {

@@ -34,8 +34,10 @@ struct ToolSceneOptions {
     // --lighting, which beats demo.ini's Lighting; unset: demo.ini's. A path the driver
     // cannot do fails the open.
     std::optional<LightingRequest> lighting;
-    // Told of each setting brought within bounds, each file the scene could not use and the
-    // lighting path taken.
+    // --shadows, which beats demo.ini's Shadows.
+    ShadowRequest shadows;
+    // Told of each setting brought within bounds, each file the scene could not use, the
+    // lighting path taken and the shadows it draws.
     std::function<void(const std::string&)> warn;
 };
 

@@ -50,3 +50,10 @@ bool parseLighting(const char* text, std::optional<LightingRequest>& lighting) {
     lighting = request;
     return true;
 }
+
+bool parseShadows(const char* text, ShadowRequest& shadows) {
+    ShadowMode mode = DefaultShadowMode;
+    if (!parseShadowMode(text, mode)) return false;
+    shadows = mode;
+    return true;
+}
