@@ -146,8 +146,10 @@ void GlslWorld::requestUnits(Renderer& renderer, const std::array<int, 4>& units
     for (size_t i = 0; i < shadowUnits_.size(); ++i) renderer.requestTexture(FirstShadowMapUnit + int(i), shadowUnits_[i]);
 }
 
-void GlslWorld::requestShadowMaps(int slots, std::span<const int> chosen) {
-    for (size_t i = 0; i < size_t(slots); ++i)
+void GlslWorld::requestShadowMaps(std::span<const int> chosen) {
+    // Every shadow unit holds a map, the last light's past the slots the draw fills: a driver
+    // that makes machine code for the textures bound (the warm-up's) then finds them alike.
+    for (size_t i = 0; i < shadowUnits_.size(); ++i)
         shadowUnits_[i] = shadows_->textureOf(chosen[std::min(i, chosen.size() - 1)]);
 }
 
@@ -220,7 +222,7 @@ void GlslWorld::drawBatch(const GlslBatch& batch, size_t offset, size_t count, s
     const bool shadowed = shadows_ && formula == GlslFormula::Full && programs_->looksUpShadows();
     if (all.size() <= size_t(GlslLightsPerDraw)) {
         const GlslProgram& program = programs_->lit(formula, int(all.size()));
-        if (shadowed) requestShadowMaps(int(all.size()), all);
+        if (shadowed) requestShadowMaps(all);
         requestUnits(renderer, units);
         useProgram(renderer, program);
         setLights(program, int(all.size()), lights, all, eye);
@@ -234,7 +236,7 @@ void GlslWorld::drawBatch(const GlslBatch& batch, size_t offset, size_t count, s
     const GlslProgram& program = programs_->lightSum(formula);
     for (size_t first = 0; first < all.size(); first += GlslLightsPerDraw) {
         const std::span<const int> group = all.subspan(first, std::min(all.size() - first, size_t(GlslLightsPerDraw)));
-        if (shadowed) requestShadowMaps(GlslLightsPerDraw, group);
+        if (shadowed) requestShadowMaps(group);
         requestUnits(renderer, units);
         if (first > 0) renderer.requestBlend(GL_ONE_MINUS_DST_COLOR, GL_ONE);
         useProgram(renderer, program);

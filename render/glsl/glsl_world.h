@@ -69,8 +69,8 @@ private:
     // Requests the units' textures (-1 none); units of a program that reads none keep theirs,
     // and so do the shadow units (requestShadowMaps).
     void requestUnits(Renderer& renderer, const std::array<int, 4>& units);
-    // The shadow units' maps, for a draw of chosen lights in slots (padded with the last).
-    void requestShadowMaps(int slots, std::span<const int> chosen);
+    // The shadow units' maps, for a draw of the chosen lights.
+    void requestShadowMaps(std::span<const int> chosen);
     // The light uniforms of a lit program of slots lights: the chosen ones, padded when fewer.
     void setLights(const GlslProgram& program, int slots, std::span<const Light> lights, std::span<const int> chosen,
                    const Vec3& eye);

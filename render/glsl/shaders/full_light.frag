@@ -28,20 +28,11 @@ uniform float twoSided;  // 1.0 for a two-sided polygon
 varying vec3 worldPosition;
 varying vec3 surfaceNormal;
 
-float shadowOf(int i) {
-    vec3 fromLight = worldPosition - lightPosition[i];
-    vec3 normal = normalize(surfaceNormal);
-    if (i == 0) return shadowLight(shadowMap0, fromLight, normal, twoSided, shadowMapRadius[0], shadowFaceSize);
-#if LIGHTS > 1
-    if (i == 1) return shadowLight(shadowMap1, fromLight, normal, twoSided, shadowMapRadius[1], shadowFaceSize);
-#endif
-#if LIGHTS > 2
-    if (i == 2) return shadowLight(shadowMap2, fromLight, normal, twoSided, shadowMapRadius[2], shadowFaceSize);
-#endif
-#if LIGHTS > 3
-    if (i == 3) return shadowLight(shadowMap3, fromLight, normal, twoSided, shadowMapRadius[3], shadowFaceSize);
-#endif
-    return 1.0;
+// The shadow of slot i's light, each slot in code of its own with its own sampler: the loop
+// over the lights may run as a loop, and a sampler chosen by the slot's index there would be
+// looked up for every slot in every turn.
+float shadowOf(SHADOW_SAMPLER map, int i, vec3 normal) {
+    return shadowLight(map, worldPosition - lightPosition[i], normal, twoSided, shadowMapRadius[i], shadowFaceSize);
 }
 #endif
 
@@ -50,6 +41,20 @@ void main() {
     vec3 normal = normalize(texture2D(normalMap, colourCoordinates).rgb * 2.0 - 1.0);
     vec3 eyeDirection = normalize(toEye);
     vec3 sum = vec3(0.0);
+#ifdef SHADOWS
+    vec3 planeNormal = normalize(surfaceNormal);
+    float shadow[LIGHTS];
+    shadow[0] = shadowOf(shadowMap0, 0, planeNormal);
+#if LIGHTS > 1
+    shadow[1] = shadowOf(shadowMap1, 1, planeNormal);
+#endif
+#if LIGHTS > 2
+    shadow[2] = shadowOf(shadowMap2, 2, planeNormal);
+#endif
+#if LIGHTS > 3
+    shadow[3] = shadowOf(shadowMap3, 3, planeNormal);
+#endif
+#endif
     for (int i = 0; i < LIGHTS; ++i) {
         float reach = length(toLight[i]);
         vec3 lightDirection = toLight[i] / max(reach, 1e-6);
@@ -63,7 +68,7 @@ void main() {
         float specular = clamp(1.0 - 1.039 * reach, 0.0, 1.0) * highlight * facing;
         vec3 light = clamp((diffuse + specular) * lightColour[i], 0.0, 1.0);
 #ifdef SHADOWS
-        light *= shadowOf(i);
+        light *= shadow[i];
 #endif
         sum = light + sum - light * sum;
     }
