@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gfx/gl/gl_core.h"
-#include "gfx/renderer.h"
 
 BrightnessPasses brightnessPasses(float brightness) {
     const float b = std::clamp(brightness, MinBrightness, MaxBrightness);
@@ -28,21 +26,20 @@ float steppedBrightness(float brightness, int steps) {
     return std::clamp(tenths * BrightnessStep, MinBrightness, MaxBrightness);
 }
 
-void applyBrightness(Renderer& renderer, float brightness) {
+std::vector<QuadBatch> brightnessQuads(float brightness) {
     const BrightnessPasses passes = brightnessPasses(brightness);
-    if (passes.count == 0) return;
-    renderer.applyMatrices(Mat4::identity(), Mat4::identity());
-    renderer.apply();  // no textures, no program
+    std::vector<QuadBatch> batches;
     for (int i = 0; i < passes.count; ++i) {
         const BrightnessPass& pass = passes.passes[size_t(i)];
-        renderer.applyBlend(pass.source, pass.destination);
-        renderer.applyColour(pass.grey, pass.grey, pass.grey);
-        gl.glBegin(GL_QUADS);
-        gl.glVertex2f(-1, -1);
-        gl.glVertex2f(1, -1);
-        gl.glVertex2f(1, 1);
-        gl.glVertex2f(-1, 1);
-        gl.glEnd();
+        QuadBatch batch;
+        batch.space = QuadBatch::Space::Screen;
+        batch.textured = false;
+        batch.source = pass.source;
+        batch.destination = pass.destination;
+        QuadBatch::Quad quad = screenQuad(-1, -1, 1, 1, 0, 0, 0, 0);
+        quad.colour = {pass.grey, pass.grey, pass.grey};
+        batch.quads.push_back(quad);
+        batches.push_back(batch);
     }
-    renderer.applyBlend(GL_ONE, GL_ZERO);
+    return batches;
 }

@@ -6,8 +6,9 @@
 #include <GL/gl.h>
 
 #include <array>
+#include <vector>
 
-class Renderer;
+#include "render/quad_batch.h"
 
 inline constexpr float DefaultBrightness = 1.0f;
 inline constexpr float MinBrightness = 0.5f;
@@ -34,6 +35,6 @@ BrightnessPasses brightnessPasses(float brightness);
 // brightness after one step of the − or = key, kept in range and on the step's grid.
 float steppedBrightness(float brightness, int steps);
 
-// Draws the passes over the whole viewport with depth testing off and no texture; leaves
-// both matrices at identity.
-void applyBrightness(Renderer& renderer, float brightness);
+// The passes as screen-filling quads of their grey, untextured, in identity matrices, to draw
+// with depth testing off; none at 1.
+std::vector<QuadBatch> brightnessQuads(float brightness);

@@ -20,7 +20,7 @@ public:
     // Draws one frame; true, so that idle calls keep coming while the queue is empty.
     bool OnIdle(long count);
     // Catches the quit signals, then InitInstance and the message loop. The process exit
-    // status: 1 when the demo could not run (no window or context, a required extension
+    // status: 1 when the demo could not run (no window or context, no lighting path
     // missing), 0 otherwise.
     int Run();
 

@@ -1,5 +1,6 @@
 #include "app/lights.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "content/light_layout.h"
@@ -19,6 +20,8 @@ constexpr double PulseScale = 125;
 static_assert((PulseOffset - 1) * PulseScale == PulseMinRadius && (PulseOffset + 1) * PulseScale == PulseMaxRadius);
 
 constexpr float FlickerOnRadius = 250;
+// A map's corona at its largest, as the layout's are: 125 to 375 units.
+constexpr float MapCoronaSize = 200;
 constexpr int FirstPulsingLight = 1, LastPulsingLight = 8;
 constexpr int FirstWaveLight = 22, LastWaveLight = 25;
 
@@ -73,6 +76,7 @@ std::vector<Light> createLights() {
 }
 
 void animateLights(std::vector<Light>& lights, double sceneTime, LightAnimation& animation) {
+    if (animation.steady) return;
     const double t = sceneTime;
     for (size_t i = 0; i < lights.size(); ++i) {
         Light& light = lights[i];
@@ -119,4 +123,40 @@ std::vector<LightMotion> describeLightMotion(const std::vector<Light>& lights) {
         }
     }
     return motions;
+}
+
+std::vector<LightMotion> describeLightMotion(const std::vector<Light>& lights, const LightAnimation& animation) {
+    if (!animation.steady) return describeLightMotion(lights);
+    std::vector<LightMotion> motions;
+    motions.reserve(lights.size());
+    for (const Light& light : lights) motions.push_back(steadyLightMotion(light));
+    return motions;
+}
+
+std::vector<Light> sceneLightsOfMap(const std::vector<Light>& mapLights) {
+    std::vector<size_t> kept(mapLights.size());
+    for (size_t i = 0; i < kept.size(); ++i) kept[i] = i;
+    if (kept.size() > MaxMapLights) {
+        const auto weight = [&](size_t i) {
+            const Light& l = mapLights[i];
+            return double(l.radius) * std::max({l.colour.x, l.colour.y, l.colour.z});
+        };
+        std::stable_sort(kept.begin(), kept.end(), [&](size_t a, size_t b) { return weight(a) > weight(b); });
+        kept.resize(MaxMapLights);
+        std::sort(kept.begin(), kept.end());
+    }
+    std::vector<Light> lights;
+    lights.reserve(kept.size());
+    for (size_t i : kept) {
+        Light light = mapLights[i];
+        light.hasCorona = true;
+        light.allRoundCorona = true;
+        light.coronaDirection = Vec3();
+        light.twoSidedCorona = false;
+        // Seen from 700 units, where coronas are largest, half a size of MapCoronaSize.
+        light.coronaScale = light.radius > 0 ? MapCoronaSize / light.radius : 0;
+        light.lastVisibleTime = light.lastHiddenTime = 0;
+        lights.push_back(light);
+    }
+    return lights;
 }

@@ -37,10 +37,13 @@ private:
 struct LightAnimation {
     std::array<int32_t, FlickeringLightCount> flickerCounters{};
     FlickerRandom random;
+    // The lights are not the layout's (an editor's map's own): nothing animates them, since
+    // the animation goes by the layout's indices.
+    bool steady = false;
 };
 
 // The frame's animation at sceneTime (units of 10 µs). A list shorter than the layout
-// has its missing lights skipped.
+// has its missing lights skipped; steady lights are left as they are.
 void animateLights(std::vector<Light>& lights, double sceneTime, LightAnimation& animation);
 
 // What animateLights does to each light of the list, by its index: the lights that move,
@@ -48,3 +51,14 @@ void animateLights(std::vector<Light>& lights, double sceneTime, LightAnimation&
 // at the layout's 300 but are never drawn so: every frame animates before it draws). A list
 // longer than the layout has its extra lights still.
 std::vector<LightMotion> describeLightMotion(const std::vector<Light>& lights);
+// The same for lights that animation drives: the layout's by index, steady ones all still.
+std::vector<LightMotion> describeLightMotion(const std::vector<Light>& lights, const LightAnimation& animation);
+
+// The most lights a scene takes from a map: the lit world tests every light against every
+// polygon it draws, and every light's corona asks for a line of sight, each frame.
+inline constexpr size_t MaxMapLights = 256;
+
+// An editor's map's lights as the scene's: steady, each with a corona seen from every side,
+// as large at its peak as the layout's are whatever the light's reach. At most MaxMapLights:
+// of more, those that reach farthest and shine brightest, in the map's order.
+std::vector<Light> sceneLightsOfMap(const std::vector<Light>& mapLights);

@@ -67,7 +67,13 @@ void drawLabel(int width, int height, int barTop, std::string_view label) {
 }  // namespace
 
 void drawLoadBar(int width, int height, double done, std::string_view label) {
-    gl.glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT | GL_ENABLE_BIT);
+    // What it changes, to put back (one call for all of it is the fixed-function stages').
+    GLfloat clearColour[4] = {0, 0, 0, 0};
+    GLint scissorBox[4] = {0, 0, 0, 0}, colourMask[4] = {1, 1, 1, 1};
+    gl.glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    gl.glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+    gl.glGetIntegerv(GL_COLOR_WRITEMASK, colourMask);
+    const bool scissored = gl.glIsEnabled(GL_SCISSOR_TEST);
     gl.glDisable(GL_SCISSOR_TEST);
     gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl.glClearColor(0, 0, 0, 1);
@@ -81,5 +87,9 @@ void drawLoadBar(int width, int height, double done, std::string_view label) {
     const int filled = int(std::lround(std::clamp(done, 0.0, 1.0) * barWidth));
     if (filled > 0) fill(x, y, filled, barHeight, 1);
     drawLabel(width, height, y + barHeight + 2, label);
-    gl.glPopAttrib();
+    gl.glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
+    if (!scissored) gl.glDisable(GL_SCISSOR_TEST);
+    gl.glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    gl.glColorMask(GLboolean(colourMask[0] != 0), GLboolean(colourMask[1] != 0), GLboolean(colourMask[2] != 0),
+                   GLboolean(colourMask[3] != 0));
 }

@@ -41,6 +41,6 @@ std::string describeLoadProgress(const LoadProgress& progress);
 
 // The bar over a black drawable of width x height pixels: a grey frame, filled in white for
 // the share done, with label (the step under way) over it in white capitals. Drawn by
-// scissored clears, which no texture, blend or program state touches; every state it sets
-// is put back.
+// scissored clears, which no texture, blend or program state touches, on every kind of
+// context; every state it sets (scissor, clear colour, colour mask) is put back.
 void drawLoadBar(int width, int height, double done, std::string_view label = {});

@@ -12,7 +12,8 @@ namespace {
 
 void printHelp(FILE* out) {
     std::fprintf(out,
-                 "usage: ppldemo [--level FILE] [--lighting PATH] [--shadows MODE] [--fixed-step MS]\n"
+                 "usage: ppldemo [--level FILE [--textures DIR]] [--lighting PATH] [--shadows MODE]\n"
+                 "               [--context KIND] [--fixed-step MS]\n"
                  "\n"
                  "Runs the lighting demo from the working directory: demo.ini, testbana2.t3d,\n"
                  "path.pth and Raza.mod there, the textures in ../Textures/. F12 saves the next\n"
@@ -23,13 +24,26 @@ void printHelp(FILE* out) {
                  "F12 say why they failed there and over the picture. A load that takes more than a\n"
                  "second shows its progress there and as a bar; Escape then quits.\n"
                  "\n"
-                 "  --level FILE  fly through another T3D map in place of testbana2.t3d, with the\n"
-                 "                demo's materials (a texture name no material has gets the first,\n"
-                 "                rClfWl1a). Unless every key of path.pth lies inside the map's\n"
-                 "                bounding box, the camera starts at the centre of that box in\n"
-                 "                free flight and the path is left out (O still loads it). In maps\n"
-                 "                of more than 8192 polygons the tree's splitters are chosen among\n"
-                 "                a bounded sample of each large list (see ppltool level --help).\n"
+                 "  --level FILE  fly through another T3D map in place of testbana2.t3d. An editor's\n"
+                 "                map (a file with a CsgOper line, a light or a PlayerStart) is built\n"
+                 "                as its editor builds it and lit by its own lights (steady, at most\n"
+                 "                256: said when it has more); the camera starts at its first\n"
+                 "                PlayerStart, else its first light, else the centre of its box\n"
+                 "                (said which; Enter comes back there). Any other file is read as a\n"
+                 "                plain level with the demo's lights and materials, the camera at\n"
+                 "                the centre of its box. The camera path is FILE's name + .pth in the\n"
+                 "                working directory (WheelOfTime.t3d.pth), which S and O use; without\n"
+                 "                one a tour is made for the map, from the start to its lit places\n"
+                 "                (D plays it). In maps of more than 8192 polygons the tree's\n"
+                 "                splitters are chosen among a bounded sample of each large list\n"
+                 "                (see ppltool level --help).\n"
+                 "  --textures DIR\n"
+                 "                an editor's map's textures from DIR: for a texture Pkg.Group.NAME\n"
+                 "                the first of NAME.png, .dds, .tga, .jpg, .bmp, .pcx there (the\n"
+                 "                file name's case aside), its size the texture's size as in the\n"
+                 "                editor; NAMEBump (same extensions) is its height map, else it is\n"
+                 "                lit as flat. A texture found neither there nor among the demo's\n"
+                 "                materials is drawn as a grey grid, and named once.\n"
                  "  --lighting PATH\n"
                  "                how the lights are drawn: auto (the best the driver can do),\n"
                  "                glsl, glsl_full (diffuse and specular on every surface),\n"
@@ -41,6 +55,12 @@ void printHelp(FILE* out) {
                  "                off, hard or soft (four taps a light, the default): whether the\n"
                  "                lights stop at walls; beats demo.ini's Shadows. Only glsl_full\n"
                  "                draws them; the other paths say so. H cycles the modes.\n"
+                 "  --context KIND\n"
+                 "                the OpenGL context asked for: compatibility (the default, where\n"
+                 "                every lighting path can run), core (OpenGL 3.3 core profile) or\n"
+                 "                es (OpenGL ES 3.0), where only the GLSL paths run; beats\n"
+                 "                demo.ini's Context. A context the driver refuses is said, and\n"
+                 "                the demo cannot start.\n"
                  "  --fixed-step MS\n"
                  "                move the scene on by MS milliseconds every frame, however long\n"
                  "                the frame took (0 to 1000): the lights, the tour and free flight\n"
@@ -84,6 +104,11 @@ int main(int argc, char** argv) {
             options.levelFile = argv[++i];
             continue;
         }
+        if (!std::strcmp(argv[i], "--textures")) {
+            if (!hasValue) return badCommandLine("no folder given to", argv[i]);
+            options.textureDirectory = argv[++i];
+            continue;
+        }
         if (!std::strcmp(argv[i], "--lighting")) {
             LightingRequest request;
             if (!hasValue) return badCommandLine("no path given to", argv[i]);
@@ -101,6 +126,15 @@ int main(int argc, char** argv) {
                 return badCommandLine((std::string("--shadows takes ") + shadowModeChoices() + ", not").c_str(),
                                       argv[i + 1]);
             options.shadows = mode;
+            ++i;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--context")) {
+            if (!hasValue) return badCommandLine("no kind given to", argv[i]);
+            options.context = platform::parseContextKind(argv[i + 1]);
+            if (!options.context)
+                return badCommandLine((std::string("--context takes ") + platform::ContextKindChoices + ", not").c_str(),
+                                      argv[i + 1]);
             ++i;
             continue;
         }

@@ -9,9 +9,11 @@
 #include "app/load_progress.h"
 #include "app/scene.h"
 #include "app/scene_frame.h"
+#include "app/status_line.h"
 #include "base/file_problem.h"
 #include "gfx/gl/extension_report.h"
 #include "gfx/gl/gl_core.h"
+#include "gfx/gl/gl_dialect.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "base/text_tokenizer.h"
@@ -33,6 +35,7 @@ MainFrame::MainFrame(platform::MessageLoop& loop, DemoOptions options) : loop_(l
         for (const std::string& warning : warnings) std::fprintf(stderr, "ppldemo: demo.ini: %s\n", warning.c_str());
         if (options_.lighting) settings.lighting = *options_.lighting;
         if (options_.shadows) settings.shadows = options_.shadows;
+        if (options_.context) settings.context = *options_.context;
     }
     mouseLook = true;
     view.pathTime = 0;
@@ -54,6 +57,7 @@ MainFrame::MainFrame(platform::MessageLoop& loop, DemoOptions options) : loop_(l
     config.hidden = true;  // shown by OnCreate, once the display mode is in place
     config.needsDisplay = true;
     config.highDpi = true;
+    config.contexts = platform::contextRequestsFor(settings.context);
     window_ = platform::GlWindow::create(config, creationError_);
     if (window_ && !OnCreate()) destroyWindow();
 }
@@ -62,7 +66,7 @@ MainFrame::~MainFrame() = default;
 
 bool MainFrame::OnCreate() {
     if (!loadGlCore(platform::glProcAddress)) {
-        creationError_ = "the OpenGL driver lacks core OpenGL 1.1 functions";
+        creationError_ = "the OpenGL driver lacks functions of its context's kind (" + describeGlContext(glDialect) + ")";
         return false;
     }
     if (!startMessage_.empty()) std::fprintf(stderr, "ppldemo: %s\n", startMessage_.c_str());
@@ -85,6 +89,7 @@ void MainFrame::loadScene() {
     SceneOptions options;
     options.runDirectory = options_.runDirectory;
     options.levelFile = options_.levelFile;
+    options.textureDirectory = options_.textureDirectory;
     options.playMusic = settings.playMusic;
     options.lighting = settings.lighting;
     options.shadows = shadowModeOf(settings.shadows);
@@ -122,15 +127,23 @@ void MainFrame::loadScene() {
     }
     if (load.lighting.requestRefused)
         std::fprintf(stderr, "ppldemo: %s; taking auto's choice\n", load.lighting.refusal.c_str());
-    std::fprintf(stderr, "ppldemo: lighting path %s (%s)\n", lightingPathName(load.lighting.path),
-                 load.lighting.reason.c_str());
+    std::fprintf(stderr, "ppldemo: lighting path %s (%s), %s\n", lightingPathName(load.lighting.path),
+                 load.lighting.reason.c_str(), describeGlContext(glDialect).c_str());
     scene_ = std::move(load.scene);
     std::fprintf(stderr, "ppldemo: shadows %s\n", describeShadows(scene_->shadows()).c_str());
     view.camera = view.startPose = scene_->startPose();
     frame_ = std::make_unique<SceneFrame>(*scene_);
     frame_->setDrawableSize(window_->drawableWidth(), window_->drawableHeight());
     frame_->renderUnshown(settings, view);
-    if (!startMessage_.empty()) frame_->showMessage(startMessage_);
+    // What the load has to tell about another map, with what the settings had to, in one
+    // message over the first frames.
+    std::string shown = startMessage_;
+    constexpr size_t NoteShown = 120;  // two or three lines over the picture: a long list of names is cut
+    for (const std::string& note : scene_->notes()) {
+        std::fprintf(stderr, "ppldemo: %s\n", note.c_str());
+        shown += (shown.empty() ? "" : ". ") + shortened(note, NoteShown);
+    }
+    if (!shown.empty()) frame_->showMessage(shown);
     sayWhereShadowsAreNotDrawn();
     if (options_.fixedStepMs)
         clock_.emplace(FrameClock::fixedStep(*options_.fixedStepMs * float(TimeUnitsPerSecond / 1000)));

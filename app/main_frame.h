@@ -30,8 +30,10 @@ struct DemoOptions {
     // ../Textures/ beside it.
     std::string runDirectory = ".";
     std::string levelFile;  // a T3D map in place of the run directory's level; empty for that
+    std::string textureDirectory;  // --textures: an editor's map's texture images
     std::optional<LightingRequest> lighting;  // --lighting, which beats demo.ini's Lighting
     ShadowRequest shadows;                     // --shadows, which beats demo.ini's Shadows
+    std::optional<platform::ContextKind> context;  // --context, which beats demo.ini's Context
     // --fixed-step: every frame moves the scene on by this many milliseconds, in place of the
     // clock (0 holds it at its start).
     std::optional<float> fixedStepMs;
@@ -46,7 +48,7 @@ public:
     // Reads demo.ini from the run directory, switches the display when full screen is
     // wanted, creates the window and its context and loads the scene, handling the window's
     // events between the load's steps and showing its progress when it takes long. created()
-    // tells whether the window exists; when a required extension is missing it does, has
+    // tells whether the window exists; when no lighting path can run it does, has
     // shown the box and has posted its close (the message loop then ends with status 1), and
     // so when Escape or a close request stopped the load (status 0: the user's choice).
     MainFrame(platform::MessageLoop& loop, DemoOptions options);
@@ -116,7 +118,7 @@ private:
     std::unique_ptr<platform::GlWindow> window_;
     std::string creationError_;
     // The scene and its frame exist from the end of OnCreate to the start of OnClose; never
-    // when a required extension is missing.
+    // when no lighting path can run.
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<SceneFrame> frame_;
     std::optional<FrameClock> clock_;

@@ -1,19 +1,25 @@
 #include "app/scene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iterator>
+#include <new>
+#include <optional>
 #include <utility>
 
 #include "base/file_problem.h"
 #include "gfx/gl/extension_report.h"
 #include "gfx/gl/gl2_core.h"
 #include "gfx/gl/gl_framebuffer.h"
+#include "gfx/gl/gl_dialect.h"
 #include "gfx/gl/gl_extensions.h"
 #include "image/load_image.h"
+#include "app/map_textures.h"
 #include "world/demo_materials.h"
-#include "world/level_reader.h"
-#include "base/text_tokenizer.h"
+#include "world/map_materials.h"
+#include "world/map_tour.h"
+#include "world/zone_ambient.h"
 
 namespace {
 
@@ -40,14 +46,14 @@ Image whiteColourMap() { return oneTexel({255, 255, 255}); }
 // before and after, and with its own share done once the build reports it).
 class Scene::Steps {
 public:
-    enum Step { Program, Textures, Level, Tree, Upload, PathAndMusic, Count };
+    enum Step { Program, Textures, Level, MapTextures, Tree, Upload, PathAndMusic, Count };
 
     explicit Steps(const std::function<bool(const LoadProgress&)>& progress) : progress_(progress) {}
     // False when the load is to stop.
     bool at(Step step, double withinStep = 0) const {
         static const char* const names[Count + 1] = {
             "asking the driver what the lighting paths need", "reading the textures", "reading the level",
-            "building the level's tree", "uploading the textures",
+            "reading the map's textures", "building the level's tree", "uploading the textures",
             "setting up the lighting path, reading the camera path and music", "done"};
         return !progress_ || progress_({names[step], (double(step) + withinStep) / double(Count)});
     }
@@ -59,6 +65,7 @@ private:
 Scene::Scene(const SceneOptions& options)
     : runDirectory_(options.runDirectory),
       levelFile_(options.levelFile),
+      textureDirectory_(options.textureDirectory),
       playMusic_(options.playMusic),
       warn_(options.warn ? options.warn : [](const std::string&) {}) {}
 
@@ -66,10 +73,6 @@ SceneLoad Scene::load(const SceneOptions& options) {
     SceneLoad result;
     const ExtensionCheck check = checkExtensions(glExtensions, options.lookup);
     result.report = check.report;
-    if (!check.missing.empty()) {
-        result.missingMessage = missingExtensionsMessage(glExtensions);
-        return result;
-    }
 
     std::unique_ptr<Scene> scene(new Scene(options));
     const Steps steps(options.progress);
@@ -84,6 +87,12 @@ SceneLoad Scene::load(const SceneOptions& options) {
     scene->renderer_ = std::make_unique<Renderer>();
     Renderer& renderer = *scene->renderer_;
     scene->lighting_ = std::make_unique<Lighting>(renderer, askLightingDriver(renderer, gl2Load, framebuffers));
+    // Each path knows what it needs: only when none has it is anything missing.
+    const std::string missing = missingForEveryPath(scene->lighting_->driver(), scene->lighting_->supportTable());
+    if (!missing.empty()) {
+        result.missingMessage = missingExtensionsMessage(missing);
+        return result;
+    }
     // A tool that must have a path the driver cannot do fails before the long work.
     if (options.requireRequestedLighting && options.lighting) {
         const LightingSupport& asked = scene->lighting_->support(*options.lighting);
@@ -94,13 +103,12 @@ SceneLoad Scene::load(const SceneOptions& options) {
         }
     }
     scene->lighting_->setShadows(options.shadows);
-    {
-        std::vector<Light> lights = createLights();
-        std::vector<LightMotion> motions = describeLightMotion(lights);
-        scene->useLights(std::move(lights), std::move(motions));
-    }
+    scene->lights_ = createLights();
     if (!scene->loadTextures(steps)) return cancelled();
     if (!scene->readLevelAndBuildTree(steps)) return cancelled();
+    // The level's lights as it leaves them (an editor's map brings its own), with how each can
+    // change: what the shadow maps are made for.
+    scene->lighting_->setLights(scene->lights_, scene->lightMotions());
     // Before the upload: the paths' own textures are made from the materials' texels.
     scene->lighting_->setLevel(scene->tree_, scene->materialTextures_);
     bool stopped = false;
@@ -112,10 +120,15 @@ SceneLoad Scene::load(const SceneOptions& options) {
     // The path taken is set up now, and proves it can run by it.
     result.lighting = scene->lighting_->choose(options.lighting);
     if (result.lighting.requestRefused && options.requireRequestedLighting) return result;
-    scene->lightingLine_ = lightingReportLine(result.lighting);
+    // Every path the probes let through may have failed its set-up.
+    if (const std::string none = missingForEveryPath(scene->lighting_->driver(), scene->lighting_->supportTable());
+        !none.empty()) {
+        result.missingMessage = missingExtensionsMessage(none);
+        return result;
+    }
+    scene->lightingLine_ = lightingReportLine(result.lighting, describeGlContext(glDialect));
     scene->composeInfoText();
     scene->loadCameraPath();
-    if (!scene->levelFile_.empty()) scene->dropPathOutsideTheMap();
     if (scene->playMusic_) scene->startMusic();
     // Asked once more at the end: a stop asked for while the last step ran is still a stop.
     if (!steps.at(Steps::Count)) return cancelled();
@@ -182,13 +195,7 @@ bool Scene::loadTextures(const Steps& steps) {
         SurfaceTextures textures = m[size_t(material)];
         // A bump map that could not be read would leave its polygons lit from an empty unit
         // (full-bright on the texture-environment path): a flat normal map lights them as flat.
-        if (textures.normalMap < 0) {
-            if (textures_.flatNormalMap < 0) {
-                textures_.flatNormalMap = renderer_->addImageTexture(flatNormalMap());
-                renderer_->setTextureInternalFormat(textures_.flatNormalMap, GL_RGB5);  // as the bump maps
-            }
-            textures.normalMap = textures_.flatNormalMap;
-        }
+        if (textures.normalMap < 0) textures.normalMap = flatNormalMapTexture();
         // A colour map that could not be read leaves the combiner paths' colour pass without a
         // texture, a factor of one; the GLSL programs sample a white texel instead.
         if (textures.colourMap < 0) {
@@ -202,7 +209,7 @@ bool Scene::loadTextures(const Steps& steps) {
 
 bool Scene::setLightingPath(LightingPath path, const std::string& reason) {
     if (!lighting_->use(path)) return false;
-    lightingLine_ = lightingReportLine({path, reason, false, {}});
+    lightingLine_ = lightingReportLine({path, reason, false, {}}, describeGlContext(glDialect));
     composeInfoText();
     return true;
 }
@@ -211,7 +218,7 @@ bool Scene::switchLightingPath(const std::string& reason) {
     const LightingPath before = lighting_->path();
     const LightingPath next = lighting_->useNext();
     if (next == before) return false;
-    lightingLine_ = lightingReportLine({next, reason, false, {}});
+    lightingLine_ = lightingReportLine({next, reason, false, {}}, describeGlContext(glDialect));
     composeInfoText();
     return true;
 }
@@ -238,7 +245,6 @@ bool Scene::readLevelAndBuildTree(const Steps& steps) {
     addDemoMaterials(materials);
 
     if (!steps.at(Steps::Level)) return false;
-    std::vector<Polygon> polygons;
     const std::string file = levelFile_.empty() ? runDirectory_ + "/" + LevelFile : levelFile_;
     const std::string name = std::filesystem::path(file).filename().string();
     // Without a polygon the scene still runs: lights, sprites, overlay and free flight.
@@ -246,17 +252,32 @@ bool Scene::readLevelAndBuildTree(const Steps& steps) {
         levelMessage_ = "The level " + name + " " + overlay + ".";
         warn_("the level " + file + " cannot be used: " + why + " (the scene runs without walls)");
     };
-    FileReadResult read;
-    {
-        TextTokenizer tokenizer;  // the text goes before the tree takes its memory
-        read = readLevel(tokenizer, file.c_str(), polygons, materials);
-    }
-    if (polygons.empty()) {
-        std::string why = read == FileReadResult::Ok ? "it holds no polygon to draw" : fileProblem(file);
+    LoadedLevel level;  // the file's text goes before the tree takes its memory
+    const FileReadResult read = readLevelFile(file.c_str(), materials, level);
+    const bool editorMap = read == FileReadResult::Ok && level.format == LevelFormat::EditorMap;
+    if (editorMap && level.mapStatus == MapReadStatus::TooComplex) {
+        cannotUse("is too complex to use", "the level is too complex: its solid geometry" +
+                                               (level.map.budget ? " made " + level.map.budget->describe() : std::string()));
+    } else if (level.polygons.empty()) {
+        std::string why = read == FileReadResult::Ok ? "it gives no polygon to draw" : fileProblem(file);
         if (why.empty()) why = std::string("it ") + describeFileRead(read);
+        if (read == FileReadResult::Ok) why += "; it holds " + describeActorClasses(level.actorClasses);
         cannotUse(read == FileReadResult::OutOfMemory ? "does not fit in memory" : "could not be read", why);
     }
-    for (const Polygon& polygon : polygons)
+    if (editorMap) {
+        // What the map brings beyond its polygons takes memory too: a load that cannot have
+        // it is the level's not fitting, as its polygons' would be.
+        try {
+            useMapLights(level.map);
+            if (!useMapTextures(steps, level, materials)) return false;
+        } catch (const std::bad_alloc&) {
+            level.polygons = std::vector<Polygon>();
+            cannotUse("does not fit in memory", "it does not fit in memory");
+        }
+    } else if (!textureDirectory_.empty()) {
+        notes_.push_back(name + " is not an editor's map: its textures are the demo's, whatever the texture folder holds");
+    }
+    for (const Polygon& polygon : level.polygons)
         for (const Vec3& v : polygon.vertices) {
             levelMin_ = levelEmpty_ ? v : Vec3(std::min(levelMin_.x, v.x), std::min(levelMin_.y, v.y),
                                                std::min(levelMin_.z, v.z));
@@ -264,39 +285,156 @@ bool Scene::readLevelAndBuildTree(const Steps& steps) {
                                                std::max(levelMax_.z, v.z));
             levelEmpty_ = false;
         }
+    if (!levelFile_.empty()) takeStart(level);
     // The build tells its share done as it goes (on this thread), so a long one shows its
-    // progress and the window answers; a stop leaves the tree empty.
+    // progress and the window answers; a stop leaves the tree empty. A map's cuts draw from
+    // the budget its solid geometry drew from.
     BspBuildOptions build;
     build.progress = [&steps](double share) { return steps.at(Steps::Tree, share); };
-    const BspBuildResult built = tree_.build(std::move(polygons), build);
+    build.budget = treeBudgetOf(level);
+    const BspBuildResult built = tree_.build(std::move(level.polygons), build);
     if (built.status == BspBuildStatus::Stopped) return false;
     if (!built) {
         cannotUse(built.status == BspBuildStatus::TooComplex ? "is too complex to use" : "does not fit in memory",
                   describeBspBuildFailure(built));
-        levelEmpty_ = true;  // no map to keep the camera path inside
+        levelEmpty_ = true;  // no map to make a tour of
+    } else if (editorMap && !level.map.zoneAmbients.empty()) {
+        std::vector<Vec3> ambients = polygonAmbients(tree_, level.map.zoneAmbients);
+        if (ambients.empty()) {
+            warn_("the zones' ambient light of " + file + " does not fit in memory: none is drawn");
+        } else {
+            ambient_.emplace(tree_, std::move(ambients));
+            notes_.push_back(describeZoneAmbients(level.map.zoneAmbients));
+        }
     }
     return true;
 }
 
-void Scene::loadCameraPath() {
-    std::string note;
-    if (!cameraPath.load(pathFile().c_str(), &note))
-        warn_("camera path not loaded: " + note);
-    else if (!note.empty())
-        warn_(note);
+void Scene::useMapLights(const EditorMap& map) {
+    lights_ = sceneLightsOfMap(map.lights);
+    lightAnimation_ = LightAnimation();
+    lightAnimation_.steady = true;
+    if (map.lights.empty())
+        notes_.push_back("the map has no lights of its own: only its unlit surfaces show");
+    else if (map.lights.size() > lights_.size())
+        notes_.push_back("the map has " + std::to_string(map.lights.size()) + " lights; the " +
+                         std::to_string(lights_.size()) + " that reach farthest and shine brightest are drawn");
 }
 
-void Scene::dropPathOutsideTheMap() {
-    if (levelEmpty_) return;
-    const auto inside = [&](const PathKey& k) {
-        return k.x >= levelMin_.x && k.x <= levelMax_.x && k.y >= levelMin_.y && k.y <= levelMax_.y &&
-               k.z >= levelMin_.z && k.z <= levelMax_.z;
-    };
-    bool fits = cameraPath.count() > 0;
-    for (int i = 0; i < cameraPath.count() && fits; ++i) fits = inside(cameraPath.key(i));
-    if (fits) return;
+int Scene::flatNormalMapTexture() {
+    if (textures_.flatNormalMap < 0) {
+        textures_.flatNormalMap = renderer_->addImageTexture(flatNormalMap());
+        renderer_->setTextureInternalFormat(textures_.flatNormalMap, GL_RGB5);  // as the bump maps
+    }
+    return textures_.flatNormalMap;
+}
+
+int Scene::gridTexture() {
+    if (textures_.grid < 0) textures_.grid = renderer_->addImageTexture(missingTextureGrid());
+    return textures_.grid;
+}
+
+bool Scene::useMapTextures(const Steps& steps, LoadedLevel& level, const MaterialTable& readWith) {
+    std::optional<TextureFolder> folder;
+    if (!textureDirectory_.empty()) {
+        folder.emplace(textureDirectory_);
+        if (!folder->problem().empty()) {
+            warn_("cannot use the texture folder " + textureDirectory_ + ": " + folder->problem());
+            folder.reset();
+        }
+    }
+    MapMaterials found;
+    if (!findMapMaterials(level.map, readWith, folder ? &*folder : nullptr, found,
+                          [&steps](double share) { return steps.at(Steps::MapTextures, share); }, warn_))
+        return false;
+    rebindMapMaterials(level.polygons, level.map.polygonTexture, readWith, found.table, found.rowOfTexture,
+                       found.untexturedRow);
+    MaterialTextures textures;
+    for (size_t row = 0; row < found.rows.size(); ++row) {
+        MapMaterial& m = found.rows[row];
+        SurfaceTextures surface{gridTexture(), flatNormalMapTexture()};
+        if (m.source == MapTextureSource::DemoMaterial) surface = materialTextures_.of(m.demoMaterial);
+        if (m.source == MapTextureSource::Image) {
+            const int colour = renderer_->addImageTexture(std::move(m.colour));
+            if (colour >= 0) surface.colourMap = colour;
+            if (!m.height.pixels.empty()) {
+                const int normal = renderer_->addImageTexture(std::move(m.height));
+                if (normal >= 0 && renderer_->makeNormalMap(normal)) {
+                    renderer_->setTextureInternalFormat(normal, GL_RGB5);
+                    surface.normalMap = normal;
+                }
+            }
+        }
+        textures.set(int(row), surface);
+    }
+    materialTextures_ = std::move(textures);
+    const std::vector<std::string> nowhere = found.foundNowhere();
+    if (!nowhere.empty()) notes_.push_back(describeTexturesFoundNowhere(nowhere));
+    return true;
+}
+
+void Scene::takeStart(const LoadedLevel& level) {
+    if (level.format == LevelFormat::EditorMap) {
+        mapStart_ = level.map.start;
+    } else {
+        mapStart_ = MapStart();
+        if (!levelEmpty_) mapStart_.position = (levelMin_ + levelMax_) * 0.5f;
+    }
+    startPose_ = {mapStart_.position, mapStart_.pitch, mapStart_.yaw, mapStart_.roll};
+    // First: what a user looks for at once.
+    notes_.insert(notes_.begin(), std::string("the camera starts at ") + describeMapStart(mapStart_.source));
+}
+
+std::string Scene::pathFile() const {
+    if (levelFile_.empty()) return runDirectory_ + "/path.pth";
+    return runDirectory_ + "/" + std::filesystem::path(levelFile_).filename().string() + ".pth";
+}
+
+void Scene::loadCameraPath() {
+    const std::string file = pathFile();
+    std::string note;
+    // Another map's own path, when it has one; else a tour made for it.
+    std::error_code code;
+    if (!levelFile_.empty() && std::filesystem::symlink_status(file, code).type() == std::filesystem::file_type::not_found) {
+        makeTour();
+        return;
+    }
+    if (!cameraPath.load(file.c_str(), &note)) {
+        warn_("camera path not loaded: " + note);
+        if (!levelFile_.empty()) makeTour();
+    } else if (!note.empty()) {
+        warn_(note);
+    }
+}
+
+void Scene::makeTour() {
+    const std::string file = std::filesystem::path(pathFile()).filename().string();
+    if (levelEmpty_) {
+        notes_.push_back("no " + file + " and no walls to make a tour in: free flight");
+        return;
+    }
+    const MapTour tour = makeMapTour(tree_, mapStart_, lights_);
+    if (tour.outOfMemory) {
+        warn_("the tour made for the map does not fit in memory: free flight");
+        return;
+    }
     cameraPath.clear();
-    startPose_.position = (levelMin_ + levelMax_) * 0.5f;
+    for (const TourKey& k : tour.keys) cameraPath.addKey(k.x, k.y, k.z, k.pitch, k.yaw, k.roll);
+    std::string note = "no " + file + ": a tour of " + std::to_string(tour.keys.size()) + " keys made, to " +
+                       std::to_string(tour.litPlaces) + " lit places";
+    // A player start stands on the floor, closer to it than the camera's sphere may come: the
+    // tour starts where the sphere fits, and so does the camera when that is near (a start
+    // deep in a wall may find room only in another room).
+    if (tour.startMoved && !tour.keys.empty()) {
+        const Vec3 fits(tour.keys.front().x, tour.keys.front().y, tour.keys.front().z);
+        const float moved = distance(fits, startPose_.position);
+        if (moved >= 0.5f)
+            note += ", from " + std::to_string(int(std::lround(moved))) +
+                    " units off the start, where the camera's sphere fits" + (moved <= 2 * CameraRadius ? ", as the camera does" : "");
+        if (moved <= 2 * CameraRadius) startPose_.position = fits;
+    }
+    if (tour.backAndForth) note += ", back and forth along one clear stretch";
+    notes_.push_back(note + " (D plays it, S saves it)");
 }
 
 void Scene::startMusic() {

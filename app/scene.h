@@ -5,11 +5,14 @@
 //
 // All files come from one run directory: demo.ini, testbana2.t3d, path.pth and Raza.mod in
 // it, the textures in its sibling folder Textures/ (DIR/../Textures/). Another T3D map may
-// take the level's place, drawn with the same materials.
+// take the level's place: an editor's map with its own lights, start and textures (images
+// named after them in a folder of the user's), any other file with the demo's lights and
+// materials; its camera path is NAME.pth in the run directory, or a tour made for it.
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,17 +24,23 @@
 #include "gfx/gl/gl_core.h"
 #include "gfx/renderer.h"
 #include "platform/gl_window.h"
+#include "render/ambient_pass.h"
 #include "render/lighting.h"
 #include "render/material_textures.h"
 #include "world/bsp_tree.h"
 #include "world/demo_materials.h"
+#include "world/level_file.h"
 #include "world/light.h"
+#include "world/map_lights.h"
 
 struct SceneOptions {
     std::string runDirectory = ".";
     // A T3D map read in place of the run directory's level, as the path is given (not
     // inside the run directory); empty for the run directory's own.
     std::string levelFile;
+    // Where an editor's map's texture images are (--textures); empty: none, every texture
+    // the demo has no material of drawn as a grid.
+    std::string textureDirectory;
     bool playMusic = false;
     // Where GL entry points come from: the driver, or a recording layer in tests.
     GlProcLookup lookup = platform::glProcAddress;
@@ -45,8 +54,8 @@ struct SceneOptions {
     // Told once of each file that could not be used and why (a texture, the level, the
     // camera path); the scene is made without it all the same.
     std::function<void(const std::string&)> warn;
-    // Called between the load steps once the required extensions are there, and within the
-    // long ones as they go; false stops the load (SceneLoad::cancelled).
+    // Called between the load steps and within the long ones as they go; false stops the
+    // load (SceneLoad::cancelled).
     std::function<bool(const LoadProgress&)> progress;
 };
 
@@ -61,39 +70,52 @@ struct SceneTextures {
     int flatNormalMap = -1;
     // The white texel standing in for colour maps that could not be read; -1 when every one loaded.
     int whiteColourMap = -1;
+    // The grid an editor's map's textures found nowhere are drawn with; -1 when there are none.
+    int grid = -1;
 };
 
 class Scene;
 
 struct SceneLoad {
-    std::unique_ptr<Scene> scene;  // null when a required extension is missing, the path asked
+    std::unique_ptr<Scene> scene;  // null when no lighting path can run, the path asked
                                    // for cannot run (see lighting) or it was cancelled
     std::string report;            // the extension report, as the driver listed them
-    std::string missingMessage;    // the box's text when a required extension is missing
+    std::string missingMessage;    // the box's text when no lighting path can run: what is missing
     LightingChoice lighting;       // the path taken and why; requestRefused when the asked one cannot run
     bool cancelled = false;        // the progress callback stopped it
 };
 
 class Scene {
 public:
-    // The load sequence: extensions and report, the required-extension test (nothing more
-    // is made when it fails), the GL 2.0 table, renderer, what each lighting path can do
-    // here, lights, image textures, materials, level and tree, upload, the lighting path's
-    // choice and set-up (its programs, lookup textures and buffers), camera path, music.
+    // The load sequence: extensions and report, the GL 2.0 table, renderer, what each
+    // lighting path can do here (nothing more is made when none can), lights, image
+    // textures, materials, level and tree, upload, the lighting path's choice and set-up (its
+    // programs, lookup textures and buffers; none made when every set-up fails), camera path,
+    // music.
     // Needs a current context. A cancelled load releases what it made.
     static SceneLoad load(const SceneOptions& options);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    std::string pathFile() const { return runDirectory_ + "/path.pth"; }
-    // Where the camera starts: the origin at zero angles. On another map, unless the path has
-    // keys and all of them lie inside the map's bounding box, the box's centre instead, with
-    // the path left empty, so that demo mode has nothing to fly outside the map (O still
-    // loads it).
+    // The camera path's file, which S and O use: path.pth in the run directory, or for
+    // another map NAME.pth beside it (WheelOfTime.t3d.pth for WheelOfTime.t3d).
+    std::string pathFile() const;
+    // Where the camera starts: the origin at zero angles; on an editor's map its first
+    // PlayerStart with its rotation, else its first light, else the centre of its bounding box;
+    // on another map that centre.
     const CameraPose& startPose() const { return startPose_; }
     // The overlay line saying the level could not be read; empty when it was.
     const std::string& levelMessage() const { return levelMessage_; }
+    // What the load has to tell about another map, once, for the user to read on standard
+    // error and over the picture: where the camera starts, the tour made for it, the lights
+    // drawn of more than a frame takes, the textures found nowhere.
+    const std::vector<std::string>& notes() const { return notes_; }
+    // The ambient light an editor's map's zones give its surfaces; null when none sets one.
+    const AmbientPass* ambient() const { return ambient_ ? &*ambient_ : nullptr; }
+    // How each light can change: the layout's animation for the demo's own lights, steady
+    // for a map's. What shadow maps made at load must cover.
+    std::vector<LightMotion> lightMotions() const { return describeLightMotion(lights_, lightAnimation_); }
 
     Renderer& renderer() { return *renderer_; }
     const BspTree& tree() const { return tree_; }
@@ -132,13 +154,23 @@ private:
     // not be read). False when cancelled.
     bool loadTextures(const Steps& steps);
     bool readLevelAndBuildTree(const Steps& steps);
+    // An editor's map's lights in place of the layout's, steady.
+    void useMapLights(const EditorMap& map);
+    // An editor's map's textures as materials of their own, polygons rebound to them. False
+    // when cancelled.
+    bool useMapTextures(const Steps& steps, LoadedLevel& level, const MaterialTable& readWith);
+    int gridTexture();
+    int flatNormalMapTexture();
+    void takeStart(const LoadedLevel& level);
     void loadCameraPath();
-    void dropPathOutsideTheMap();
+    // For another map without a path of its own (or one that cannot be used): a tour.
+    void makeTour();
     void startMusic();
     void stopMusic();
 
     std::string runDirectory_;
     std::string levelFile_;  // empty: the run directory's level
+    std::string textureDirectory_;
     bool playMusic_;
     std::function<void(const std::string&)> warn_;
     // The extension report with the path's line and the shadows' line after it.
@@ -154,11 +186,14 @@ private:
     SceneTextures textures_;
     MaterialTextures materialTextures_;
     BspTree tree_;
+    std::optional<AmbientPass> ambient_;  // after the tree, whose polygons it refers to
     std::string levelMessage_;
     // The level's bounding box (empty when it has no polygon).
     Vec3 levelMin_, levelMax_;
     bool levelEmpty_ = true;
     CameraPose startPose_;
+    MapStart mapStart_;  // the start as the tour takes it
+    std::vector<std::string> notes_;
     MusicPlayer music_;
     MusicPlayer::Handle musicHandle_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "app/overlay.h"
 #include "app/scene.h"
 #include "gfx/gl/gl_core.h"
+#include "render/ambient_pass.h"
 #include "render/view.h"
 
 namespace {
@@ -74,23 +75,30 @@ void SceneFrame::render(const Settings& settings, ViewState& view, const FrameTi
     gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gl.glEnable(GL_DEPTH_TEST);
     renderer.applyDepthFunction(GL_LEQUAL);
-    for (const int pass : {0, 1})
+    for (const int pass : {0, 1}) {
         scene.lighting().drawPass(pass, frameView, scene.lights(), counters);
+        // A map's zones' ambient light on the opaque surfaces, before the translucent ones.
+        if (pass == 0 && scene.ambient()) {
+            renderer.applyDepthMask(false);
+            for (const QuadBatch& batch : scene.ambient()->batches(frameView, scene.materialTextures())) {
+                scene.lighting().drawQuads(batch);
+                if (counters) ++counters->drawCalls;
+            }
+            renderer.applyDepthMask(true);
+        }
+    }
 
     // The sprites are depth-tested as the world: the world passes leave the test on, with
     // the same function.
-    drawLightSprites(renderer, scene.textures().sprite, scene.lights(), settings.showLights, frameView);
+    Lighting& lighting = scene.lighting();
+    lighting.drawQuads(lightSpriteQuads(scene.textures().sprite, scene.lights(), settings.showLights, frameView));
     gl.glDisable(GL_DEPTH_TEST);
     if (settings.coronas) {
-        drawCoronas(renderer, scene.textures().corona, scene.lights(), frameView, timing.sceneTime,
-                    [&tree](const Vec3& from, const Vec3& to) {
-                        Vec3 hitPoint;
-                        int hitPolygon = -1;
-                        return tree.segmentBlocked(from, to, hitPoint, hitPolygon);
-                    });
+        lighting.drawQuads(coronaQuads(scene.textures().corona, scene.lights(), frameView, timing.sceneTime,
+                                       [&tree](const Vec3& from, const Vec3& to) { return tree.sightBlocked(from, to); }));
     }
     // The picture as a whole, before the texts that go over it.
-    applyBrightness(renderer, settings.brightness);
+    for (const QuadBatch& pass : brightnessQuads(settings.brightness)) lighting.drawQuads(pass);
 
     OverlayTexts texts;
     if (settings.showFps) {
@@ -107,5 +115,5 @@ void SceneFrame::render(const Settings& settings, ViewState& view, const FrameTi
     if (settings.showInfo) texts.report = scene.infoText();
     texts.levelMessage = scene.levelMessage();
     texts.status = status_.text(timing.sceneTime);
-    drawOverlay(renderer, scene.textures().font, texts);
+    for (const QuadBatch& text : overlayQuads(scene.textures().font, texts)) lighting.drawQuads(text);
 }

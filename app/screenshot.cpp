@@ -12,15 +12,19 @@ RgbPicture readColourBuffer(GLenum buffer, int width, int height) {
     if (width <= 0 || height <= 0) return picture;
     picture.width = width;
     picture.height = height;
-    const size_t row = size_t(width) * 3;
+    // RGBA bytes, the one layout every kind of context reads (ES need not read RGB).
+    const size_t row = size_t(width) * 4;
     std::vector<uint8_t> bottomFirst(row * size_t(height));
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     gl.glReadBuffer(buffer);
-    gl.glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bottomFirst.data());
+    gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomFirst.data());
     gl.glReadBuffer(GL_BACK);
-    picture.rgb.resize(bottomFirst.size());
-    for (int y = 0; y < height; ++y)
-        std::copy_n(&bottomFirst[size_t(height - 1 - y) * row], row, &picture.rgb[size_t(y) * row]);
+    picture.rgb.resize(size_t(width) * 3 * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* from = &bottomFirst[size_t(height - 1 - y) * row];
+        uint8_t* to = &picture.rgb[size_t(y) * size_t(width) * 3];
+        for (int x = 0; x < width; ++x, from += 4, to += 3) std::copy_n(from, 3, to);
+    }
     return picture;
 }
 

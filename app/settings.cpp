@@ -185,6 +185,13 @@ Settings readSettings(TextTokenizer& tokenizer, std::vector<std::string>* warnin
             warnings->push_back(std::string("Shadows = ") + writtenValue(tokenizer, value) + " is not one of " +
                                 shadowModeChoices() + ": using " + shadowModeName(DefaultShadowMode));
     }
+    if (tokenizer.findValue(value, "Context")) {
+        if (const std::optional<platform::ContextKind> kind = platform::parseContextKind(value))
+            settings.context = *kind;
+        else if (warnings)
+            warnings->push_back("Context = " + writtenValue(tokenizer, value) + " is not one of " +
+                                platform::ContextKindChoices + ": using compatibility");
+    }
     return settings;
 }
 
@@ -207,5 +214,6 @@ std::string describeSettings(const Settings& settings) {
     }
     text += std::string("Lighting = ") + (settings.lighting ? lightingPathName(*settings.lighting) : "auto") + "\n";
     text += std::string("Shadows = ") + shadowModeName(shadowModeOf(settings.shadows)) + "\n";
+    text += std::string("Context = ") + platform::contextKindName(settings.context) + "\n";
     return text;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gl_context_request.h"
 #include "render/lighting_path.h"
 #include "render/shadow_mode.h"
 
@@ -31,6 +32,8 @@ struct Settings {
     bool vsync = true;        // VSync: wait for the display's refresh (adaptively where the driver can)
     LightingRequest lighting;  // Lighting: auto (nullopt) or a path's name
     ShadowRequest shadows;     // Shadows: off, hard or soft; nullopt when not named (soft)
+    // Context: the kind of OpenGL context asked for (the combiner paths need compatibility).
+    platform::ContextKind context = platform::ContextKind::Compatibility;
 };
 
 // The largest Width and Height: the widest displays made (8K) fit, and so does what GL
@@ -49,7 +52,7 @@ inline constexpr float MaxMouseSensitivity = 10;
 // number takes its default, one above MaxMouseSensitivity becomes MaxMouseSensitivity; a
 // Brightness outside MinBrightness .. MaxBrightness takes the nearer of the two, one that is
 // no number or not finite the default; a Lighting that names no path is auto, a Shadows that
-// names no mode is not named (soft). Each such
+// names no mode is not named (soft), a Context that names no kind compatibility. Each such
 // change, and each number with anything written after it (up to a space or a ';' note) or
 // value that is no number, adds one line to warnings (when given) naming the setting, what
 // was written and what is used.

@@ -57,3 +57,9 @@ std::string wrapLongLines(const std::string& text, size_t width) {
     }
     return wrapped;
 }
+
+std::string shortened(const std::string& text, size_t most) {
+    if (text.size() <= most) return text;
+    const size_t space = text.rfind(' ', most);
+    return text.substr(0, space == std::string::npos || space == 0 ? most : space) + " ...";
+}

@@ -23,6 +23,9 @@ private:
     bool started_ = false;
 };
 
+// text as it is when it has at most most bytes; else cut at its last space within them, with
+// " ..." after: a note too long to read over the picture in its seconds.
+std::string shortened(const std::string& text, size_t most);
 // text cut into lines of at most width bytes at its spaces (a longer word is cut where the
 // line ends).
 std::string wrapLines(const std::string& text, size_t width);

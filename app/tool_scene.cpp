@@ -8,6 +8,7 @@
 #include "app/scene.h"
 #include "app/scene_frame.h"
 #include "gfx/gl/gl_core.h"
+#include "gfx/gl/gl_dialect.h"
 #include "gfx/renderer.h"
 #include "platform/gl_window.h"
 #include "platform/quit_signals.h"
@@ -42,6 +43,7 @@ std::unique_ptr<ToolScene> ToolScene::open(const ToolSceneOptions& options, std:
             for (const std::string& warning : warnings) options.warn("demo.ini: " + warning);
         if (options.lighting) settings.lighting = *options.lighting;
         if (options.shadows) settings.shadows = options.shadows;
+        if (options.context) settings.context = *options.context;
     }
     if (options.width > 0 && options.height > 0) {
         settings.width = options.width;
@@ -58,6 +60,7 @@ std::unique_ptr<ToolScene> ToolScene::open(const ToolSceneOptions& options, std:
     config.depthBits = settings.bitsPerPixel == 32 ? 24 : 16;
     config.hidden = !options.visible;
     config.needsDisplay = options.visible;
+    config.contexts = platform::contextRequestsFor(settings.context);
     tool->window_ = options.visible ? platform::GlWindow::create(config, error)
                                     : platform::GlWindow::createHiddenAnywhere(config, error);
     if (!tool->window_) return nullptr;
@@ -69,13 +72,14 @@ std::unique_ptr<ToolScene> ToolScene::open(const ToolSceneOptions& options, std:
         return nullptr;
     }
     if (!loadGlCore(platform::glProcAddress)) {
-        error = "the OpenGL driver lacks core OpenGL 1.1 functions";
+        error = "the OpenGL driver lacks functions of its context's kind (" + describeGlContext(glDialect) + ")";
         return nullptr;
     }
 
     SceneOptions sceneOptions;
     sceneOptions.runDirectory = options.runDirectory;
     sceneOptions.levelFile = options.levelFile;
+    sceneOptions.textureDirectory = options.textureDirectory;
     sceneOptions.lighting = settings.lighting;
     sceneOptions.shadows = shadowModeOf(settings.shadows);
     // Asked for on the command line, the path must run; asked for in demo.ini, auto stands in.
@@ -92,9 +96,10 @@ std::unique_ptr<ToolScene> ToolScene::open(const ToolSceneOptions& options, std:
         return nullptr;
     }
     if (options.warn) {
+        for (const std::string& note : load.scene->notes()) options.warn(note);
         if (load.lighting.requestRefused) options.warn("demo.ini: " + load.lighting.refusal + "; taking auto's choice");
         options.warn(std::string("lighting path ") + lightingPathName(load.lighting.path) + " (" +
-                     load.lighting.reason + ")");
+                     load.lighting.reason + "), " + describeGlContext(glDialect));
         options.warn("shadows " + describeShadows(load.scene->shadows()));
     }
     tool->scene_ = std::move(load.scene);
@@ -147,12 +152,7 @@ void ToolScene::restartLights() {
 
 void ToolScene::drawLabel(const std::string& text) {
     // The overlay's font, large enough to read on a small picture.
-    Renderer& renderer = scene_->renderer();
-    renderer.requestTextures(scene_->textures().font);
-    renderer.requestModes(Replace);
-    renderer.requestBlend(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    renderer.apply();
-    drawOverlayText(renderer, text, 0.02f, 0.02f, 0.06f, 0.08f);
+    scene_->lighting().drawQuads(overlayTextQuads(scene_->textures().font, text, 0.02f, 0.02f, 0.06f, 0.08f));
 }
 
 void ToolScene::present() { window_->swapBuffers(); }

@@ -13,6 +13,7 @@
 #include "app/lights.h"
 #include "app/screenshot.h"
 #include "app/settings.h"
+#include "platform/gl_context_request.h"
 #include "render/frame_counters.h"
 
 namespace platform {
@@ -28,6 +29,7 @@ inline constexpr float ToolFrameTime = 8000;
 struct ToolSceneOptions {
     std::string runDirectory;
     std::string levelFile;      // empty: the run directory's level
+    std::string textureDirectory;  // an editor's map's texture images; empty: none
     int width = 0, height = 0;  // 0: the size demo.ini gives
     bool visible = false;       // hidden windows need no display (SDL's offscreen driver)
     std::string title = "OpenGL";
@@ -36,8 +38,11 @@ struct ToolSceneOptions {
     std::optional<LightingRequest> lighting;
     // --shadows, which beats demo.ini's Shadows.
     ShadowRequest shadows;
-    // Told of each setting brought within bounds, each file the scene could not use, the
-    // lighting path taken and the shadows it draws.
+    // --context, which beats demo.ini's Context; unset: demo.ini's.
+    std::optional<platform::ContextKind> context;
+    // Told of each setting brought within bounds, each file the scene could not use, what the
+    // load has to tell about another map (Scene::notes), the lighting path taken and the
+    // shadows it draws.
     std::function<void(const std::string&)> warn;
 };
 
@@ -47,7 +52,7 @@ struct ToolSceneOptions {
 class ToolScene {
 public:
     // Reads demo.ini, opens the window and loads the scene without music. Null on failure,
-    // with error saying why (no window or context, a required extension missing, a lighting
+    // with error saying why (no window or context, no lighting path that can run, a lighting
     // path asked for that the driver cannot do, a quit signal during the load).
     static std::unique_ptr<ToolScene> open(const ToolSceneOptions& options, std::string& error);
     ~ToolScene();  // the scene goes while the context is current

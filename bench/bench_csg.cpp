@@ -58,7 +58,9 @@ void readAndBuild(benchmark::State& state, int brushes) {
         EditorMap map;
         readEditorMap(text, materials(), map);
         BspTree tree;
-        tree.build(std::move(map.polygons), {1});
+        BspBuildOptions options{1};
+        options.budget = map.budget.get();
+        tree.build(std::move(map.polygons), options);
         nodes = tree.nodeCount();
     }
     state.counters["nodes"] = nodes;

@@ -145,8 +145,8 @@ struct CubeKit {
     std::unique_ptr<ShadowCasterPass> pass;
     std::string error;
     CubeKit(Renderer& renderer, ShadowCubeStorage storage, int size) {
-        const ShadowShaderLanguage language =
-            isDistanceStorage(storage) ? ShadowShaderLanguage::Glsl120 : ShadowShaderLanguage::Glsl330Core;
+        const ShaderLanguage language =
+            isDistanceStorage(storage) ? ShaderLanguage::Glsl120 : ShaderLanguage::Glsl330Core;
         map = ShadowCubeMap::create(storage, size, error);
         if (map) target = ShadowCubeTarget::create(storage, size, error);
         if (target) pass = ShadowCasterPass::build(renderer, language, storage, error);

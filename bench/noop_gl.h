@@ -33,7 +33,11 @@ class NoopGl {
 public:
     NoopGl() : savedCore_(gl), savedGl2_(gl2), savedExtensions_(glExtensions) {
 #define PPL_NOOP_CORE(name) noop_gl::silence(gl.name);
-        PPL_GL_CORE_FUNCTIONS(PPL_NOOP_CORE)
+#define PPL_NOOP_TYPED(type, name) noop_gl::silence(gl.name);
+        PPL_GL_FUNCTIONS(PPL_NOOP_CORE)
+        PPL_GL_ES_FUNCTIONS(PPL_NOOP_TYPED)
+        PPL_GL3_FUNCTIONS(PPL_NOOP_TYPED)
+#undef PPL_NOOP_TYPED
 #undef PPL_NOOP_CORE
 #define PPL_NOOP_ENTRY_POINT(type, name) noop_gl::silence(glExtensions.name);
 #define PPL_NOOP_ROW(flag, token, test) PPL_GL_PROCS_##flag(PPL_NOOP_ENTRY_POINT)
@@ -42,6 +46,7 @@ public:
 #undef PPL_NOOP_ENTRY_POINT
 #define PPL_NOOP_GL2(type, name) noop_gl::silence(gl2.name);
         PPL_GL2_FUNCTIONS(PPL_NOOP_GL2)
+        PPL_GL2_VERTEX_ARRAY_FUNCTIONS(PPL_NOOP_GL2)
 #undef PPL_NOOP_GL2
     }
     ~NoopGl() {

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MaterialTable materials;
     addDemoMaterials(materials);
     MapReadOptions mapOptions;
-    if (knobs & 0x10) mapOptions.maxCsgPieces = 6;
+    if (knobs & 0x10) mapOptions.maxPieces = 6;
     LoadedLevel level;
     std::string text;
     if (decodeLevelText({data, size}, MaxLevelFileBytes, text) != FileReadResult::Ok) std::abort();

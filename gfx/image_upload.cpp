@@ -2,26 +2,15 @@
 
 #include <GL/glext.h>
 
+#include "gfx/gl/gl2_core.h"
 #include "gfx/gl/gl_core.h"
+#include "gfx/gl/gl_dialect.h"
 #include "gfx/gl/gl_extensions.h"
 #include "image/dxt_decode.h"
 #include "image/mip_chain.h"
 #include "image/resample.h"
 
-#ifndef GL_DUDV_ATI
-#define GL_DUDV_ATI 0x8779
-#endif
-
 namespace {
-
-GLenum pixelFormatFor(int components) {
-    switch (components) {
-    case 1: return GL_LUMINANCE;
-    case 2: return GL_DUDV_ATI;
-    case 4: return GL_RGBA;
-    default: return GL_RGB;
-    }
-}
 
 GLint compressedFormatFor(uint32_t kind, int components) {
     switch (kind) {
@@ -34,9 +23,29 @@ GLint compressedFormatFor(uint32_t kind, int components) {
 
 bool isPowerOfTwo(uint32_t side) { return side != 0 && (side & (side - 1)) == 0; }
 
-bool driverTakesS3tc() {
-    return glExtensions.ARB_texture_compression && glExtensions.EXT_texture_compression_s3tc &&
-           glExtensions.glCompressedTexImage2DARB != nullptr;
+// GL_ARB_texture_compression's entry point beside the fixed-function stages (as GL 1.x
+// drivers have it), the core one elsewhere.
+PFNGLCOMPRESSEDTEXIMAGE2DPROC compressedUpload() {
+    if (glDialect.fixedFunction())
+        return glExtensions.ARB_texture_compression ? glExtensions.glCompressedTexImage2DARB : nullptr;
+    return gl2.glCompressedTexImage2D;
+}
+
+bool driverTakesS3tc() { return glExtensions.EXT_texture_compression_s3tc && compressedUpload() != nullptr; }
+
+// One level of uncompressed texels as the context takes them: converted to the layout's
+// channels first when they differ (grey widened where only compatibility contexts take it).
+void sendLevel(GLenum target, GLint level, const TexelLayout& layout, uint32_t width, uint32_t height,
+               const uint8_t* texels, int components) {
+    PixelBuffer converted;
+    if (layout.components != components) {
+        const size_t count = size_t(width) * height;
+        if (!converted.allocate(count * size_t(layout.components))) return;
+        convertTexels(texels, components, converted.data(), layout.components, count);
+        texels = converted.data();
+    }
+    gl.glTexImage2D(target, level, layout.internalFormat, GLsizei(width), GLsizei(height), 0, layout.format,
+                    GL_UNSIGNED_BYTE, texels);
 }
 
 // Decoded in software: half-depth formats, about the footprint the blocks had.
@@ -47,8 +56,7 @@ bool decodeInSoftware(Image& image, GLint& internalFormat) {
 }
 
 // The levels the buffer holds, each as far as the buffer really has its bytes.
-uint32_t uploadStoredLevels(GLenum target, const Image& image, GLint internalFormat, GLenum pixelFormat,
-                            uint32_t levels) {
+uint32_t uploadStoredLevels(GLenum target, const Image& image, GLint internalFormat, uint32_t levels) {
     const uint32_t kind = image.compression();
     uint64_t offset = 0;
     uint32_t width = image.width, height = image.height, sent = 0;
@@ -57,11 +65,11 @@ uint32_t uploadStoredLevels(GLenum target, const Image& image, GLint internalFor
         if (offset + bytes > image.pixels.size()) break;
         const uint8_t* texels = image.pixels.data() + offset;
         if (kind == CompressionNone)
-            gl.glTexImage2D(target, GLint(sent), internalFormat, GLsizei(width), GLsizei(height), 0, pixelFormat,
-                            GL_UNSIGNED_BYTE, texels);
+            sendLevel(target, GLint(sent), texelLayoutFor(glDialect, internalFormat, image.components), width, height,
+                      texels, image.components);
         else
-            glExtensions.glCompressedTexImage2DARB(target, GLint(sent), GLenum(internalFormat), GLsizei(width),
-                                                   GLsizei(height), 0, GLsizei(bytes), texels);
+            compressedUpload()(target, GLint(sent), GLenum(internalFormat), GLsizei(width), GLsizei(height), 0,
+                               GLsizei(bytes), texels);
         offset += bytes;
         width = nextMipSide(width);
         height = nextMipSide(height);
@@ -78,9 +86,9 @@ GLenum textureTargetOf(GLenum imageTarget) {
 }  // namespace
 
 uint32_t uploadMipChain(GLenum target, const uint8_t* texels, uint32_t width, uint32_t height, GLint internalFormat,
-                        GLenum pixelFormat, int components, uint32_t flags) {
-    gl.glTexImage2D(target, 0, internalFormat, GLsizei(width), GLsizei(height), 0, pixelFormat, GL_UNSIGNED_BYTE,
-                    texels);
+                        int components, uint32_t flags) {
+    const TexelLayout layout = texelLayoutFor(glDialect, internalFormat, components);
+    sendLevel(target, 0, layout, width, height, texels, components);
     // One scratch buffer holds every smaller level: together they are below level 0's size.
     PixelBuffer scratch;
     if (!scratch.allocate(size_t(width) * height * components)) return 1;
@@ -91,8 +99,7 @@ uint32_t uploadMipChain(GLenum target, const uint8_t* texels, uint32_t width, ui
         downsampleLevel(next, current, width, height, components, flags);
         width = nextMipSide(width);
         height = nextMipSide(height);
-        gl.glTexImage2D(target, GLint(level++), internalFormat, GLsizei(width), GLsizei(height), 0, pixelFormat,
-                        GL_UNSIGNED_BYTE, next);
+        sendLevel(target, GLint(level++), layout, width, height, next, components);
         current = next;
         next += size_t(width) * height * components;
     }
@@ -113,7 +120,6 @@ uint32_t uploadImage(GLenum target, Image& image, GLint& internalFormat, GLint m
     if (!isPowerOfTwo(image.width) || !isPowerOfTwo(image.height)) return 0;
 
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const GLenum pixelFormat = pixelFormatFor(image.components);
     if (kind != CompressionNone && kind <= CompressionDxt5 && !driverTakesS3tc()) {
         if (!decodeInSoftware(image, internalFormat)) return 0;
         kind = CompressionNone;
@@ -122,14 +128,14 @@ uint32_t uploadImage(GLenum target, Image& image, GLint& internalFormat, GLint m
     uint32_t sent = 0;
     if (kind == CompressionNone) {
         if (image.hasMipChain() || minFilter == GL_NEAREST || minFilter == GL_LINEAR)
-            sent = uploadStoredLevels(target, image, internalFormat, pixelFormat, storedLevels);
+            sent = uploadStoredLevels(target, image, internalFormat, storedLevels);
         else if (image.pixels.size() >= levelBytes(image.width, image.height, image.components, kind))
-            sent = uploadMipChain(target, image.pixels.data(), image.width, image.height, internalFormat, pixelFormat,
+            sent = uploadMipChain(target, image.pixels.data(), image.width, image.height, internalFormat,
                                   image.components, flags);
     } else if (kind <= CompressionDxt5) {
         // Compressed data gets no generated levels: what the file carried is sent.
         internalFormat = compressedFormatFor(kind, image.components);
-        sent = uploadStoredLevels(target, image, internalFormat, pixelFormat, storedLevels);
+        sent = uploadStoredLevels(target, image, internalFormat, storedLevels);
     }
     if (sent > 0) gl.glTexParameteri(textureTargetOf(target), GL_TEXTURE_MAX_LEVEL, GLint(sent - 1));
     return sent;

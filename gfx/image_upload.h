@@ -1,6 +1,7 @@
 #pragma once
 // Hands an Image to OpenGL: power-of-two sizes, S3TC blocks unchanged when the driver
-// takes them (decoded in software otherwise), and the mip levels the filter needs.
+// takes them (decoded in software otherwise), the mip levels the filter needs, and the texel
+// layout the context's dialect takes (gl_dialect.h).
 // The only file of the image library that talks to GL.
 
 #include <GL/gl.h>
@@ -16,7 +17,8 @@
 // that stops early still gives a complete texture. Returns the number of levels sent.
 uint32_t uploadImage(GLenum target, Image& image, GLint& internalFormat, GLint minFilter, uint32_t flags);
 
-// Uploads texels as level 0 and every smaller level down to 1 × 1, each built from the
-// one before by downsampleLevel. Returns the number of levels sent.
+// Uploads texels (of components channels) as level 0 and every smaller level down to 1 × 1,
+// each built from the one before by downsampleLevel, in the layout the context's dialect
+// takes for internalFormat (gl_dialect.h). Returns the number of levels sent.
 uint32_t uploadMipChain(GLenum target, const uint8_t* texels, uint32_t width, uint32_t height, GLint internalFormat,
-                        GLenum pixelFormat, int components, uint32_t flags);
+                        int components, uint32_t flags);

@@ -7,6 +7,7 @@
 #include "gfx/combiner_program.h"
 #include "gfx/gl/gl2_core.h"
 #include "gfx/gl/gl_core.h"
+#include "gfx/gl/gl_dialect.h"
 #include "gfx/gl/gl_extensions.h"
 #include "gfx/shader_program.h"
 #include "gfx/texture.h"
@@ -27,6 +28,7 @@ int targetSlot(GLenum target) {
     case GL_TEXTURE_2D: return 0;
     case GL_TEXTURE_3D: return 1;
     case GL_TEXTURE_CUBE_MAP_ARB: return 2;
+    case GL_TEXTURE_2D_ARRAY: return 3;
     default: return -1;
     }
 }
@@ -48,25 +50,39 @@ int programSlot(GLenum target) { return target == GL_FRAGMENT_SHADER_ATI ? 0 : 1
 
 }  // namespace
 
-Renderer::Renderer(StateCache cache) : cache_(cache) {
-    if (glExtensions.ARB_multitexture) {
-        GLint units = 1;
-        gl.glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
-        unitCount_ = std::clamp(int(units), 1, MaxTextureUnits);
+Renderer::Renderer(StateCache cache) : cache_(cache), fixedFunction_(glDialect.fixedFunction()) {
+    // Beside the fixed-function stages, the units they have (GLSL programs use no more here),
+    // where GL_ARB_multitexture or GL 2.0 (whose core has them) offers more than one;
+    // elsewhere the units a fragment program samples.
+    GLint driverUnits = 1;
+    if (fixedFunction_ && (glExtensions.ARB_multitexture || gl2.glActiveTexture))
+        gl.glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &driverUnits);
+    else if (!fixedFunction_ && gl2.glActiveTexture)
+        gl.glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &driverUnits);
+    unitCount_ = std::clamp(int(driverUnits), 1, MaxTextureUnits);
+    if (glDialect.needsVertexArrayObject() && gl2.glGenVertexArrays) {
+        gl2.glGenVertexArrays(1, &vertexArray_);
+        gl2.glBindVertexArray(vertexArray_);
     }
     const size_t units = size_t(unitCount_);
     boundTexture_.assign(units, -1);
     requestedTexture_.assign(units, -1);
     boundMode_.assign(units, Modulate);
     requestedMode_.assign(units, Modulate);
-    heldBinding_.assign(units, {UnknownName, UnknownName, UnknownName});
+    heldBinding_.assign(units, {UnknownName, UnknownName, UnknownName, UnknownName});
     std::array<GLint, EnvironmentNames> unknown;
     unknown.fill(UnknownValue);
     heldEnvironment_.assign(units, unknown);
     resetRequests();
 }
 
-Renderer::~Renderer() = default;  // the registry deletes the GL textures left; programs delete their own
+Renderer::~Renderer() {
+    // The registry deletes the GL textures left; programs delete their own.
+    if (vertexArray_ != 0) {
+        gl2.glBindVertexArray(0);
+        gl2.glDeleteVertexArrays(1, &vertexArray_);
+    }
+}
 
 bool Renderer::uploadAll(const std::function<bool(size_t done, size_t slots)>& keepGoing) {
     const bool all = textures_.uploadAll(keepGoing);
@@ -78,6 +94,12 @@ bool Renderer::upload(int index) {
     const bool sent = textures_.upload(index);
     afterUploads();
     return sent;
+}
+
+int Renderer::addUncompressedCopy(int index, GLint format, DxtDecoding decoding) {
+    const int copy = textures_.addUncompressedCopy(index, format, decoding);
+    afterUploads();
+    return copy;
 }
 
 int Renderer::addShadowCubeMap(ShadowCubeStorage storage, int faceSize, std::string& failure) {
@@ -218,9 +240,12 @@ void Renderer::resetRequests() {
 }
 
 void Renderer::activateUnit(int unit) {
-    if (!glExtensions.ARB_multitexture || unit < 0 || unit >= unitCount_) return;
+    // The extension's entry point where it is listed, as GL 1.x drivers have it; GL 2.0's otherwise.
+    const auto activeTexture = fixedFunction_ && glExtensions.ARB_multitexture ? glExtensions.glActiveTextureARB
+                                                                               : gl2.glActiveTexture;
+    if (!activeTexture || unit < 0 || unit >= unitCount_) return;
     if (cache_ == StateCache::On && unit == activeUnit_) return;
-    glExtensions.glActiveTextureARB(GLenum(GL_TEXTURE0_ARB + unit));
+    activeTexture(GLenum(GL_TEXTURE0_ARB + unit));
     ++counters_.callsSent;
     activeUnit_ = unit;
 }
@@ -309,8 +334,16 @@ bool Renderer::colourChanges(const std::array<float, 4>& colour) {
 bool Renderer::apply() {
     ++counters_.applies;
     const bool cached = cache_ == StateCache::On;
-    for (int unit = 0; unit < unitCount_; ++unit) cached ? applyUnit(unit) : applyWholeUnit(unit);
-    cached ? applyProgram() : applyWholeProgram();
+    // A GLSL program reads the units' bindings alone: nothing is enabled for it, and a context
+    // without the fixed-function stages has nothing to enable.
+    const bool shaded = requestedShaderProgram_ != -1 || !fixedFunction_;
+    for (int unit = 0; unit < unitCount_; ++unit) {
+        if (shaded)
+            applyBinding(unit);
+        else
+            cached ? applyUnit(unit) : applyWholeUnit(unit);
+    }
+    if (fixedFunction_) cached ? applyProgram() : applyWholeProgram();
     applyShaderProgram();
     applyBlend(requestedSource_, requestedDestination_);
     resetRequests();
@@ -320,6 +353,23 @@ bool Renderer::apply() {
 int Renderer::bindableRequest(int unit) const {
     const int index = requestedTexture_[size_t(unit)];
     return index != -1 && textures_.texture(index)->hasGlTexture() ? index : -1;
+}
+
+void Renderer::applyBinding(int unit) {
+    const int requested = bindableRequest(unit);
+    if (requested == -1) return;
+    Texture& texture = *textures_.texture(requested);
+    const int slot = targetSlot(texture.target());
+    const bool held = slot >= 0 && heldBinding_[size_t(unit)][size_t(slot)] == GLuint(texture.name());
+    if (cache_ == StateCache::On && held) {
+        ++counters_.callsSkipped;
+    } else {
+        activateUnit(unit);
+        sendBind(texture);
+    }
+    // A texture of the same target now stands where the fixed-function stages had one enabled.
+    int& bound = boundTexture_[size_t(unit)];
+    if (bound != -1 && textures_.texture(bound)->target() == texture.target()) bound = requested;
 }
 
 // The unit is selected only when something is sent for it.

@@ -7,6 +7,11 @@
 // program, no GLSL program, blending off), so no batch inherits another's state: code that
 // draws with the fixed-function stages after a GLSL batch gets them back with its apply.
 //
+// With a GLSL program requested (and on a context without the fixed-function stages, always)
+// apply binds the units' requested textures and enables nothing: the texture targets, the
+// texture environments, the current colour and the matrices are the fixed-function stages'
+// state, which only the drawing without a program sets.
+//
 // Registry indices are handles everywhere; -1 means none. An index or unit outside the
 // registry or the unit count is treated as -1 where it is requested (and the request
 // answers false). A texture without a GL texture (never uploaded, or its upload failed)
@@ -69,11 +74,14 @@ public:
     int addTexture(const char* path) { return textures_.addTexture(path); }
     int addImageTexture(Image image) { return textures_.addImageTexture(std::move(image)); }
     int addNormalizationCubeMap(int size) { return textures_.addNormalizationCubeMap(size); }
+    int addNormalizationLayers(int size) { return textures_.addNormalizationLayers(size); }
     int addAttenuationVolume(int size) { return textures_.addAttenuationVolume(size); }
     int addLightVectorVolume(int size) { return textures_.addLightVectorVolume(size); }
     bool makeNormalMap(int index) { return textures_.makeNormalMap(index); }
     bool setTextureInternalFormat(int index, GLint format) { return textures_.setTextureInternalFormat(index, format); }
-    int addUncompressedCopy(int index, GLint format) { return textures_.addUncompressedCopy(index, format); }
+    bool keepTexelsAfterUpload(int index) { return textures_.keepTexelsAfterUpload(index); }
+    // Uploaded at once (TextureRegistry::addUncompressedCopy).
+    int addUncompressedCopy(int index, GLint format, DxtDecoding decoding);
     // A light's shadow cube (gfx/shadow_cube_map.h), made now with its GL texture, which the
     // cache then knows nothing of: -1, with failure saying why, when GL refused it.
     int addShadowCubeMap(ShadowCubeStorage storage, int faceSize, std::string& failure);
@@ -165,6 +173,8 @@ private:
     int bindableRequest(int unit) const;
     void applyUnit(int unit);
     void applyWholeUnit(int unit);
+    // For a GLSL program: the unit's requested texture bound, no target enabled.
+    void applyBinding(int unit);
     void applyProgram();
     void applyWholeProgram();
     void applyShaderProgram();
@@ -183,6 +193,11 @@ private:
     bool matrixChanges(Mat4& current, const Mat4& wanted);
 
     StateCache cache_;
+    // The context has the fixed-function stages (gl_dialect.h): texture targets are enabled,
+    // environments, colours and matrices sent, only there.
+    bool fixedFunction_;
+    // Kept bound for the renderer's life where the context draws only with one (core).
+    GLuint vertexArray_ = 0;
     // Programs before textures: members go in reverse, so the textures are deleted first.
     std::vector<std::unique_ptr<CombinerProgram>> programs_;
     std::vector<std::unique_ptr<ShaderProgram>> shaderPrograms_;
@@ -219,13 +234,13 @@ private:
     // What GL holds whatever is enabled: a disabled target keeps its binding, a unit left in
     // Modulate keeps its combine settings and a disabled program kind keeps its program. So
     // enabling them again sends only what differs. Per unit, the name bound to each texture
-    // target (2D, 3D, cube map) and each texture-environment value sent; per program kind
+    // target (2D, 3D, cube map, 2D array) and each texture-environment value sent; per program kind
     // (fragment shader, register combiners), the program last bound. Unknown after uploads
     // and deletions, and at the start.
     static constexpr GLuint UnknownName = ~0u;
     static constexpr GLint UnknownValue = -0x7fffffff;
     static constexpr int EnvironmentNames = 7;
-    std::vector<std::array<GLuint, 3>> heldBinding_;
+    std::vector<std::array<GLuint, 4>> heldBinding_;
     std::vector<std::array<GLint, EnvironmentNames>> heldEnvironment_;
     std::array<int, 2> heldProgram_{-1, -1};
 };

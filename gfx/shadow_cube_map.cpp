@@ -3,6 +3,7 @@
 #include <GL/glext.h>
 
 #include "gfx/gl/gl_core.h"
+#include "gfx/gl/gl_dialect.h"
 #include "gfx/gl/gl_framebuffer.h"
 
 namespace {
@@ -211,7 +212,7 @@ bool ShadowCubeTarget::beginFace(const ShadowCubeMap& map, int face, std::string
         checked_ = true;
     }
     gl.glViewport(0, 0, faceSize_, faceSize_);
-    gl.glClearDepth(1.0);
+    setClearDepth(1.0f);
     if (isDistanceStorage(storage_)) {
         GLfloat previous[4] = {0, 0, 0, 0};
         gl.glGetFloatv(GL_COLOR_CLEAR_VALUE, previous);

@@ -42,7 +42,7 @@ bool Texture2D::upload() {
     Image image = takeImage();
     const uint32_t levelsSent = uploadImage(GL_TEXTURE_2D, image, internalFormat_, minFilter_, flags_);
     keepImage(std::move(image));
-    pixels_.reset();
+    if (!keepTexels_) pixels_.reset();
     // A texture GL holds no level of is no texture: nothing may bind it.
     if (levelsSent == 0) {
         destroy();
@@ -51,7 +51,18 @@ bool Texture2D::upload() {
     return true;
 }
 
-std::unique_ptr<Texture2D> Texture2D::uncompressedCopy(GLint internalFormat) const {
+bool Texture2D::holdsBlocks() const {
+    if (!hasGlTexture()) return false;
+    switch (internalFormat_) {
+    case GL_COMPRESSED_RGB_S3TC_DXT1_EXT:
+    case GL_COMPRESSED_RGBA_S3TC_DXT1_EXT:
+    case GL_COMPRESSED_RGBA_S3TC_DXT3_EXT:
+    case GL_COMPRESSED_RGBA_S3TC_DXT5_EXT: return true;
+    default: return false;
+    }
+}
+
+std::unique_ptr<Texture2D> Texture2D::uncompressedCopy(GLint internalFormat, DxtDecoding decoding) const {
     if (pixels_.empty()) return nullptr;
     Image image;
     if (!image.pixels.allocate(pixels_.size())) return nullptr;
@@ -61,11 +72,19 @@ std::unique_ptr<Texture2D> Texture2D::uncompressedCopy(GLint internalFormat) con
     image.components = components_;
     image.format = format_;
     image.levels = levels_;
-    if (image.compression() != CompressionNone && decompressImage(image) != ImageOk) return nullptr;
+    if (image.compression() != CompressionNone) {
+        if (decompressImage(image, decoding) != ImageOk) return nullptr;
+        // Blocks get no generated levels at their upload: neither do their texels.
+        image.format |= MipChainBit;
+    }
     auto copy = std::make_unique<Texture2D>();
     copy->keepImage(std::move(image));
     copy->depth_ = 1;
     copy->flags_ = flags_;
+    copy->minFilter_ = minFilter_;
+    copy->magFilter_ = magFilter_;
+    copy->wrapS_ = wrapS_;
+    copy->wrapT_ = wrapT_;
     copy->internalFormat_ = internalFormat;
     return copy;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "gfx/texture.h"
+#include "image/dxt_decode.h"
 #include "image/image.h"
 
 class Texture2D : public Texture {
@@ -18,9 +19,14 @@ public:
     // its mip levels stay normalised; false, unchanged, for any other image.
     bool makeNormalMap();
     bool upload() override;
-    // A copy of the texels held (S3TC blocks decoded, every level kept), asking its upload
+    // The texels stay held after the upload, for copies made later.
+    void keepTexelsAfterUpload() { keepTexels_ = true; }
+    // Uploaded as S3TC blocks: the driver samples the blocks themselves.
+    bool holdsBlocks() const;
+    // A copy of the texels held, S3TC blocks decoded as decoding says, with the same levels
+    // (no level generated where the blocks had one), filters and wraps, asking its upload
     // for internalFormat; null when there are none, or the decoding or the copy failed.
-    std::unique_ptr<Texture2D> uncompressedCopy(GLint internalFormat) const;
+    std::unique_ptr<Texture2D> uncompressedCopy(GLint internalFormat, DxtDecoding decoding) const;
 
     bool hasTexels() const { return !pixels_.empty(); }
 
@@ -32,4 +38,5 @@ private:
     PixelBuffer pixels_;
     uint32_t format_ = 0;  // Image::format: compression kind and MipChainBit
     uint32_t levels_ = 0;  // Image::levels
+    bool keepTexels_ = false;
 };

@@ -1,6 +1,7 @@
 #include "gfx/texture_3d.h"
 
 #include "gfx/gl/gl_core.h"
+#include "gfx/gl/gl_dialect.h"
 #include "gfx/gl/gl_extensions.h"
 #include "gfx/lookup_textures.h"
 
@@ -21,7 +22,9 @@ bool Texture3D::allocateVolume(int size, int components) {
 
 bool Texture3D::generateAttenuationVolume(int size) {
     if (!allocateVolume(size, 1)) return false;
-    internalFormat_ = GL_LUMINANCE;
+    // One channel read as red: grey beside the fixed-function stages, which read it as a
+    // colour; elsewhere luminance is gone (core) and the programs read red alone.
+    internalFormat_ = glDialect.takesLuminanceData() ? GL_LUMINANCE : GL_R8;
     fillAttenuationVolume(pixels_.data(), size);
     return true;
 }
@@ -37,8 +40,14 @@ bool Texture3D::upload() {
     bindForUpload(true);
     // Rows of odd sizes are not 4-byte aligned.
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glExtensions.glTexImage3D(GL_TEXTURE_3D, 0, internalFormat_, GLsizei(width_), GLsizei(height_), GLsizei(depth_),
-                              0, components_ == 1 ? GL_LUMINANCE : GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
+    const TexelLayout layout = texelLayoutFor(glDialect, internalFormat_, components_);
+    if (layout.components != components_) {
+        // Every volume has the channels its format takes: nothing to convert.
+        pixels_.reset();
+        return false;
+    }
+    glExtensions.glTexImage3D(GL_TEXTURE_3D, 0, layout.internalFormat, GLsizei(width_), GLsizei(height_),
+                              GLsizei(depth_), 0, layout.format, GL_UNSIGNED_BYTE, pixels_.data());
     pixels_.reset();
     return true;
 }

@@ -5,6 +5,7 @@
 #include "gfx/texture_2d.h"
 #include "gfx/texture_3d.h"
 #include "gfx/texture_cube.h"
+#include "gfx/texture_cube_layers.h"
 
 TextureRegistry::TextureRegistry() = default;
 
@@ -40,6 +41,12 @@ int TextureRegistry::addNormalizationCubeMap(int size) {
     return store(std::move(texture));
 }
 
+int TextureRegistry::addNormalizationLayers(int size) {
+    auto texture = std::make_unique<TextureCubeLayers>();
+    if (!texture->generateNormalizationLayers(size)) return -1;
+    return store(std::move(texture));
+}
+
 int TextureRegistry::addAttenuationVolume(int size) {
     auto texture = std::make_unique<Texture3D>();
     if (!texture->generateAttenuationVolume(size)) return -1;
@@ -57,10 +64,24 @@ bool TextureRegistry::makeNormalMap(int index) {
     return texture && texture->makeNormalMap();
 }
 
-int TextureRegistry::addUncompressedCopy(int index, GLint internalFormat) {
+bool TextureRegistry::keepTexelsAfterUpload(int index) {
+    auto* texture = dynamic_cast<Texture2D*>(this->texture(index));
+    if (!texture) return false;
+    texture->keepTexelsAfterUpload();
+    return true;
+}
+
+int TextureRegistry::addUncompressedCopy(int index, GLint internalFormat, DxtDecoding decoding) {
+    for (const CopyMade& made : copies_)
+        if (made.source == index && made.internalFormat == internalFormat && made.decoding == decoding)
+            return made.copy;
     const auto* texture = dynamic_cast<const Texture2D*>(this->texture(index));
-    std::unique_ptr<Texture2D> copy = texture ? texture->uncompressedCopy(internalFormat) : nullptr;
-    return copy ? store(std::move(copy)) : -1;
+    if (!texture || !texture->holdsBlocks()) return -1;
+    std::unique_ptr<Texture2D> copy = texture->uncompressedCopy(internalFormat, decoding);
+    if (!copy || !copy->upload()) return -1;
+    const int slot = store(std::move(copy));
+    copies_.push_back({index, internalFormat, decoding, slot});
+    return slot;
 }
 
 bool TextureRegistry::setTextureInternalFormat(int index, GLint internalFormat) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "image/dxt_decode.h"
 #include "image/image.h"
 
 class Texture;
@@ -27,16 +28,22 @@ public:
     // A 2D texture from an image made in memory; -1 when it holds no texels.
     int addImageTexture(Image image);
     int addNormalizationCubeMap(int size);
+    // The same faces as the layers of a 2D array texture (texture_cube_layers.h).
+    int addNormalizationLayers(int size);
     int addAttenuationVolume(int size);
     int addLightVectorVolume(int size);
     // A texture made elsewhere, taken over: its index.
     int adopt(std::unique_ptr<Texture> texture);
     bool makeNormalMap(int index);
     bool setTextureInternalFormat(int index, GLint internalFormat);
-    // A 2D texture holding what index holds, uncompressed, uploaded as internalFormat: the
-    // index of the copy, or -1 (index not a 2D texture with its texels still held, or the
-    // copy failed). Before the upload, which frees the texels.
-    int addUncompressedCopy(int index, GLint internalFormat);
+    // Keeps a 2D texture's texels past its upload, for addUncompressedCopy; false for an
+    // index that is no 2D texture.
+    bool keepTexelsAfterUpload(int index);
+    // A 2D texture holding the texels of index, a texture uploaded as S3TC blocks whose
+    // texels were kept, decoded as decoding says and uploaded at once as internalFormat:
+    // the index of the copy (the same one each time for the same source, format and
+    // decoding), or -1 (index no such texture, or the copy or its upload failed).
+    int addUncompressedCopy(int index, GLint internalFormat, DxtDecoding decoding);
     // Uploads every texture in registry order that has no GL texture yet; false when any of
     // them sent nothing, or when keepGoing (asked before each upload with the count done and
     // the count of slots, when given) ended the uploads early.
@@ -53,5 +60,13 @@ public:
 private:
     int store(std::unique_ptr<Texture> texture);
 
+    struct CopyMade {
+        int source;
+        GLint internalFormat;
+        DxtDecoding decoding;
+        int copy;
+    };
+
     std::vector<std::unique_ptr<Texture>> textures_;
+    std::vector<CopyMade> copies_;
 };

@@ -38,6 +38,14 @@ void requestContext(const ContextRequest& request) {
         case ContextProfile::Compatibility:
             mask = SDL_GL_CONTEXT_PROFILE_COMPATIBILITY;
             break;
+        case ContextProfile::Core:
+            mask = SDL_GL_CONTEXT_PROFILE_CORE;
+            break;
+        case ContextProfile::Es:
+            // Under X SDL asks GLX for it (GLX_EXT_create_context_es2_profile); with the
+            // offscreen driver, EGL. Mesa gives ES 3.2 either way.
+            mask = SDL_GL_CONTEXT_PROFILE_ES;
+            break;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, mask);
 }

@@ -33,7 +33,9 @@ std::string glErrorName(GLenum error) {
 }  // namespace
 
 std::string CombinerLighting::missingForDot3(const LightingDriver& driver) {
-    if (!driver.multitexture || driver.textureUnits < 2)
+    if (!driver.fixedFunction) return "the combiner paths need the fixed-function stages of a compatibility context";
+    if (!driver.multitexture) return "GL_ARB_multitexture not offered";
+    if (driver.textureUnits < 2)
         return "the dot3 passes need 2 texture units, the driver offers " + std::to_string(driver.textureUnits);
     if (!driver.textureEnvCombine) return "GL_ARB_texture_env_combine not offered";
     if (!driver.textureEnvDot3) return "GL_ARB_texture_env_dot3 not offered (the dot3 passes' combine mode)";
@@ -52,6 +54,7 @@ std::string CombinerLighting::missingForSpecular(const LightingDriver& driver) {
 bool CombinerLighting::setUp(LightingSetUp& context, std::string& reason) {
     renderer_ = &context.renderer();
     level_ = &context.level();
+    quads_ = &context.fixedFunctionQuads();
     LightLookups& lookups = context.lookups();
     const int lightVectors = lookups.lightVectorVolume();
     if (lightVectors < 0) {

@@ -19,6 +19,7 @@ public:
     bool setUp(LightingSetUp& context, std::string& reason) override;
     void drawPass(int pass, const View& view, std::span<const Light> lights, FrameCounters& counters) override;
     bool drawsSpecular() const override { return specular_.has_value(); }
+    QuadDrawer& quads() override { return *quads_; }
 
 protected:
     // Records the path's specular program as a new renderer program: its index, or -1 with
@@ -41,6 +42,7 @@ private:
     const char* refusedAs_;
     Renderer* renderer_ = nullptr;
     const LitLevel* level_ = nullptr;
+    QuadDrawer* quads_ = nullptr;
     std::optional<Dot3LightPass> dot3_;
     std::optional<SpecularProgramLightPass> specular_;
 };

@@ -13,6 +13,7 @@ public:
                            "fragment-shader") {}
 
     LightingSupport probe(const LightingDriver& driver) const override {
+        if (!driver.fixedFunction) return {false, missingForDot3(driver)};
         if (!driver.fragmentShader) return {false, "GL_ATI_fragment_shader not offered"};
         for (const std::string& missing : {missingForDot3(driver), missingForSpecular(driver)})
             if (!missing.empty()) return {false, missing};

@@ -1,5 +1,6 @@
 #include "render/light_lookups.h"
 
+#include "gfx/gl/gl_dialect.h"
 #include "gfx/renderer.h"
 
 namespace {
@@ -9,7 +10,9 @@ int uploaded(Renderer& renderer, int index) { return index >= 0 && renderer.uplo
 }  // namespace
 
 int LightLookups::normalizationCubeMap() {
-    if (cube_ == NotMade) cube_ = uploaded(renderer_, renderer_.addNormalizationCubeMap(32));
+    if (cube_ == NotMade)
+        cube_ = uploaded(renderer_, glDialect.filtersCubeMapsAcrossFaces() ? renderer_.addNormalizationLayers(32)
+                                                                           : renderer_.addNormalizationCubeMap(32));
     return cube_;
 }
 

@@ -10,7 +10,9 @@ class LightLookups {
 public:
     explicit LightLookups(Renderer& renderer) : renderer_(renderer) {}
 
-    int normalizationCubeMap();  // 32 texels a face edge
+    // 32 texels a face edge; on a context that filters cube maps across their faces (ES),
+    // the faces as the layers of a 2D array (gfx/texture_cube_layers.h).
+    int normalizationCubeMap();
     int attenuationVolume();     // 32^3
     int lightVectorVolume();     // 64^3
 

@@ -6,10 +6,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gfx/gl/extension_report.h"
 #include "gfx/gl/gl_core.h"
+#include "gfx/gl/gl_dialect.h"
 #include "gfx/gl/gl_extensions.h"
 #include "gfx/renderer.h"
 #include "render/frame_counters.h"
+#include "render/glsl/shader_quads.h"
+#include "render/quad_batch.h"
 #include "render/level_buffers.h"
 #include "render/light_lookups.h"
 #include "world/bsp_tree.h"
@@ -21,15 +25,18 @@ bool isSoftwareRasteriser(const char* renderer) {
     return false;
 }
 
-ShadowShaderLanguage contextShaderLanguage(const char* glVersion, int profileMask) {
-    if (glVersion && std::strncmp(glVersion, "OpenGL ES", 9) == 0) return ShadowShaderLanguage::Glsl300Es;
-    return (profileMask & GL_CONTEXT_CORE_PROFILE_BIT) ? ShadowShaderLanguage::Glsl330Core
-                                                       : ShadowShaderLanguage::Glsl120;
+std::optional<DxtDecoding> s3tcSampledAs(const char* renderer) {
+    if (!renderer) return std::nullopt;
+    if (std::strstr(renderer, "llvmpipe")) return DxtDecoding::Llvmpipe;
+    if (std::strstr(renderer, "softpipe")) return DxtDecoding::Softpipe;
+    return std::nullopt;
 }
 
 LightingDriver askLightingDriver(const Renderer& renderer, const Gl2Load& gl2Load,
                                  const FramebufferLoad& framebuffers) {
     LightingDriver driver;
+    driver.fixedFunction = glDialect.fixedFunction();
+    if (driver.fixedFunction) driver.combinerExtensionsMissing = missingRequiredExtensions(glExtensions);
     driver.textureUnits = renderer.unitCount();
     driver.multitexture = glExtensions.ARB_multitexture;
     driver.textureEnvCombine = glExtensions.ARB_texture_env_combine;
@@ -46,26 +53,35 @@ LightingDriver askLightingDriver(const Renderer& renderer, const Gl2Load& gl2Loa
     }
     driver.glsl = gl2Load.loaded;
     driver.glslVersions = gl2Load.reason;
-    driver.softwareRasteriser = isSoftwareRasteriser(reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER)));
+    const char* rendererName = reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER));
+    driver.softwareRasteriser = isSoftwareRasteriser(rendererName);
+    driver.s3tcSampledAs = s3tcSampledAs(rendererName);
     driver.framebufferObjects = framebuffers.loaded;
     driver.framebufferReason = framebuffers.reason;
-    if (!driver.glsl) return driver;  // the rest is for shaders' shadows
-    // Asked only where the context can answer: GL 3.2 has the profile mask, GL 3.0 has GL_R16.
-    const char* version = reinterpret_cast<const char*>(gl.glGetString(GL_VERSION));
-    VersionNumber number;
-    const bool numbered = version && parseVersionNumber(version, false, number);
-    const bool es = version && std::strncmp(version, "OpenGL ES", 9) == 0;
-    GLint profileMask = 0;
-    if (numbered && !es && (number.major > 3 || (number.major == 3 && number.minor >= 2)))
-        gl.glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profileMask);
-    driver.shaderLanguage = contextShaderLanguage(version, profileMask);
-    if (numbered && !es && number.major >= 3) {
+    driver.shaderLanguage = glDialect.shaderLanguage();
+    // GL_R16 can be drawn into from desktop GL 3.0, or with the extension; ES 3.0 has none.
+    if (glDialect.es()) return driver;
+    if (glDialect.version >= VersionNumber{3, 0}) {
         driver.textureRg = true;
-    } else if (!es && driver.shaderLanguage == ShadowShaderLanguage::Glsl120) {
+    } else if (driver.glsl) {  // older than a core profile: the one extension string
         const char* extensions = reinterpret_cast<const char*>(gl.glGetString(GL_EXTENSIONS));
         driver.textureRg = extensions && extensionListHasToken(extensions, "GL_ARB_texture_rg");
     }
     return driver;
+}
+
+std::string missingForEveryPath(const LightingDriver& driver, const LightingSupportTable& support) {
+    // The combiner paths run only with every extension start-up has always asked of them.
+    for (const LightingPath path : allLightingPaths) {
+        const bool glsl = path == LightingPath::Glsl || path == LightingPath::GlslFull;
+        if (support[size_t(path)].usable && (glsl || driver.combinerExtensionsMissing.empty())) return {};
+    }
+    std::string lines = driver.fixedFunction ? driver.combinerExtensionsMissing
+                                             : "the fixed-function stages of a compatibility context\n";
+    // Whatever else the combiner paths lack, each path says it; the GLSL paths' need, once.
+    const LightingSupport& glsl = support[size_t(LightingPath::GlslFull)];
+    if (!glsl.reason.empty()) lines += glsl.reason + "\n";
+    return lines;
 }
 
 Lighting::Lighting(Renderer& renderer, const LightingDriver& driver)
@@ -82,6 +98,7 @@ Lighting::Lighting(Renderer& renderer, const LightingDriver& driver)
 Lighting::~Lighting() {
     for (const std::unique_ptr<LightingBackend>& backend : backends_) backend->release();
     levelBuffers_.reset();
+    shaderQuads_.reset();
 }
 
 void Lighting::setLevel(const BspTree& tree, const MaterialTextures& materials) {
@@ -191,6 +208,25 @@ void Lighting::drawPass(int pass, const View& view, std::span<const Light> light
     const RenderStateCounters& after = renderer_.counters();
     count.stateCallsSent += after.callsSent - before.callsSent;
     count.stateCallsSkipped += after.callsSkipped - before.callsSkipped;
+}
+
+void Lighting::drawQuads(const QuadBatch& batch) {
+    const size_t i = size_t(path_);
+    if (setUpTried_[i] && support_[i].usable) backends_[i]->quads().draw(batch);
+}
+
+QuadDrawer& Lighting::fixedFunctionQuads() {
+    if (!fixedFunctionQuads_) fixedFunctionQuads_ = std::make_unique<FixedFunctionQuads>(renderer_);
+    return *fixedFunctionQuads_;
+}
+
+QuadDrawer* Lighting::shaderQuads(std::string& why) {
+    if (!shaderQuadsTried_) {
+        shaderQuadsTried_ = true;
+        shaderQuads_ = ShaderQuads::build(renderer_, glDialect.shaderLanguage(), shaderQuadsFailure_);
+    }
+    if (!shaderQuads_) why = shaderQuadsFailure_;
+    return shaderQuads_.get();
 }
 
 const LevelBuffers* Lighting::levelBuffers(std::string& why) {

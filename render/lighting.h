@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,7 +27,11 @@ class BspTree;
 class LevelBuffers;
 class LightLookups;
 class MaterialTextures;
+class FixedFunctionQuads;
+class QuadDrawer;
 class Renderer;
+class ShaderQuads;
+struct QuadBatch;
 struct FrameCounters;
 struct Light;
 struct View;
@@ -36,11 +41,6 @@ struct View;
 // extension), the renderer's name and the context's kind. Needs a current context.
 LightingDriver askLightingDriver(const Renderer& renderer, const Gl2Load& gl2,
                                  const FramebufferLoad& framebuffers = {});
-
-// The shading language of a context: 300 es for an ES one (GL_VERSION "OpenGL ES ..."),
-// 330 core for a core profile (GL_CONTEXT_PROFILE_MASK, asked from GL 3.2 on), #version 120
-// otherwise.
-ShadowShaderLanguage contextShaderLanguage(const char* glVersion, int profileMask);
 
 // What the frames show of shadows: the mode asked for, whether the path in use draws it, why
 // not, and what its maps hold.
@@ -58,9 +58,18 @@ std::string describeShadows(const ShadowState& state);
 // "Shadows: ...", the extension report's last line.
 std::string shadowReportLine(const ShadowState& state);
 
+// When no path can run: what is missing, a line each (the combiner paths' required
+// extensions, or on a context without them the fixed-function stages they draw with; then
+// what the GLSL paths lack). Empty when a path can run: a GLSL path, or a combiner path with
+// every extension of missingRequiredExtensions there.
+std::string missingForEveryPath(const LightingDriver& driver, const LightingSupportTable& support);
+
 // Whether a GL_RENDERER string names a software rasteriser (Mesa's llvmpipe, softpipe and
 // swrast, SwiftShader).
 bool isSoftwareRasteriser(const char* renderer);
+// The texels a driver of this GL_RENDERER samples from S3TC blocks: known for Mesa's
+// llvmpipe and softpipe (measured texel for texel), nothing for any other.
+std::optional<DxtDecoding> s3tcSampledAs(const char* renderer);
 
 class Lighting final : private LightingSetUp {
 public:
@@ -76,8 +85,8 @@ public:
     const LightingSupportTable& supportTable() const { return support_; }
 
     // The level the paths draw, before the scene's textures are uploaded: each path that may
-    // run makes its own textures from the materials' then. tree and materials must outlive
-    // this, unchanged.
+    // run says then which texels it will make textures of its own from. tree and materials
+    // must outlive this, unchanged.
     void setLevel(const BspTree& tree, const MaterialTextures& materials);
     // Takes the path asked for, or auto's: each one tried is set up, and one that fails
     // passes the turn to the next, its reason added to the choice's.
@@ -96,6 +105,8 @@ public:
     // Pass 0 (opaque, near to far) or 1 (translucent, far to near) of the lit world through
     // the path in use, adding what was sent to counters when given.
     void drawPass(int pass, const View& view, std::span<const Light> lights, FrameCounters* counters = nullptr);
+    // Quads over the lit world, as the path in use draws them; nothing when no path can run.
+    void drawQuads(const QuadBatch& batch);
 
     // The shadows from the next frame on (off until asked). The path in use makes what they
     // need now; the others when they are next taken.
@@ -118,6 +129,8 @@ private:
     std::span<const LightMotion> lightMotions() const override { return motions_; }
     // The path in use's shadows brought in line with the mode and the lights.
     void updateShadows();
+    QuadDrawer& fixedFunctionQuads() override;
+    QuadDrawer* shaderQuads(std::string& why) override;
 
     // Probed, and set up the first time: whether it can run.
     const LightingSupport& tried(LightingPath path);
@@ -132,6 +145,10 @@ private:
     bool levelBuffersTried_ = false;
     std::unique_ptr<LevelBuffers> levelBuffers_;
     std::string levelBuffersFailure_;
+    std::unique_ptr<FixedFunctionQuads> fixedFunctionQuads_;
+    bool shaderQuadsTried_ = false;
+    std::unique_ptr<ShaderQuads> shaderQuads_;
+    std::string shaderQuadsFailure_;
     LightingPath path_;
     ShadowMode shadowMode_ = ShadowMode::Off;
     std::vector<Light> lights_;

@@ -5,9 +5,11 @@
 // and is all that the scene and the tools see.
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "image/dxt_decode.h"
 #include "render/lighting_path.h"
 #include "render/shadow_cubes.h"
 #include "render/shadow_mode.h"
@@ -17,6 +19,7 @@ class BspTree;
 class LevelBuffers;
 class LightLookups;
 class MaterialTextures;
+class QuadDrawer;
 class Renderer;
 struct FrameCounters;
 struct Light;
@@ -25,6 +28,11 @@ struct View;
 
 // What the driver offers, as far as the paths care; asked once (lighting.h).
 struct LightingDriver {
+    // The context has the fixed-function stages (a compatibility context: gl_dialect.h).
+    bool fixedFunction = true;
+    // Of the extensions the combiner paths need on every driver, the lines of those missing
+    // (missingRequiredExtensions); empty when all are there.
+    std::string combinerExtensionsMissing;
     int textureUnits = 0;            // the renderer's unit count
     bool multitexture = false;       // the registry's flags, as they stand after the load
     bool textureEnvCombine = false;  // GL_ARB_texture_env_combine
@@ -42,10 +50,13 @@ struct LightingDriver {
     bool softwareRasteriser = false;
     // The shading language of the context's kind: #version 120 on a compatibility context,
     // 330 core on a core one, 300 es on ES.
-    ShadowShaderLanguage shaderLanguage = ShadowShaderLanguage::Glsl120;
+    ShaderLanguage shaderLanguage = ShaderLanguage::Glsl120;
     bool textureRg = false;           // GL_R16 can be drawn into: GL 3.0 or GL_ARB_texture_rg
     bool framebufferObjects = false;  // the framebuffer table loaded (gfx/gl/gl_framebuffer.h)
     std::string framebufferReason;    // where it came from, or why it is empty
+    // The texels the driver samples from S3TC blocks, where that is known (by GL_RENDERER):
+    // a copy decoded so samples as the blocks do.
+    std::optional<DxtDecoding> s3tcSampledAs;
 };
 
 // The level a path draws: its tree and each material's textures.
@@ -64,14 +75,20 @@ public:
     // The level's static vertex buffers, built at the first call; null when GL refused them,
     // with why (the same answer to every later call).
     virtual const LevelBuffers* levelBuffers(std::string& why) = 0;
-    // The first of candidates that can run here, set up: for a path that leaves some of its
-    // drawing to another. Null when none can; taken says which one it is.
+    // The first of candidates that can run here, set up: for a path that draws another's
+    // picture. Null when none can; taken says which one it is.
     virtual class LightingBackend* standIn(std::span<const LightingPath> candidates, LightingPath& taken) = 0;
     // The shadows asked for, and the lights they are made for (the scene's as it stands at
     // load, or as it last replaced them) with how each can change, by index.
     virtual ShadowMode shadowMode() const = 0;
     virtual std::span<const Light> lights() const = 0;
     virtual std::span<const LightMotion> lightMotions() const = 0;
+    // How the quads over the lit world are drawn: with immediate mode and the fixed-function
+    // stages (compatibility contexts only), or from a stream buffer with GLSL programs (built
+    // at the first call; null when GL refused them, with why, the same answer to every later
+    // call). quad_batch.h.
+    virtual QuadDrawer& fixedFunctionQuads() = 0;
+    virtual QuadDrawer* shaderQuads(std::string& why) = 0;
 
 protected:
     ~LightingSetUp() = default;
@@ -85,7 +102,8 @@ public:
     // when it has not, the reason names what is missing.
     virtual LightingSupport probe(const LightingDriver& driver) const = 0;
     // At load, before the scene's textures are uploaded, for a path the probe let through:
-    // textures of its own made from the materials' (whose texels are still held).
+    // which of the materials' textures' texels to keep past the upload
+    // (Renderer::keepTexelsAfterUpload), for textures of its own that its set-up makes.
     virtual void prepareTextures(Renderer&, const LightingDriver&, const MaterialTextures&) {}
     // Programs, lookup textures and buffers, once the level is loaded; false, with why, when
     // GL refuses them (the path cannot run then). Called at most once.
@@ -105,6 +123,10 @@ public:
     virtual bool updateShadows(LightingSetUp&, std::string&) { return true; }
     // What its shadows hold; all zero when it draws none.
     virtual ShadowFigures shadowFigures() const { return {}; }
+    // How the path draws the quads over the lit world (sprites, coronas, overlay, brightness):
+    // with its own kind of drawing, so that a GLSL path's frame needs no fixed-function call.
+    // Only after a set-up that worked.
+    virtual QuadDrawer& quads() = 0;
     // Deletes the GL objects it made that the renderer does not own; the context must be
     // current. The back end cannot draw afterwards.
     virtual void release() {}

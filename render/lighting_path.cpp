@@ -92,6 +92,7 @@ LightingPath nextLightingPath(LightingPath current, const LightingSupportTable& 
     return current;
 }
 
-std::string lightingReportLine(const LightingChoice& choice) {
-    return std::string("Lighting path: ") + lightingPathName(choice.path) + " (" + choice.reason + ")\n";
+std::string lightingReportLine(const LightingChoice& choice, const std::string& context) {
+    return std::string("Lighting path: ") + lightingPathName(choice.path) + " (" + choice.reason + "), " + context +
+           "\n";
 }

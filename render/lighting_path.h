@@ -77,6 +77,7 @@ LightingChoice chooseLightingPath(const LightingRequest& request, const Lighting
 // (the demo's P key); current when no other is.
 LightingPath nextLightingPath(LightingPath current, const LightingSupportTable& support);
 
-// "Lighting path: texture_env (GL_ATI_fragment_shader not offered)", the extension report's
-// last line.
-std::string lightingReportLine(const LightingChoice& choice);
+// "Lighting path: texture_env (GL_ATI_fragment_shader not offered), OpenGL 4.5 compatibility
+// context", the extension report's last line: the path, why, and the context it draws in
+// (describeGlContext).
+std::string lightingReportLine(const LightingChoice& choice, const std::string& context);

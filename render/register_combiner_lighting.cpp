@@ -13,6 +13,7 @@ public:
                            "register-combiner") {}
 
     LightingSupport probe(const LightingDriver& driver) const override {
+        if (!driver.fixedFunction) return {false, missingForDot3(driver)};
         if (!driver.registerCombiners) return {false, "GL_NV_register_combiners not offered"};
         if (driver.generalCombiners <= SpecularBumpGeneralCombiners)
             return {false, "GL_NV_register_combiners offers " + std::to_string(driver.generalCombiners) +

@@ -38,10 +38,10 @@ ShadowCasterPass::ShadowCasterPass(const ShaderProgram& program, int index, Shad
       faceMajor_(program.uniformLocation("faceMajor")),
       radius_(program.uniformLocation("shadowRadius")) {}
 
-std::unique_ptr<ShadowCasterPass> ShadowCasterPass::build(Renderer& renderer, ShadowShaderLanguage language,
+std::unique_ptr<ShadowCasterPass> ShadowCasterPass::build(Renderer& renderer, ShaderLanguage language,
                                                           ShadowCubeStorage storage, std::string& failure) {
     if (!shadowFormFits(language, storage)) {
-        failure = std::string("shaders of ") + shadowLanguageName(language) + " cannot use " +
+        failure = std::string("shaders of ") + shaderLanguageName(language) + " cannot use " +
                   shadowStorageName(storage) + " shadow cubes";
         return nullptr;
     }

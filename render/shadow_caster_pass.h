@@ -38,7 +38,7 @@ class ShadowCasterPass {
 public:
     // The program, added to renderer. Null, with failure the shader's name and the driver's
     // log, when it does not build, or when the language cannot use the form.
-    static std::unique_ptr<ShadowCasterPass> build(Renderer& renderer, ShadowShaderLanguage language,
+    static std::unique_ptr<ShadowCasterPass> build(Renderer& renderer, ShaderLanguage language,
                                                    ShadowCubeStorage storage, std::string& failure);
 
     ShadowCubeStorage storage() const { return storage_; }

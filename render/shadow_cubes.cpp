@@ -45,7 +45,7 @@ ShadowCubes::ShadowCubes(const LevelBuffers& buffers, const BspTree& tree, Shado
 }
 
 std::unique_ptr<ShadowCubes> ShadowCubes::make(Renderer& renderer, const LevelBuffers& buffers, const BspTree& tree,
-                                               ShadowShaderLanguage language, ShadowCubeStorage storage, int faceSize,
+                                               ShaderLanguage language, ShadowCubeStorage storage, int faceSize,
                                                std::string& failure) {
     std::unique_ptr<ShadowCubes> cubes(new ShadowCubes(buffers, tree, storage, faceSize));
     if (cubes->triangleVertices_.size() != 3 * cubes->triangles_.size()) {

@@ -51,7 +51,7 @@ public:
     // it (the one a light without a map of its own is drawn with). Null, with failure, when GL
     // refuses any of them.
     static std::unique_ptr<ShadowCubes> make(Renderer& renderer, const LevelBuffers& buffers, const BspTree& tree,
-                                             ShadowShaderLanguage language, ShadowCubeStorage storage, int faceSize,
+                                             ShaderLanguage language, ShadowCubeStorage storage, int faceSize,
                                              std::string& failure);
     ~ShadowCubes();  // deletes its element buffer; the maps and the program are the renderer's
     ShadowCubes(const ShadowCubes&) = delete;

@@ -12,35 +12,32 @@
 
 #include <string>
 
+#include "gfx/gl/gl_dialect.h"
 #include "gfx/shader_program.h"
 #include "gfx/shadow_cube_map.h"
-
-enum class ShadowShaderLanguage { Glsl120, Glsl330Core, Glsl300Es };
 
 enum class ShadowFilter {
     Hard,  // one comparison
     Soft,  // four taps half a texel out, averaged
 };
 
-const char* shadowLanguageName(ShadowShaderLanguage language);  // "#version 120", ...
-
 // Whether shaders of the language can use the form: the depth form needs a shadow cube
 // sampler (not in 1.20), and ES 3.0 has no GL_R16.
-bool shadowFormFits(ShadowShaderLanguage language, ShadowCubeStorage storage);
+bool shadowFormFits(ShaderLanguage language, ShadowCubeStorage storage);
 
 // The caster's generic attribute: its position, world units.
 inline constexpr GLuint ShadowPositionAttribute = 0;
 
 // The caster program's shaders; uniforms shadowLight, faceS, faceT, faceMajor, shadowRadius.
-ShaderSource shadowCasterVertexSource(ShadowShaderLanguage language);
-ShaderSource shadowCasterFragmentSource(ShadowShaderLanguage language, ShadowCubeStorage storage);
+ShaderSource shadowCasterVertexSource(ShaderLanguage language);
+ShaderSource shadowCasterFragmentSource(ShaderLanguage language, ShadowCubeStorage storage);
 
 // The lookup functions, shadowLight(map, fromLight, normal, twoSided, mapRadius, faceSize)
 // (shadow_lookup.glsl), with the defines they need and nothing else, for a fragment shader of
 // the language after its own prelude; its samplers are of type SHADOW_SAMPLER.
-std::string shadowLookupFunctions(ShadowShaderLanguage language, ShadowCubeStorage storage, ShadowFilter filter);
+std::string shadowLookupFunctions(ShaderLanguage language, ShadowCubeStorage storage, ShadowFilter filter);
 // The start of a fragment shader of our own that calls them: the prelude, then the functions.
 // The caller's declarations and main follow.
-std::string shadowLookupFragmentStart(ShadowShaderLanguage language, ShadowCubeStorage storage, ShadowFilter filter);
+std::string shadowLookupFragmentStart(ShaderLanguage language, ShadowCubeStorage storage, ShadowFilter filter);
 // A vertex shader's prelude in the language, for a caller's own vertex stage.
-std::string shadowVertexPrelude(ShadowShaderLanguage language);
+std::string shadowVertexPrelude(ShaderLanguage language);

@@ -8,8 +8,9 @@
 #include "world/frustum.h"
 
 // Pass 0 draws the opaque polygons, pass 1 the translucent ones; seen from behind, only
-// two-sided polygons are drawn at all.
+// two-sided polygons are drawn at all, and an editor's invisible faces never.
 inline bool drawnInPass(int pass, int flags, bool eyeBehind) {
+    if (flags & PolyInvisible) return false;
     if (eyeBehind && !(flags & PolyTwoSided)) return false;
     const bool translucent = flags & PolyTranslucent;
     return pass == 0 ? !translucent : pass == 1 && translucent;

@@ -4,7 +4,7 @@ BUILD_PACKAGES="build-essential cmake pkg-config libsdl2-dev libasound2-dev libo
   libjpeg62-turbo-dev zlib1g-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libsquish-dev libfreetype-dev fonts-dejavu-core"
 TEST_PACKAGES="libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils x11-xserver-utils x11-apps
-  imagemagick libstb-dev clang libclang-rt-14-dev glslang-tools"
+  imagemagick libstb-dev clang libclang-rt-14-dev glslang-tools apitrace"
 # The web page: the compiler, and the browser its tests drive (recommends would bring a desktop).
 WEB_PACKAGES_NO_RECOMMENDS="emscripten chromium"
 # Only for the display-mode test; without recommends, so no desktop comes with them.

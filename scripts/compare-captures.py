@@ -3,8 +3,10 @@
 checking that a change leaves the pictures as they were (another build, another driver).
 
   scripts/compare-captures.py capture OUTDIR [--build DIR] [--paths a,b] [--size WxH] [--jobs N]
-      every key K of the tour, `ppltool capture --key K --time 2K`, as OUTDIR/PATH-kK.png
-      (the default paths: every one the driver can do; the default size: demo.ini's)
+                                      [--keys K,K...] [--context KIND]
+      every key K of the tour (or those listed), `ppltool capture --key K --time 2K`, as
+      OUTDIR/PATH-kK.png (the default paths: every one the driver can do on the context
+      asked for, compatibility by default; the default size: demo.ini's)
   scripts/compare-captures.py compare BEFORE AFTER [--tolerance T] [--share S]
       per path, the pictures of the same name in both folders: the share of pixels whose
       largest channel difference exceeds T (default 2 of 255), the largest difference, and
@@ -32,8 +34,8 @@ def key_count(tool, run_dir):
     raise RuntimeError("no key count in: " + text)
 
 
-def runnable_paths(tool):
-    text = subprocess.run([tool, "gl-info"], capture_output=True, text=True).stdout
+def runnable_paths(tool, context):
+    text = subprocess.run([tool, "gl-info", "--context", context], capture_output=True, text=True).stdout
     return [m.group(1) for m in re.finditer(r"^[ *] (\w+)\s+can run", text, re.M)]
 
 
@@ -41,14 +43,16 @@ def capture(args):
     tool = os.path.join(args.build, "tools", "ppltool")
     run_dir = os.path.join(args.build, "out", "run")
     os.makedirs(args.outdir, exist_ok=True)
-    paths = args.paths.split(",") if args.paths else runnable_paths(tool)
-    keys = key_count(tool, run_dir)
+    paths = args.paths.split(",") if args.paths else runnable_paths(tool, args.context)
+    keys = [int(k) for k in args.keys.split(",")] if args.keys else range(key_count(tool, run_dir))
     jobs = []
     for path in paths:
-        for k in range(keys):
+        for k in keys:
             out = os.path.join(args.outdir, f"{path}-k{k:02d}.png")
             command = [tool, "capture", "--run-dir", run_dir, "--lighting", path, "--key", str(k),
                        "--time", str(2 * k), out]
+            if args.context != "compatibility":
+                command[2:2] = ["--context", args.context]
             if args.size:
                 command[2:2] = ["--size", args.size]
             jobs.append(command)
@@ -60,7 +64,7 @@ def capture(args):
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         list(pool.map(run, jobs))
-    print(f"{len(jobs)} captures of {keys} keys on {', '.join(paths)} in {args.outdir}")
+    print(f"{len(jobs)} captures of {len(keys)} keys on {', '.join(paths)} in {args.outdir}")
     return 0
 
 
@@ -132,6 +136,8 @@ def main():
     c.add_argument("--paths", default="")
     c.add_argument("--size", default="")
     c.add_argument("--jobs", type=int, default=3)
+    c.add_argument("--keys", default="")
+    c.add_argument("--context", default="compatibility", choices=["compatibility", "core", "es"])
     d = sub.add_parser("compare")
     d.add_argument("before")
     d.add_argument("after")

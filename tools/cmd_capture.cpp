@@ -19,11 +19,12 @@ namespace {
 
 void printHelp(FILE* out) {
     std::fprintf(out,
-                 "usage: ppltool capture [--run-dir DIR] [--level FILE] [--key K | --pose x,y,z,pitch,yaw,roll]\n"
-                 "                       [--time SECONDS] [--size WxH] [--lighting PATH]\n"
-                 "                       [--shadows MODE] [--show-lights] OUT.png\n"
-                 "       ppltool capture [--run-dir DIR] [--level FILE] [--size WxH] [--lighting PATH]\n"
-                 "                       [--shadows MODE] --sheet OUT.png\n"
+                 "usage: ppltool capture [--run-dir DIR] [--level FILE [--textures DIR]]\n"
+                 "                       [--key K | --pose x,y,z,pitch,yaw,roll] [--time SECONDS]\n"
+                 "                       [--size WxH] [--lighting PATH] [--shadows MODE] [--context KIND]\n"
+                 "                       [--show-lights] OUT.png\n"
+                 "       ppltool capture [--run-dir DIR] [--level FILE [--textures DIR]] [--size WxH]\n"
+                 "                       [--lighting PATH] [--shadows MODE] [--context KIND] --sheet OUT.png\n"
                  "\n"
                  "Draws one frame of the demo's scene, with the demo's own scene and frame code, in a\n"
                  "hidden window (SDL's offscreen driver when no display can be opened) and writes it\n"
@@ -31,13 +32,15 @@ void printHelp(FILE* out) {
                  "\n"
                  "  --run-dir DIR    the demo's files (demo.ini, testbana2.t3d, path.pth; textures in\n"
                  "                   DIR/../Textures/); default %s\n"
-                 "  --level FILE     another T3D map in place of testbana2.t3d, with the demo's\n"
-                 "                   materials. Unless every key of path.pth lies inside the map's\n"
-                 "                   bounding box, the path is left out and the camera stands at the\n"
-                 "                   centre of that box, at zero angles\n"
-                 "  --key K          the camera at key K of path.pth (without --key or --pose: key 0,\n"
-                 "                   or the start pose when there is no path: the origin, or that\n"
-                 "                   box centre)\n"
+                 "  --level FILE     another T3D map in place of testbana2.t3d, as ppldemo --level\n"
+                 "                   shows it: an editor's map with its own lights, start and\n"
+                 "                   textures; its camera path is FILE's name + .pth in the run\n"
+                 "                   directory (WheelOfTime.t3d.pth), else a tour made for it\n"
+                 "  --textures DIR   an editor's map's texture images, as ppldemo --textures reads\n"
+                 "                   them (see ppldemo --help); textures found nowhere are a grid\n"
+                 "  --key K          the camera at key K of the camera path (without --key or --pose:\n"
+                 "                   key 0 of path.pth, or the origin when it has none; with --level,\n"
+                 "                   the map's start)\n"
                  "  --pose x,y,z,pitch,yaw,roll\n"
                  "                   the camera at this position (world units) and these angles\n"
                  "                   (degrees)\n"
@@ -48,13 +51,13 @@ void printHelp(FILE* out) {
                  "                   the first 0.2 s, so --time 0 shows none\n"
                  "  --size WxH       picture size in pixels (default demo.ini's Width x Height; with\n"
                  "                   --sheet, each key's tile, default 320x240)\n"
-                 "  --sheet OUT.png  every key of path.pth at its tour time (key K at 2K seconds, as\n"
+                 "  --sheet OUT.png  every key of the camera path at its tour time (key K at 2K seconds, as\n"
                  "                   the demo plays it), each as a capture of its own would show it,\n"
                  "                   tiled eight to a row with its number in the top-left corner,\n"
                  "                   the rest of the last row black. A sheet wider or taller than\n"
                  "                   16384 pixels is refused (a smaller --size makes it fit)\n"
                  "  --show-lights    a sprite for every light, as ShowLights = True does\n"
-                 "%s%s"
+                 "%s%s%s"
                  "\n"
                  "demo.ini's ShowLights (unless --show-lights), Coronas and Brightness apply; the\n"
                  "frame-rate counter and the extension report are never drawn.\n"
@@ -63,7 +66,7 @@ void printHelp(FILE* out) {
                  "a required extension, the lighting path, the key or the file failed, 2 for a bad\n"
                  "command line. Ctrl+C, SIGTERM, SIGHUP or SIGQUIT stop it at the next step with\n"
                  "nothing written, and it ends by that signal.\n",
-                 defaultRunDirectory(), LightingOptionHelp, ShadowsOptionHelp);
+                 defaultRunDirectory(), LightingOptionHelp, ShadowsOptionHelp, ContextOptionHelp);
 }
 
 int usageError(const std::string& message) {
@@ -74,6 +77,7 @@ int usageError(const std::string& message) {
 struct CaptureRequest {
     std::string runDirectory = defaultRunDirectory();
     std::string levelFile;
+    std::string textureDirectory;
     long key = -1;  // -1: key 0 when there is a path
     bool hasPose = false;
     double pose[6] = {};
@@ -82,6 +86,7 @@ struct CaptureRequest {
     int width = 0, height = 0;
     std::optional<LightingRequest> lighting;
     ShadowRequest shadows;
+    std::optional<platform::ContextKind> context;
     std::string output;
     bool sheet = false;  // output is a contact sheet of every key
     bool showLights = false;  // every light's sprite, whatever demo.ini says
@@ -111,7 +116,8 @@ int parse(int argc, char** argv, CaptureRequest& request, bool& help) {
         }
         const bool takesValue = option == "--run-dir" || option == "--level" || option == "--key" ||
                                 option == "--pose" || option == "--time" || option == "--size" ||
-                                option == "--lighting" || option == "--shadows" || option == "--sheet";
+                                option == "--lighting" || option == "--shadows" || option == "--context" ||
+                                option == "--sheet" || option == "--textures";
         if (option == "--show-lights") {
             request.showLights = true;
             continue;
@@ -132,6 +138,8 @@ int parse(int argc, char** argv, CaptureRequest& request, bool& help) {
             request.runDirectory = value;
         } else if (option == "--level") {
             request.levelFile = value;
+        } else if (option == "--textures") {
+            request.textureDirectory = value;
         } else if (option == "--key") {
             if (!parseCount(value, 0, 1000000000, request.key)) return usageError("--key takes a key number");
         } else if (option == "--pose") {
@@ -150,6 +158,9 @@ int parse(int argc, char** argv, CaptureRequest& request, bool& help) {
         } else if (option == "--shadows") {
             if (!parseShadows(value, request.shadows))
                 return usageError(std::string("--shadows takes ") + shadowModeChoices());
+        } else if (option == "--context") {
+            if (!parseContext(value, request.context))
+                return usageError(std::string("--context takes ") + platform::ContextKindChoices);
         } else if (!parseSize(value, request.width, request.height)) {
             return usageError("--size takes WxH, each 1 to 16384");
         }
@@ -157,6 +168,8 @@ int parse(int argc, char** argv, CaptureRequest& request, bool& help) {
     if (request.hasPose && request.key >= 0) return usageError("--key and --pose both given");
     if (request.sheet && (request.hasPose || request.key >= 0 || request.hasTime))
         return usageError("--sheet shows every key at its own time: no --key, --pose or --time");
+    if (!request.textureDirectory.empty() && request.levelFile.empty())
+        return usageError("--textures is for another map's textures: give --level too");
     if (request.output.empty()) return usageError("no output file given");
     return 0;
 }
@@ -226,10 +239,12 @@ int runCaptureCommand(int argc, char** argv) {
     ToolSceneOptions options;
     options.runDirectory = request.runDirectory;
     options.levelFile = request.levelFile;
+    options.textureDirectory = request.textureDirectory;
     options.width = request.sheet && request.width == 0 ? 320 : request.width;
     options.height = request.sheet && request.height == 0 ? 240 : request.height;
     options.lighting = request.lighting;
     options.shadows = request.shadows;
+    options.context = request.context;
     options.title = "ppltool capture";
     options.warn = [](const std::string& problem) { std::fprintf(stderr, "ppltool capture: %s\n", problem.c_str()); };
     std::string error;
@@ -274,7 +289,7 @@ int runCaptureCommand(int argc, char** argv) {
     } else if (request.key >= path.count()) {
         std::fprintf(stderr, "ppltool capture: no key %ld: the path has %d keys\n", request.key, path.count());
         return 1;
-    } else if (path.count() > 0) {
+    } else if (path.count() > 0 && (request.key >= 0 || request.levelFile.empty())) {
         const PathKey& k = path.key(int(request.key < 0 ? 0 : request.key));
         tool->view.camera = {{k.x, k.y, k.z}, k.pitch, k.yaw, k.roll};
     }

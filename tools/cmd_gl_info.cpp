@@ -10,40 +10,46 @@
 #include "gfx/gl/extension_report.h"
 #include "gfx/gl/gl2_core.h"
 #include "gfx/gl/gl_core.h"
+#include "gfx/gl/gl_dialect.h"
 #include "gfx/gl/gl_extensions.h"
 #include "gfx/renderer.h"
 #include "platform/gl_window.h"
 #include "render/lighting.h"
 #include "render/material_textures.h"
 #include "tools/commands.h"
+#include "tools/scene_arguments.h"
 #include "world/bsp_tree.h"
 
 namespace {
 
 void printHelp() {
     std::printf(
-        "usage: ppltool gl-info [--all]\n"
+        "usage: ppltool gl-info [--all] [--context KIND]\n"
         "\n"
         "Opens a hidden OpenGL window (SDL's offscreen video driver when no display can be\n"
         "opened) and prints the extension report of the demo's start-up (its last line the\n"
-        "lighting path auto takes, and why), the driver's vendor, renderer and version, the\n"
-        "context asked for (OpenGL 2.1 in the compatibility profile, else any version the\n"
-        "driver gives, with why the first was refused), whether the OpenGL 2.0 functions of\n"
-        "the GLSL paths were loaded (GL 2.0 and GLSL 1.20 needed), every lighting path with\n"
-        "what it needs, and the required extensions that are missing.\n"
+        "lighting path auto takes, why, and the context), the driver's vendor, renderer and\n"
+        "version, the context asked for (by default OpenGL 2.1 in the compatibility profile,\n"
+        "else any version the driver gives, with why the first was refused) and the one given,\n"
+        "whether the OpenGL functions of the GLSL paths were loaded (GL 2.0 and GLSL 1.20 on a\n"
+        "compatibility context, 3.3 and 3.30 on a core one, ES 3.0 and GLSL ES 3.00), every\n"
+        "lighting path with what it needs, and the required extensions that are missing.\n"
         "\n"
-        "  --all   also list every row of the extension registry and every token of the\n"
-        "          driver's extension string\n"
+        "  --all            also list every row of the extension registry and every token of\n"
+        "                   the driver's extension list\n"
+        "%s"
         "\n"
-        "Exit status: 0 when every required extension is there, 1 when one is missing or no\n"
-        "OpenGL context can be made, 2 for a bad command line.\n");
+        "Exit status: 0 when a lighting path can run, 1 when none can (what is missing is\n"
+        "listed) or no OpenGL context can be made, 2 for a bad command line.\n",
+        ContextOptionHelp);
 }
 
-std::unique_ptr<platform::GlWindow> openHiddenContext(std::string& error) {
+std::unique_ptr<platform::GlWindow> openHiddenContext(platform::ContextKind kind, std::string& error) {
     platform::WindowConfig config;
     config.title = "ppltool gl-info";
     config.width = 64;
     config.height = 64;
+    config.contexts = platform::contextRequestsFor(kind);
     return platform::GlWindow::createHiddenAnywhere(config, error);
 }
 
@@ -63,10 +69,10 @@ std::string contextLine(const std::vector<platform::ContextAttempt>& attempts) {
 }
 
 void printDriverExtensions() {
-    const GLubyte* list = gl.glGetString(GL_EXTENSIONS);
+    const std::string list = driverExtensionList();
     std::string tokens;
     int count = 0;
-    for (const char* at = list ? reinterpret_cast<const char*>(list) : ""; *at;) {
+    for (const char* at = list.c_str(); *at;) {
         const size_t length = std::strcspn(at, " ");
         if (length > 0) {
             tokens.append("  ").append(at, length).append("\n");
@@ -74,13 +80,15 @@ void printDriverExtensions() {
         }
         at += length + (at[length] == ' ' ? 1 : 0);
     }
-    std::printf("\nDriver extension string (%d tokens):\n%s", count, tokens.c_str());
+    std::printf("\nDriver extension %s (%d tokens):\n%s", glDialect.listsExtensionsByIndex() ? "list" : "string",
+                count, tokens.c_str());
 }
 
 }  // namespace
 
 int runGlInfoCommand(int argc, char** argv) {
     bool listAll = false;
+    platform::ContextKind kind = platform::ContextKind::Compatibility;
     for (int i = 0; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             printHelp();
@@ -90,42 +98,51 @@ int runGlInfoCommand(int argc, char** argv) {
             listAll = true;
             continue;
         }
+        if (!std::strcmp(argv[i], "--context")) {
+            std::optional<platform::ContextKind> asked;
+            if (i + 1 >= argc || !parseContext(argv[i + 1], asked)) {
+                std::fprintf(stderr, "ppltool gl-info: --context takes %s (see --help)\n", platform::ContextKindChoices);
+                return 2;
+            }
+            kind = *asked;
+            ++i;
+            continue;
+        }
         std::fprintf(stderr, "ppltool gl-info: unknown argument '%s' (see --help)\n", argv[i]);
         return 2;
     }
 
     std::string error;
-    const auto window = openHiddenContext(error);
+    const auto window = openHiddenContext(kind, error);
     if (!window) {
         std::fprintf(stderr, "ppltool gl-info: %s\n", error.c_str());
         return 1;
     }
     if (!loadGlCore(platform::glProcAddress)) {
-        std::fprintf(stderr, "ppltool gl-info: the driver lacks core OpenGL 1.1 entry points\n");
+        std::fprintf(stderr, "ppltool gl-info: the driver lacks entry points of its context (%s)\n",
+                     describeGlContext(glDialect).c_str());
         return 1;
     }
 
     const ExtensionCheck check = checkExtensions(glExtensions, platform::glProcAddress);
     const Gl2Load gl2Load = loadGl2Core(platform::glProcAddress);
-    // The paths need the required extensions: only asked with them. Each is set up (its
-    // programs linked, an empty level's buffers made) to report what it can do.
+    // Each path is set up (its programs linked, an empty level's buffers made) to report what
+    // it can do.
     std::optional<Renderer> renderer;
-    std::unique_ptr<Lighting> lighting;
+    renderer.emplace();
+    auto lighting = std::make_unique<Lighting>(*renderer, askLightingDriver(*renderer, gl2Load));
     const BspTree noLevel;
     const MaterialTextures noMaterials;
-    LightingChoice choice;
-    if (check.missing.empty()) {
-        renderer.emplace();
-        lighting = std::make_unique<Lighting>(*renderer, askLightingDriver(*renderer, gl2Load));
-        lighting->setLevel(noLevel, noMaterials);
-        choice = lighting->choose(std::nullopt);
-        lighting->setUpEvery();
-    }
-    std::printf("%s%s\n", check.report.c_str(), check.missing.empty() ? lightingReportLine(choice).c_str() : "");
+    lighting->setLevel(noLevel, noMaterials);
+    const LightingChoice choice = lighting->choose(std::nullopt);
+    lighting->setUpEvery();
+    const std::string missing = missingForEveryPath(lighting->driver(), lighting->supportTable());
+    const std::string context = describeGlContext(glDialect);
+    std::printf("%s%s\n", check.report.c_str(), missing.empty() ? lightingReportLine(choice, context).c_str() : "");
     std::printf("GL vendor:   %s\n", driverString(GL_VENDOR));
     std::printf("GL renderer: %s\n", driverString(GL_RENDERER));
     std::printf("GL version:  %s\n", driverString(GL_VERSION));
-    std::printf("GL context:  %s\n", contextLine(window->contextAttempts()).c_str());
+    std::printf("GL context:  %s, %s\n", context.c_str(), contextLine(window->contextAttempts()).c_str());
     std::printf("GLSL:        %s (%s)\n", gl2Load.loaded ? "loaded" : "not loaded", gl2Load.reason.c_str());
     for (const char* token : check.dropped)
         std::printf("Listed without its entry points, treated as absent: %s\n", token);
@@ -135,20 +152,24 @@ int runGlInfoCommand(int argc, char** argv) {
             std::printf("  %-34s %s\n", row.token, glExtensions.*row.flag ? "yes" : "no");
         printDriverExtensions();
     }
-    if (check.missing.empty()) {
-        std::printf("\nLighting paths (* the one auto takes):\n");
-        for (const LightingPath path : allLightingPaths) {
-            const LightingSupport& support = lighting->support(path);
-            const char* verdict = !support.usable ? "cannot run" : autoMayTake(path) ? "can run"
-                                                                                     : "can run, only when asked for";
-            std::printf("%c %-19s %s: %s\n", path == choice.path ? '*' : ' ', lightingPathName(path), verdict,
-                        support.reason.c_str());
-        }
-        lighting.reset();
-        renderer->shutdown();
-        std::printf("\nAll required extensions are present.\n");
+    std::printf("\nLighting paths (* the one auto takes):\n");
+    for (const LightingPath path : allLightingPaths) {
+        const LightingSupport& support = lighting->support(path);
+        const char* verdict = !support.usable ? "cannot run" : autoMayTake(path) ? "can run"
+                                                                                 : "can run, only when asked for";
+        std::printf("%c %-19s %s: %s\n", missing.empty() && path == choice.path ? '*' : ' ', lightingPathName(path),
+                    verdict, support.reason.c_str());
+    }
+    lighting.reset();
+    renderer->shutdown();
+    renderer.reset();
+    if (missing.empty()) {
+        if (check.missing.empty())
+            std::printf("\nAll required extensions are present.\n");
+        else if (glDialect.fixedFunction())
+            std::printf("\nMissing for the combiner paths (a GLSL path runs):\n%s", check.missing.c_str());
         return 0;
     }
-    std::printf("\n%s:\n%s", MissingExtensionsCaption, check.missing.c_str());
+    std::printf("\n%s:\n%s", MissingExtensionsCaption, missing.c_str());
     return 1;
 }

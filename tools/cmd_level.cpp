@@ -8,23 +8,26 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/camera_path.h"
+#include "app/map_textures.h"
 #include "base/file_problem.h"
 #include "tools/commands.h"
 #include "world/bsp_tree.h"
 #include "world/demo_materials.h"
 #include "world/level_file.h"
 #include "world/map_tour.h"
+#include "world/zone_ambient.h"
 
 namespace {
 
 void printUsage(FILE* out) {
     const BspBuildOptions defaults;
     std::fprintf(out,
-                 "usage: ppltool level stats [--exact] FILE\n"
+                 "usage: ppltool level stats [--exact] [--textures DIR] FILE\n"
                  "       ppltool level dump [--exact] FILE\n"
                  "       ppltool level tour FILE OUT.pth\n"
                  "\n"
@@ -32,8 +35,10 @@ void printUsage(FILE* out) {
                  "       back to the first material, bounding box, BSP nodes, pieces made by\n"
                  "       splits, tree depth, build time and the nodes of bounded choice; for an\n"
                  "       editor's map also its brushes, what the CSG kept, its lights, its start\n"
-                 "       and the textures the material table lacks. Exits 1 when the file gives\n"
-                 "       no polygon, saying what it holds instead\n"
+                 "       and its textures: each with its image in DIR (--textures, as ppldemo\n"
+                 "       --textures reads it) and that image's size, else the demo's material of\n"
+                 "       its name, else (missing) the grid; the missing ones named once. Exits 1\n"
+                 "       when the file gives no polygon, saying what it holds instead\n"
                  "dump   the built tree as JSON on standard output: {\"polygons\": [...],\n"
                  "       \"nodes\": [{\"polygon\", \"front\", \"back\"}, ...], \"root\"}, -1 for none\n"
                  "tour   the tour made for a map without a path of its own, written as a camera\n"
@@ -69,6 +74,7 @@ BspBuildOptions buildOptions(bool exact) {
 struct Level {
     LoadedLevel loaded;
     MaterialTable materials;
+    std::string textureDirectory;  // --textures
     double readMilliseconds = 0;
 };
 
@@ -97,11 +103,8 @@ bool readFile(const char* file, Level& level) {
 
 // What a file that gives no polygon holds instead, on standard error.
 void sayWhatItHolds(const char* file, const LoadedLevel& level) {
-    std::string holds;
-    for (const auto& [name, count] : level.actorClasses)
-        holds += (holds.empty() ? "" : ", ") + name + " " + std::to_string(count);
     std::fprintf(stderr, "ppltool level: %s gives no polygon to draw; it holds %s\n", file,
-                 holds.empty() ? "no actor" : ("actors " + holds).c_str());
+                 describeActorClasses(level.actorClasses).c_str());
 }
 
 void printBoundingBox(const std::vector<Polygon>& polygons) {
@@ -120,17 +123,20 @@ void printBoundingBox(const std::vector<Polygon>& polygons) {
 }
 
 // The tree, or false with the reason on standard error.
-bool buildTree(const char* file, std::vector<Polygon> polygons, const BspBuildOptions& options, BspTree& tree) {
+bool buildTree(const char* file, std::vector<Polygon> polygons, BspBuildOptions options, PolygonBudget* budget,
+               BspTree& tree) {
+    options.budget = budget;
     const BspBuildResult built = tree.build(std::move(polygons), options);
     if (built) return true;
     std::fprintf(stderr, "ppltool level: %s cannot be used: %s\n", file, describeBspBuildFailure(built).c_str());
     return false;
 }
 
-bool printTree(const char* file, std::vector<Polygon> polygons, const BspBuildOptions& options) {
+bool printTree(const char* file, std::vector<Polygon> polygons, const BspBuildOptions& options,
+               PolygonBudget* budget) {
     BspTree tree;
     const auto start = std::chrono::steady_clock::now();
-    if (!buildTree(file, std::move(polygons), options, tree)) return false;
+    if (!buildTree(file, std::move(polygons), options, budget, tree)) return false;
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     std::printf("BSP nodes: %d\n", tree.nodeCount());
     std::printf("pieces made by splits: %d\n", tree.buildStats().piecesMade);
@@ -145,6 +151,42 @@ std::string classList(const std::vector<std::pair<std::string, int>>& classes) {
     std::string list;
     for (const auto& [name, count] : classes) list += (list.empty() ? "" : ", ") + name + " " + std::to_string(count);
     return list;
+}
+
+// Each texture with what draws it: its image in the texture folder and the image's size, the
+// demo's material of its name, or the grid; then those found nowhere, once.
+void printMapTextures(const Level& level) {
+    const EditorMap& map = level.loaded.map;
+    std::optional<TextureFolder> folder;
+    if (!level.textureDirectory.empty()) folder.emplace(level.textureDirectory);
+    const bool usable = folder && folder->problem().empty();
+    if (folder && !usable)
+        std::fprintf(stderr, "ppltool level: cannot use the texture folder %s: %s\n", folder->path().c_str(),
+                     folder->problem().c_str());
+    MapMaterials found;
+    findMapMaterials(map, level.materials, usable ? &*folder : nullptr, found, nullptr, [](const std::string& problem) {
+        std::fprintf(stderr, "ppltool level: %s\n", problem.c_str());
+    });
+    int images = 0, demo = 0;
+    for (const MapMaterial& row : found.rows) {
+        images += row.source == MapTextureSource::Image;
+        demo += row.source == MapTextureSource::DemoMaterial;
+    }
+    const std::vector<std::string> nowhere = found.foundNowhere();
+    std::printf("textures used: %zu: %d from %s, %d the demo's materials, %zu found nowhere (drawn as a grid)\n",
+                map.textures.size(), images, usable ? folder->path().c_str() : "no texture folder", demo,
+                nowhere.size());
+    for (size_t t = 0; t < map.textures.size(); ++t) {
+        const MapMaterial& row = found.rows[size_t(found.rowOfTexture[t])];
+        std::printf("  %s: %d", row.name.c_str(), row.polygons);
+        if (row.source == MapTextureSource::Image) {
+            std::printf(", %s, %u x %u%s%s\n", row.file.c_str(), row.colour.width, row.colour.height,
+                        row.heightFile.empty() ? "" : ", height map ", row.heightFile.c_str());
+        } else {
+            std::printf("%s\n", row.source == MapTextureSource::DemoMaterial ? ", the demo's material" : " (missing)");
+        }
+    }
+    if (!nowhere.empty()) std::printf("%s\n", describeTexturesFoundNowhere(nowhere).c_str());
 }
 
 bool printMapStats(const char* file, Level& level, const BspBuildOptions& options) {
@@ -182,20 +224,22 @@ bool printMapStats(const char* file, Level& level, const BspBuildOptions& option
     const MapLightCounts& l = map.lightCounts;
     std::printf("lights: %d (left out: %d of type none, %d dark, %d directional)\n", l.lights, l.typeNone, l.dark,
                 l.directional);
+    std::printf("zone ambient light: %s\n",
+                map.zoneAmbients.empty() ? "none" : describeZoneAmbients(map.zoneAmbients).c_str());
     const MapStart& s = map.start;
     std::printf("start: %s, at %.9g %.9g %.9g, pitch %.9g yaw %.9g roll %.9g\n", describeMapStart(s.source),
                 double(s.position.x), double(s.position.y), double(s.position.z), double(s.pitch), double(s.yaw),
                 double(s.roll));
-    std::printf("textures used: %zu, not in the material table (drawn with the first material): %d\n",
-                map.textures.size(), map.missingTextures());
-    for (const MapTexture& t : map.textures)
-        std::printf("  %s: %d%s\n", t.name.c_str(), t.polygons, t.inMaterialTable ? "" : " (missing)");
+    printMapTextures(level);
     printBoundingBox(level.loaded.polygons);
-    return printTree(file, std::move(level.loaded.polygons), options);
+    return printTree(file, std::move(level.loaded.polygons), options, treeBudgetOf(level.loaded));
 }
 
 bool printStats(const char* file, Level& level, const BspBuildOptions& options) {
     if (level.loaded.format == LevelFormat::EditorMap) return printMapStats(file, level, options);
+    if (!level.textureDirectory.empty())
+        std::fprintf(stderr, "ppltool level: %s is not an editor's map: its textures are the demo's materials, not "
+                             "images of the texture folder\n", file);
     const LevelReadReport& r = level.loaded.plainReport;
     std::printf("level: %s\n", file);
     std::printf("polygons read: %d\n", r.polygonsRead);
@@ -211,7 +255,7 @@ bool printStats(const char* file, Level& level, const BspBuildOptions& options) 
     std::printf("names that fell back to the first material: %zu\n", r.fallbackNames.size());
     for (const LevelReadReport::Fallback& f : r.fallbackNames) std::printf("  %s: %d\n", f.name.c_str(), f.polygons);
     printBoundingBox(level.loaded.polygons);
-    return printTree(file, std::move(level.loaded.polygons), options);
+    return printTree(file, std::move(level.loaded.polygons), options, nullptr);
 }
 
 // Shortest text that reads back to the same float; JSON has no infinities or NaN.
@@ -234,7 +278,7 @@ void putVector(const Vec3& v) {
 
 bool printDump(const char* file, Level& level, const BspBuildOptions& options) {
     BspTree tree;
-    if (!buildTree(file, std::move(level.loaded.polygons), options, tree)) return false;
+    if (!buildTree(file, std::move(level.loaded.polygons), options, treeBudgetOf(level.loaded), tree)) return false;
     std::fputs("{\"polygons\": [", stdout);
     for (size_t i = 0; i < tree.polygons().size(); ++i) {
         const Polygon& p = tree.polygons()[i];
@@ -291,7 +335,7 @@ MapStart startOf(const LoadedLevel& level) {
 int writeTour(const char* file, Level& level, const char* out) {
     const MapStart start = startOf(level.loaded);
     BspTree tree;
-    if (!buildTree(file, std::move(level.loaded.polygons), {}, tree)) return 1;
+    if (!buildTree(file, std::move(level.loaded.polygons), {}, treeBudgetOf(level.loaded), tree)) return 1;
     const auto began = std::chrono::steady_clock::now();
     const MapTour tour = makeMapTour(tree, start, level.loaded.map.lights);
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - began;
@@ -316,11 +360,20 @@ int writeTour(const char* file, Level& level, const char* out) {
 
 int runLevelCommand(int argc, char** argv) {
     bool exact = false;
+    std::string textureDirectory;
     std::vector<const char*> words;
     for (int i = 0; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             printUsage(stdout);
             return 0;
+        }
+        if (!std::strcmp(argv[i], "--textures")) {
+            if (i + 1 >= argc || !argv[i + 1][0]) {
+                std::fprintf(stderr, "ppltool level: --textures needs a folder\n");
+                return 2;
+            }
+            textureDirectory = argv[++i];
+            continue;
         }
         if (!std::strcmp(argv[i], "--exact"))
             exact = true;
@@ -337,7 +390,12 @@ int runLevelCommand(int argc, char** argv) {
         printUsage(stderr);
         return 2;
     }
+    if (!textureDirectory.empty() && std::strcmp(words[0], "stats")) {
+        std::fprintf(stderr, "ppltool level: --textures is for stats\n");
+        return 2;
+    }
     Level level;
+    level.textureDirectory = textureDirectory;
     if (!readFile(words[1], level)) return 1;
     if (tour) return writeTour(words[1], level, words[2]);
     const bool stats = !std::strcmp(words[0], "stats");

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/gl_window.h"
 #include "platform/quit_signals.h"
+#include "gfx/gl/gl_dialect.h"
 #include "tools/commands.h"
 #include "tools/scene_arguments.h"
 
@@ -26,8 +27,9 @@ constexpr long DefaultFrames = 1000;
 
 void printHelp(FILE* out) {
     std::fprintf(out,
-                 "usage: ppltool timedemo [--run-dir DIR] [--frames N] [--size WxH] [--csv FILE]\n"
-                 "                        [--lighting PATH | --lighting all] [--shadows MODE]\n"
+                 "usage: ppltool timedemo [--run-dir DIR] [--level FILE [--textures DIR]] [--frames N]\n"
+                 "                        [--size WxH] [--csv FILE] [--lighting PATH | --lighting all]\n"
+                 "                        [--shadows MODE] [--context KIND]\n"
                  "\n"
                  "Plays the camera tour of path.pth in a window, with the demo's own scene and frame\n"
                  "code, for N frames (default %ld), each presented as soon as it is drawn (no wait\n"
@@ -47,6 +49,10 @@ void printHelp(FILE* out) {
                  "  --run-dir DIR  the demo's files (demo.ini, testbana2.t3d, path.pth; textures in\n"
                  "                 DIR/../Textures/); default %s. demo.ini's\n"
                  "                 ShowFPS, ShowInfo, ShowLights and Coronas apply; DemoMode is on\n"
+                 "  --level FILE   another T3D map in place of testbana2.t3d, as ppldemo --level\n"
+                 "                 shows it; the tour is FILE's name + .pth in the run directory\n"
+                 "                 (WheelOfTime.t3d.pth), else one made for the map\n"
+                 "  --textures DIR an editor's map's texture images (see ppldemo --help)\n"
                  "  --frames N     frames to play, 1 to 1000000\n"
                  "  --size WxH     window size in pixels (default demo.ini's Width x Height)\n"
                  "  --csv FILE     also write one row per frame: frame, frame time in ms and the\n"
@@ -58,13 +64,14 @@ void printHelp(FILE* out) {
                  "                 path (frame rate, frame times, draws, state calls and shadow\n"
                  "                 maps drawn per frame, and the shadows drawn)\n"
                  "                 in place of the report; not with --csv\n"
+                 "%s"
                  "\n"
                  "Needs a display. Exit status: 0 when the run was played and reported, 1 when the\n"
                  "run directory, the display, the window, a required extension, the lighting path\n"
                  "or the CSV file failed, 2 for a bad command line. Ctrl+C, SIGTERM, SIGHUP or\n"
                  "SIGQUIT stop it after the frame being drawn, with no report and no CSV, and it\n"
                  "ends by that signal.\n",
-                 DefaultFrames, defaultRunDirectory(), LightingOptionHelp, ShadowsOptionHelp);
+                 DefaultFrames, defaultRunDirectory(), LightingOptionHelp, ShadowsOptionHelp, ContextOptionHelp);
 }
 
 int usageError(const std::string& message) {
@@ -134,6 +141,7 @@ void printReport(const std::vector<FrameRecord>& frames, const Settings& setting
                 settings.height, s.frames, n * 0.04);
     std::printf("lighting path:           %s\n", lightingPathName(path));
     std::printf("shadows:                 %s\n", describeShadows(shadows).c_str());
+    std::printf("context:                 %s\n", describeGlContext(glDialect).c_str());
     // Asked for none whatever the settings; some drivers cannot be asked.
     std::printf("vsync:                   off (%s)\n",
                 swapInterval ? "swap interval 0" : "swap interval 0 asked, the driver cannot be asked");
@@ -200,11 +208,12 @@ bool play(ToolScene& tool, std::vector<FrameRecord>& frames) {
 }  // namespace
 
 int runTimedemoCommand(int argc, char** argv) {
-    std::string runDirectory = defaultRunDirectory(), csvFile;
+    std::string runDirectory = defaultRunDirectory(), csvFile, levelFile, textureDirectory;
     long frameCount = DefaultFrames;
     int width = 0, height = 0;
     std::optional<LightingRequest> lighting;
     ShadowRequest shadows;
+    std::optional<platform::ContextKind> context;
     bool everyPath = false;
     for (int i = 0; i < argc; ++i) {
         const std::string option = argv[i];
@@ -213,12 +222,17 @@ int runTimedemoCommand(int argc, char** argv) {
             return 0;
         }
         if (option != "--run-dir" && option != "--frames" && option != "--size" && option != "--csv" &&
-            option != "--lighting" && option != "--shadows")
+            option != "--lighting" && option != "--shadows" && option != "--context" && option != "--level" &&
+            option != "--textures")
             return usageError("unknown argument '" + option + "'");
         if (i + 1 >= argc || !argv[i + 1][0]) return usageError(option + " needs a value");
         const char* value = argv[++i];
         if (option == "--run-dir") {
             runDirectory = value;
+        } else if (option == "--level") {
+            levelFile = value;
+        } else if (option == "--textures") {
+            textureDirectory = value;
         } else if (option == "--csv") {
             csvFile = value;
         } else if (option == "--lighting") {
@@ -227,6 +241,9 @@ int runTimedemoCommand(int argc, char** argv) {
                 return usageError(std::string("--lighting takes ") + lightingPathChoices() + " or all");
         } else if (option == "--shadows") {
             if (!parseShadows(value, shadows)) return usageError(std::string("--shadows takes ") + shadowModeChoices());
+        } else if (option == "--context") {
+            if (!parseContext(value, context))
+                return usageError(std::string("--context takes ") + platform::ContextKindChoices);
         } else if (option == "--frames") {
             if (!parseCount(value, 1, 1000000, frameCount)) return usageError("--frames takes 1 to 1000000");
         } else if (!parseSize(value, width, height)) {
@@ -234,6 +251,8 @@ int runTimedemoCommand(int argc, char** argv) {
         }
     }
     if (everyPath && !csvFile.empty()) return usageError("--csv takes the frames of one path, not of --lighting all");
+    if (!textureDirectory.empty() && levelFile.empty())
+        return usageError("--textures is for another map's textures: give --level too");
     if (const std::string problem = runDirectoryProblem(runDirectory); !problem.empty()) {
         std::fprintf(stderr, "ppltool timedemo: %s\n", problem.c_str());
         return 1;
@@ -248,11 +267,14 @@ int runTimedemoCommand(int argc, char** argv) {
     platform::catchQuitSignals();
     ToolSceneOptions options;
     options.runDirectory = runDirectory;
+    options.levelFile = levelFile;
+    options.textureDirectory = textureDirectory;
     options.width = width;
     options.height = height;
     options.visible = true;
     options.lighting = lighting;
     options.shadows = shadows;
+    options.context = context;
     options.title = "ppltool timedemo";
     options.warn = [](const std::string& problem) { std::fprintf(stderr, "ppltool timedemo: %s\n", problem.c_str()); };
     std::string error;
@@ -266,8 +288,8 @@ int runTimedemoCommand(int argc, char** argv) {
     }
     tool->settings.demoMode = true;
     if (tool->scene().cameraPath.count() == 0)
-        std::fprintf(stderr, "ppltool timedemo: %s/path.pth has no keys: the camera stands still\n",
-                     runDirectory.c_str());
+        std::fprintf(stderr, "ppltool timedemo: %s has no keys: the camera stands still\n",
+                     tool->scene().pathFile().c_str());
     // Frames as fast as they come: never a wait for the display's refresh.
     const std::optional<int> swapInterval = tool->window().setVsync(false);
 

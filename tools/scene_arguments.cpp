@@ -57,3 +57,10 @@ bool parseShadows(const char* text, ShadowRequest& shadows) {
     shadows = mode;
     return true;
 }
+
+bool parseContext(const char* text, std::optional<platform::ContextKind>& context) {
+    const std::optional<platform::ContextKind> kind = platform::parseContextKind(text);
+    if (!kind) return false;
+    context = kind;
+    return true;
+}

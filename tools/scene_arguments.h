@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/gl_context_request.h"
 #include "render/lighting_path.h"
 #include "render/shadow_mode.h"
 
@@ -36,3 +37,11 @@ inline constexpr const char* LightingOptionHelp =
     "                   glsl, glsl_full (diffuse and specular on every surface),\n"
     "                   fragment_shader, register_combiners or texture_env; beats demo.ini's\n"
     "                   Lighting. A path the driver cannot do fails the command\n";
+
+// --context's value: compatibility, core or es.
+bool parseContext(const char* text, std::optional<platform::ContextKind>& context);
+// The help lines of --context.
+inline constexpr const char* ContextOptionHelp =
+    "  --context KIND   the OpenGL context asked for: compatibility (the default: every\n"
+    "                   lighting path), core (OpenGL 3.3 core profile) or es (OpenGL ES\n"
+    "                   3.0), where only the GLSL paths run; beats demo.ini's Context\n";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -40,7 +41,7 @@ Box boxOf(const Poly& p) {
 enum class Side { Front, Back, On, Spanning };
 
 struct Budget {
-    size_t maxPieces;
+    PolygonBudget& pieces;
     uint64_t maxSteps;
     CsgStats& stats;
     bool exceeded = false;
@@ -52,7 +53,7 @@ struct Budget {
     }
     bool cut() {
         stats.piecesMade += 2;
-        if (stats.piecesMade > maxPieces) exceeded = true;
+        if (!pieces.draw(2)) exceeded = true;
         return !exceeded;
     }
 };
@@ -354,11 +355,10 @@ private:
 class Csg {
 public:
     Csg(const std::vector<CsgBrush>& brushes, const CsgOptions& options, CsgStats& stats)
-        : brushes_(brushes), options_(options), budget_{0, options.maxSteps, stats} {
-        size_t faces = 0;
-        for (const CsgBrush& b : brushes) faces += b.faces.size();
-        budget_.maxPieces = options.maxPieces ? options.maxPieces : std::max<size_t>(64 * faces, 1000000);
-    }
+        : brushes_(brushes),
+          options_(options),
+          ownPieces_(options.budget ? nullptr : PolygonBudget::newForLevel(faceCount(brushes))),
+          budget_{options.budget ? *options.budget : *ownPieces_, options.maxSteps, stats} {}
 
     CsgResult run(std::vector<CsgPiece>& pieces) {
         order_.assign(brushes_.size(), -1);
@@ -477,8 +477,15 @@ private:
         return true;
     }
 
+    static size_t faceCount(const std::vector<CsgBrush>& brushes) {
+        size_t faces = 0;
+        for (const CsgBrush& b : brushes) faces += b.faces.size();
+        return faces;
+    }
+
     const std::vector<CsgBrush>& brushes_;
     const CsgOptions& options_;
+    std::unique_ptr<PolygonBudget> ownPieces_;  // without options_.budget
     Budget budget_;
     std::vector<int> order_;  // place among the solid brushes, -1 for the others
     std::vector<BrushSpace> spaces_;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "world/polygon_budget.h"
 #include "world/vec3d.h"
 
 enum class CsgRole {
@@ -46,9 +47,10 @@ inline constexpr double CsgPlaneEpsilon = 0.1;
 
 struct CsgOptions {
     bool worldStartsSolid = true;
-    // Pieces the cuts may make (two a cut); 0 gives max(64 x faces, 1,000,000). Past it the
-    // map is too complex.
-    size_t maxPieces = 0;
+    // What the cuts draw from, two pieces a cut, so that the tree built from the pieces can go
+    // on drawing from the same; null: a budget of its own, PolygonBudget::forLevel(faces).
+    // Past it the map is too complex.
+    PolygonBudget* budget = nullptr;
     // Side tests and brush look-ups the whole CSG may take; past it the map is too complex.
     uint64_t maxSteps = uint64_t(400) << 20;
 };

@@ -69,12 +69,22 @@ bool BspTree::collide(Vec3& position, const Vec3& previous, float radius) const 
 }
 
 bool BspTree::segmentBlocked(const Vec3& from, const Vec3& to, Vec3& hitPoint, int& hitPolygon) const {
+    return blockedBy(from, to, PolyNonSolid, hitPoint, hitPolygon);
+}
+
+bool BspTree::sightBlocked(const Vec3& from, const Vec3& to) const {
+    Vec3 hitPoint;
+    int hitPolygon = -1;
+    return blockedBy(from, to, PolyNonSolid | PolyInvisible, hitPoint, hitPolygon);
+}
+
+bool BspTree::blockedBy(const Vec3& from, const Vec3& to, int passFlags, Vec3& hitPoint, int& hitPolygon) const {
     hitPolygon = -1;
     return walk(
         [&](int n) -> BspStep {
             const Polygon& p = polygonOf(n);
             const int sf = p.plane.side(from), sg = p.plane.side(to);
-            const bool solid = !(p.flags & PolyNonSolid);
+            const bool solid = !(p.flags & passFlags);
             // The side holding `from` first, so the first solid crossing met is the one reported.
             if (sf == 1 && sg == -1) return {BspChild::Front, solid, BspChild::Back};
             if (sf != 1 && sg == 1) return {BspChild::Back, solid && (p.flags & PolyTwoSided), BspChild::Front};

@@ -141,8 +141,13 @@ public:
     // front); hitPoint and hitPolygon (an index into polygons()) then name the crossing met
     // first from `from` as far as the tree order tells. hitPolygon is -1 otherwise.
     bool segmentBlocked(const Vec3& from, const Vec3& to, Vec3& hitPoint, int& hitPolygon) const;
+    // Whether the level hides `to` from an eye at `from`: as segmentBlocked, but nothing that
+    // is never drawn (an editor's invisible faces) hides anything.
+    bool sightBlocked(const Vec3& from, const Vec3& to) const;
 
 private:
+    // segmentBlocked with the polygons that carry any of passFlags left out.
+    bool blockedBy(const Vec3& from, const Vec3& to, int passFlags, Vec3& hitPoint, int& hitPolygon) const;
     BspStep stepByEye(int nodeIndex, const Vec3& eye, bool nearFirst) const {
         const BspChild nearSide = nearChild(nodeIndex, eye);
         const BspChild farSide = otherChild(nearSide);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
 #include <unordered_map>
 
 #include "base/ascii_case.h"
@@ -119,6 +121,7 @@ private:
     void lightOf(const MapActor& actor, MapDialect dialect) {
         LightSkip skip;
         if (!withinReach(actor.location)) return;
+        if (std::optional<MapZoneAmbient> zone = zoneAmbientOf(actor)) map_.zoneAmbients.push_back(*zone);
         if (std::optional<Light> light = mapLightOf(actor, dialect, &skip)) {
             map_.lights.push_back(*light);
             ++map_.lightCounts.lights;
@@ -276,9 +279,13 @@ private:
     MapReadStatus combine(const MapReadOptions& options) {
         MapPolygonCounts& counts = map_.polygonCounts;
         map_.worldStartsSolid = map_.dialect == MapDialect::BeginMap || firstSolidSubtracts_;
+        size_t faces = size_t(counts.movers);
+        for (const CsgBrush& brush : csgBrushes_) faces += brush.faces.size();
+        map_.budget = options.maxPieces ? std::make_unique<PolygonBudget>(options.maxPieces)
+                                        : PolygonBudget::newForLevel(faces);
         CsgOptions csg;
         csg.worldStartsSolid = map_.worldStartsSolid;
-        csg.maxPieces = options.maxCsgPieces;
+        csg.budget = map_.budget.get();
         csg.maxSteps = options.maxCsgSteps;
         std::vector<CsgPiece> pieces;
         CsgStats stats;
@@ -356,5 +363,10 @@ int EditorMap::missingTextures() const {
 MapReadStatus readEditorMap(std::string_view text, const MaterialTable& materials, EditorMap& map,
                             const MapReadOptions& options) {
     map = EditorMap();
-    return MapBuilder(materials, map).build(parseEditorMap(text), options);
+    try {
+        return MapBuilder(materials, map).build(parseEditorMap(text), options);
+    } catch (const std::bad_alloc&) {
+        map = EditorMap();
+        return MapReadStatus::OutOfMemory;
+    }
 }

@@ -6,6 +6,7 @@
 // with polygons subtracts. Everything is in world space (Y up), ready for the tree.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "world/map_lights.h"
 #include "world/material_table.h"
 #include "world/polygon.h"
+#include "world/polygon_budget.h"
 
 // A texture name the map uses, by its last dotted part (Office.wall1_Mat is wall1_Mat), in
 // the case it is first written in.
@@ -72,7 +74,8 @@ struct MapLightCounts {
 
 enum class MapReadStatus {
     Ok,
-    TooComplex,  // past the CSG's piece or step budget: nothing is built
+    TooComplex,   // past the CSG's piece or step budget: nothing is built
+    OutOfMemory,  // an allocation failed: nothing is kept
 };
 
 struct EditorMap {
@@ -82,18 +85,25 @@ struct EditorMap {
     std::vector<int> polygonTexture;  // for each polygon, its index in textures; -1 without a texture
     std::vector<MapTexture> textures;
     std::vector<Light> lights;
+    std::vector<MapZoneAmbient> zoneAmbients;  // the zones that set an ambient light, in file order
     MapStart start;
     MapPolygonCounts polygonCounts;
     MapBrushCounts brushCounts;
     MapLightCounts lightCounts;
     size_t csgPiecesMade = 0;
     std::vector<std::pair<std::string, int>> actorClasses;  // every actor, by class, in order of first use
+    // What the CSG's cuts drew from, for the tree's to draw from after them (BspBuildOptions::
+    // budget): one budget for the whole map, made for the polygons that went into the CSG
+    // and the movers'. Null when nothing was read.
+    std::unique_ptr<PolygonBudget> budget;
 
     int missingTextures() const;
 };
 
 struct MapReadOptions {
-    size_t maxCsgPieces = 0;  // 0: the CSG's default, max(64 x faces, 1,000,000)
+    // Pieces the CSG's cuts and then the tree's may make together; 0: the map's budget,
+    // PolygonBudget::forLevel of its polygons (the larger of 64 a polygon and a million).
+    uint64_t maxPieces = 0;
     uint64_t maxCsgSteps = CsgOptions{}.maxSteps;
 };
 

@@ -364,6 +364,12 @@ private:
             a.lightSaturation = numberOf(value);
         } else if (equalsIgnoringAsciiCase(key, "LightRadius")) {
             a.lightRadius = numberOf(value);
+        } else if (equalsIgnoringAsciiCase(key, "AmbientBrightness")) {
+            a.ambientBrightness = numberOf(value);
+        } else if (equalsIgnoringAsciiCase(key, "AmbientHue")) {
+            a.ambientHue = numberOf(value);
+        } else if (equalsIgnoringAsciiCase(key, "AmbientSaturation")) {
+            a.ambientSaturation = numberOf(value);
         }
     }
 

@@ -56,6 +56,9 @@ struct MapActor {
     std::optional<std::string> lightType;  // LT_None, LT_Steady, ...
     std::optional<double> lightBrightness, lightHue, lightSaturation, lightRadius;
     std::vector<MapLightComponent> lightComponents;
+    // A zone's own light everywhere in it (ZoneInfo and its kinds, LevelInfo for the space no
+    // ZoneInfo claims), as the earlier editors write it: 0 to 255 each.
+    std::optional<double> ambientBrightness, ambientHue, ambientSaturation;
 
     std::vector<BrushPolygonSource> polygons;
 };

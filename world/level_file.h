@@ -24,11 +24,19 @@ struct LoadedLevel {
     std::vector<std::pair<std::string, int>> actorClasses;
 };
 
-// Reads and parses the file. Not Ok only when it cannot be read (or its UTF-16 text converts
-// to more than MaxLevelFileBytes): nothing is parsed then.
+// Reads and parses the file. Not Ok when it cannot be read (or its UTF-16 text converts to
+// more than MaxLevelFileBytes), or OutOfMemory when it does not fit in memory, at any step of
+// the reading, the parsing or the CSG: nothing is kept then.
 FileReadResult readLevelFile(const char* path, const MaterialTable& materials, LoadedLevel& level,
                              const MapReadOptions& options = {});
 
-// The same from text already in memory.
-void parseLevelText(const std::string& text, const MaterialTable& materials, LoadedLevel& level,
-                    const MapReadOptions& options = {});
+// The same from text already in memory: Ok, or OutOfMemory with nothing kept.
+FileReadResult parseLevelText(const std::string& text, const MaterialTable& materials, LoadedLevel& level,
+                              const MapReadOptions& options = {});
+
+// What a file that gives no polygon holds: "actors Light 3, PlayerStart 1", or "no actor".
+std::string describeActorClasses(const std::vector<std::pair<std::string, int>>& classes);
+
+// What the tree built from the level's polygons draws its cuts from: an editor's map's own
+// budget, which its CSG drew from first; null (the tree's own) for a plain level.
+inline PolygonBudget* treeBudgetOf(LoadedLevel& level) { return level.map.budget.get(); }

@@ -21,7 +21,7 @@ float Light::coronaSize(const Vec3& eye, double now) const {
                             ? std::min((now - lastHiddenTime) * FadePerTimeUnit, 1.0)
                             : std::max((lastVisibleTime - now) * FadePerTimeUnit + 1.0, 0.0);
 
-    float facing = dot(toEye, coronaDirection);
+    float facing = allRoundCorona ? 1.0f : dot(toEye, coronaDirection);
     if (twoSidedCorona) facing = std::fabs(facing);
     const double distanceTerm = std::sin(double(Pi) - double(Pi) * d / (double(d) + PeakDistance));
     return float(distanceTerm * coronaScale * radius * facing * fade);

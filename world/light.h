@@ -17,6 +17,9 @@ struct Light {
     double lastVisibleTime = 0;
     double lastHiddenTime = 0;
     bool twoSidedCorona = false;
+    // The corona the same seen from every side, coronaDirection unused: a light that shines
+    // every way, as an editor's lights do.
+    bool allRoundCorona = false;
 
     // Half-size of the corona in world units for the eye point at scene time now; 0 or less
     // means no corona is drawn.

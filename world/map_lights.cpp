@@ -94,6 +94,20 @@ std::optional<Light> mapLightOf(const MapActor& actor, MapDialect dialect, Light
     return lightAt(actor, radius, colour);
 }
 
+std::optional<MapZoneAmbient> zoneAmbientOf(const MapActor& actor) {
+    if (!actor.ambientBrightness) return std::nullopt;
+    const double brightness = std::clamp(*actor.ambientBrightness, 0.0, 255.0) / 255.0;
+    const Vec3d colour =
+        colourOfHue(actor.ambientHue.value_or(0.0), actor.ambientSaturation.value_or(255.0)) * brightness;
+    if (!(std::max({colour.x, colour.y, colour.z}) > 0)) return std::nullopt;
+    MapZoneAmbient zone;
+    zone.className = actor.className;
+    zone.position = toWorldAxes(actor.location).toFloat();
+    zone.colour = colour.toFloat();
+    zone.levelWide = equalsIgnoringAsciiCase(actor.className, "LevelInfo");
+    return zone;
+}
+
 const char* describeMapStart(MapStartSource source) {
     switch (source) {
         case MapStartSource::PlayerStart: return "the map's first PlayerStart";

@@ -31,6 +31,20 @@ std::optional<Light> mapLightOf(const MapActor& actor, MapDialect dialect, Light
 // An earlier editor's hue and saturation (0 to 255 each) as red, green and blue from 0 to 1.
 Vec3d colourOfHue(double hue, double saturation);
 
+// A zone's ambient light: every surface of the zone lit by colour with no direction and no
+// falloff. The earlier editors' zones (ZoneInfo and its kinds) set it with AmbientBrightness,
+// AmbientHue and AmbientSaturation, as a light's (brightness / 255, 0 when left out; hue 0 and
+// saturation 255, white, when left out); the LevelInfo's is that of the space no ZoneInfo claims.
+struct MapZoneAmbient {
+    std::string className;
+    Vec3 position;  // where the zone's actor stands, in the world's axes
+    Vec3 colour;    // red, green, blue, 0 to 1
+    bool levelWide = false;  // the LevelInfo's
+};
+
+// The ambient light an actor sets for its zone; none when it sets none, or a dark one.
+std::optional<MapZoneAmbient> zoneAmbientOf(const MapActor& actor);
+
 enum class MapStartSource { PlayerStart, FirstLight, BoundsCentre };
 
 // Where the camera starts: position and angles in the camera's terms (degrees; yaw 0 looks

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <new>
 #include <optional>
 #include <unordered_map>
 
@@ -527,5 +528,11 @@ Vec3 tourPosition(const std::vector<TourKey>& keys, float t) {
 
 MapTour makeMapTour(const BspTree& tree, const MapStart& start, const std::vector<Light>& lights,
                     const MapTourOptions& options) {
-    return TourMaker(tree, options).make(start, lights);
+    try {
+        return TourMaker(tree, options).make(start, lights);
+    } catch (const std::bad_alloc&) {
+        MapTour none;
+        none.outOfMemory = true;
+        return none;
+    }
 }

@@ -43,6 +43,7 @@ struct MapTour {
     // goes back and forth between the start and the farthest key a straight stretch reaches.
     bool backAndForth = false;
     size_t latticePoints = 0;
+    bool outOfMemory = false;  // the flood or the route did not fit in memory: no keys
 };
 
 MapTour makeMapTour(const BspTree& tree, const MapStart& start, const std::vector<Light>& lights,

@@ -10,6 +10,10 @@ PolygonBudget PolygonBudget::forLevel(size_t inputPolygons) {
     return PolygonBudget(limitFor(inputPolygons), inputPolygons);
 }
 
+std::unique_ptr<PolygonBudget> PolygonBudget::newForLevel(size_t inputPolygons) {
+    return std::unique_ptr<PolygonBudget>(new PolygonBudget(limitFor(inputPolygons), inputPolygons));
+}
+
 std::string PolygonBudget::describe() const {
     std::string text = std::to_string(made()) + " polygons made from it, " + (exceeded() ? "past" : "within") +
                        " the budget of " + std::to_string(limit_);

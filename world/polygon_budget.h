@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class PolygonBudget {
@@ -23,6 +24,9 @@ public:
     explicit PolygonBudget(uint64_t limit) : limit_(limit) {}
     // limitFor(inputPolygons), which the description names.
     static PolygonBudget forLevel(size_t inputPolygons);
+    // The same on the heap, for a budget that outlives the step that made it (a map's CSG,
+    // then its tree).
+    static std::unique_ptr<PolygonBudget> newForLevel(size_t inputPolygons);
     PolygonBudget(const PolygonBudget&) = delete;
     PolygonBudget& operator=(const PolygonBudget&) = delete;
 

@@ -59,7 +59,10 @@ std::string missingRequiredExtensions(const GlExtensions& extensions) {
 }
 
 std::string missingExtensionsMessage(const GlExtensions& extensions) {
-    const std::string missingLines = missingRequiredExtensions(extensions);
+    return missingExtensionsMessage(missingRequiredExtensions(extensions));
+}
+
+std::string missingExtensionsMessage(const std::string& missingLines) {
     if (missingLines.empty()) return {};
     return "The following required OpenGL extensions isn't supported by the graphic card and driver you're "
            "using:\n\n" +

@@ -15,6 +15,7 @@ std::string extensionReport(const GlExtensions& extensions);
 std::string missingRequiredExtensions(const GlExtensions& extensions);
 
 // The text of the message box naming the missing lines; empty when nothing is missing.
+std::string missingExtensionsMessage(const std::string& missingLines);
 std::string missingExtensionsMessage(const GlExtensions& extensions);
 inline constexpr char MissingExtensionsCaption[] = "Missing extensions";
 

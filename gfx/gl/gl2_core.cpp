@@ -2,6 +2,9 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
+
+#include "gfx/gl/gl_dialect.h"
 
 Gl2Core gl2;
 
@@ -50,26 +53,40 @@ Gl2Load loadGl2Core(GlProcLookup lookup) {
     gl2 = Gl2Core();
     Gl2Load result;
     const char* glText = gl.glGetString ? reinterpret_cast<const char*>(gl.glGetString(GL_VERSION)) : nullptr;
-    VersionNumber glVersion;
-    if (!parseVersionNumber(glText, false, glVersion)) {
+    // The kind is the context's (glDialect); the version is read here as its dialect reads it.
+    const GlDialect& dialect = glDialect;
+    const VersionNumber glVersion = describeGlDialect(glText, 0, 0).version;
+    if (glVersion == VersionNumber{}) {
         result.reason = "no OpenGL version in GL_VERSION " + quoted(glText);
         return result;
     }
-    if (glVersion < Gl2RequiredGl) {
-        result.reason = "OpenGL " + versionText(glVersion, false) + " (GL_VERSION " + quoted(glText) +
-                        "), GLSL needs " + versionText(Gl2RequiredGl, false);
+    // What the dialect's programs are written for: 1.20 beside the fixed-function stages,
+    // 330 core, 300 es.
+    const bool es = dialect.es(), core = dialect.kind == GlContextKind::Core;
+    const VersionNumber neededGl = es ? Gl2RequiredEs : core ? Gl2RequiredCoreGl : Gl2RequiredGl;
+    const VersionNumber neededGlsl = es ? Gl2RequiredEsGlsl : core ? Gl2RequiredCoreGlsl : Gl2RequiredGlsl;
+    const std::string glName = es ? "OpenGL ES " : "OpenGL ";
+    const std::string glslName = es ? "GLSL ES " : "GLSL ";
+    const std::string context = glName + versionText(glVersion, false) + (core ? " core profile" : "");
+    if (glVersion < neededGl) {
+        result.reason = context + " (GL_VERSION " + quoted(glText) + "), GLSL needs " +
+                        versionText(neededGl, false);
         return result;
     }
-    // Asked only from 2.0 on: an older context answers the name with an error.
+    // Asked only from that version on: an older context answers the name with an error.
     const char* glslText = reinterpret_cast<const char*>(gl.glGetString(GL_SHADING_LANGUAGE_VERSION));
+    constexpr const char* EsGlslPrefix = "OpenGL ES GLSL ES ";
+    const char* glslNumber = glslText;
+    if (es && glslText && std::strncmp(glslText, EsGlslPrefix, std::strlen(EsGlslPrefix)) == 0)
+        glslNumber = glslText + std::strlen(EsGlslPrefix);
     VersionNumber glslVersion;
-    if (!parseVersionNumber(glslText, true, glslVersion)) {
+    if (!parseVersionNumber(glslNumber, true, glslVersion)) {
         result.reason = "no GLSL version in GL_SHADING_LANGUAGE_VERSION " + quoted(glslText);
         return result;
     }
-    if (glslVersion < Gl2RequiredGlsl) {
-        result.reason = "GLSL " + versionText(glslVersion, true) + " (GL_SHADING_LANGUAGE_VERSION " +
-                        quoted(glslText) + "), " + versionText(Gl2RequiredGlsl, true) + " needed";
+    if (glslVersion < neededGlsl) {
+        result.reason = glslName + versionText(glslVersion, true) + " (GL_SHADING_LANGUAGE_VERSION " +
+                        quoted(glslText) + "), " + versionText(neededGlsl, true) + " needed";
         return result;
     }
     Gl2Core table;
@@ -78,13 +95,16 @@ Gl2Load loadGl2Core(GlProcLookup lookup) {
     table.name = reinterpret_cast<type>(lookup(#name));          \
     if (!table.name) missing += std::string(missing.empty() ? "" : ", ") + #name;
     PPL_GL2_FUNCTIONS(PPL_GL2_LOAD)
+    if (dialect.needsVertexArrayObject()) {
+        PPL_GL2_VERTEX_ARRAY_FUNCTIONS(PPL_GL2_LOAD)
+    }
 #undef PPL_GL2_LOAD
     if (!missing.empty()) {
-        result.reason = "OpenGL " + versionText(glVersion, false) + " without " + missing;
+        result.reason = context + " without " + missing;
         return result;
     }
     gl2 = table;
     result.loaded = true;
-    result.reason = "OpenGL " + versionText(glVersion, false) + ", GLSL " + versionText(glslVersion, true);
+    result.reason = context + ", " + glslName + versionText(glslVersion, true);
     return result;
 }

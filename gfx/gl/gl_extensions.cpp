@@ -1,6 +1,9 @@
 #include "gfx/gl/gl_extensions.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "gfx/gl/gl_dialect.h"
 
 #include "gfx/gl/gl2_core.h"
 
@@ -25,12 +28,30 @@ bool GlExtensions::isSupported(const char* name) {
     // A name that can never match is answered before the driver is asked for anything.
     if (!name || !*name || std::strchr(name, ' ')) return false;
     if (!glStringFetched_) {
-        // No string (no context, or a driver that answers null) is an empty list, kept like any other.
-        const GLubyte* driverString = gl.glGetString ? gl.glGetString(GL_EXTENSIONS) : nullptr;
-        if (driverString) glString_ = reinterpret_cast<const char*>(driverString);
+        glString_ = driverExtensionList();
         glStringFetched_ = true;
     }
     return extensionListHasToken(glString_, name);
+}
+
+std::string driverExtensionList() {
+    // A core context has no string: glGetString(GL_EXTENSIONS) is an error there.
+    if (glDialect.listsExtensionsByIndex()) {
+        std::string list;
+        GLint count = 0;
+        if (gl.glGetStringi && gl.glGetIntegerv) gl.glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+        constexpr GLint MaxTokens = 100000;  // a driver answering nonsense must not take all memory
+        for (GLint i = 0; i < std::min(count, MaxTokens); ++i) {
+            const GLubyte* token = gl.glGetStringi(GL_EXTENSIONS, GLuint(i));
+            if (!token) continue;
+            if (!list.empty()) list += ' ';
+            list += reinterpret_cast<const char*>(token);
+        }
+        return list;
+    }
+    // No string (no context, or a driver that answers null) is an empty list, kept like any other.
+    const GLubyte* driverString = gl.glGetString ? gl.glGetString(GL_EXTENSIONS) : nullptr;
+    return driverString ? reinterpret_cast<const char*>(driverString) : "";
 }
 
 bool GlExtensions::isWglSupported(const char* name) {
@@ -55,20 +76,27 @@ bool GlExtensions::decideEitherCombineName(bool& flag, const char* token, GlProc
     return false;
 }
 
+bool GlExtensions::decideS3tcEitherName(bool& flag, const char* token, GlProcLookup) {
+    flag = isSupported(token) || isSupported("GL_WEBGL_compressed_texture_s3tc");
+    return flag;
+}
+
 bool GlExtensions::decideTexture3DOrCore(bool& flag, const char* token, GlProcLookup lookup) {
     // GLX hands out a pointer for any name, so the core entry point counts only where the
     // context's version has it.
     const bool listed = isSupported(token);
-    flag = listed || contextVersionAtLeast(Texture3DCoreVersion);
+    flag = listed || contextHasCoreTexture3D();
     glTexImage3D =
         flag ? reinterpret_cast<PFNGLTEXIMAGE3DPROC>(lookup(listed ? "glTexImage3DEXT" : "glTexImage3D")) : nullptr;
     return false;
 }
 
-bool GlExtensions::contextVersionAtLeast(VersionNumber wanted) const {
+bool GlExtensions::contextHasCoreTexture3D() const {
+    // Read from the version string (as the dialect reads it) rather than glDialect alone, so
+    // that a recording GL's answer counts too.
     const GLubyte* text = gl.glGetString ? gl.glGetString(GL_VERSION) : nullptr;
-    VersionNumber version;
-    return parseVersionNumber(reinterpret_cast<const char*>(text), false, version) && version >= wanted;
+    GlDialect dialect = describeGlDialect(reinterpret_cast<const char*>(text), 0, 0);
+    return dialect.version != VersionNumber{} && dialect.texture3DCore();
 }
 
 bool GlExtensions::decideSharedBlendEquation(bool& flag, const char* token, GlProcLookup) {

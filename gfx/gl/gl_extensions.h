@@ -281,7 +281,7 @@
     ROW(ARB_texture_env_dot3, "GL_ARB_texture_env_dot3", GlString)                      \
     ROW(EXT_texture_env_dot3, "GL_EXT_texture_env_dot3", GlString)                      \
     ROW(EXT_packed_pixels, "GL_EXT_packed_pixels", GlString)                            \
-    ROW(EXT_texture_compression_s3tc, "GL_EXT_texture_compression_s3tc", GlString)      \
+    ROW(EXT_texture_compression_s3tc, "GL_EXT_texture_compression_s3tc", S3tcEitherName) \
     ROW(EXT_texture_edge_clamp, "GL_EXT_texture_edge_clamp", GlString)                  \
     ROW(EXT_texture_lod_bias, "GL_EXT_texture_lod_bias", GlString)                      \
     ROW(EXT_texture_filter_anisotropic, "GL_EXT_texture_filter_anisotropic", GlString)  \
@@ -318,6 +318,7 @@ enum class ExtensionTest {
     GlString,           // the token is in the GL string
     WglString,          // the token is in the WGL string
     EitherCombineName,  // "GL_EXT_texture_env_combine", else the row's ARB token
+    S3tcEitherName,     // the row's token, or WebGL's GL_WEBGL_compressed_texture_s3tc
     Texture3DOrCore,    // token listed (glTexImage3DEXT), or GL_VERSION 1.2 or later (the
                         // core glTexImage3D); never a pointer alone, which GLX gives any name
     SharedBlendEquation  // glBlendEquationEXT is loaded when this or GL_EXT_blend_minmax is listed
@@ -342,9 +343,9 @@ public:
     // returns the tokens it cleared.
     std::vector<const char*> dropExtensionsWithoutEntryPoints();
 
-    // Whether name is a whole token of the GL extension string. The string is fetched with
-    // gl.glGetString on the first query and kept; a name that is empty or has a space in it
-    // is answered false without asking the driver.
+    // Whether name is a whole token of the GL extension list. The list is fetched
+    // (driverExtensionList) on the first query and kept; a name that is empty or has a space
+    // in it is answered false without asking the driver.
     bool isSupported(const char* name);
     bool isWglSupported(const char* name);
 
@@ -354,18 +355,21 @@ private:
     bool decideGlString(bool& flag, const char* token, GlProcLookup lookup);
     bool decideWglString(bool& flag, const char* token, GlProcLookup lookup);
     bool decideEitherCombineName(bool& flag, const char* token, GlProcLookup lookup);
+    bool decideS3tcEitherName(bool& flag, const char* token, GlProcLookup lookup);
     bool decideTexture3DOrCore(bool& flag, const char* token, GlProcLookup lookup);
     bool decideSharedBlendEquation(bool& flag, const char* token, GlProcLookup lookup);
-    // Whether GL_VERSION names wanted or later (false when it names no version).
-    bool contextVersionAtLeast(VersionNumber wanted) const;
+    // Whether GL_VERSION names a version whose core has 3D textures (desktop 1.2, ES 3.0).
+    bool contextHasCoreTexture3D() const;
 
     // A copy: the driver's string lives only as long as the context it came from.
     std::string glString_;
     bool glStringFetched_ = false;
 };
 
-// glTexImage3D is core from this version on.
-inline constexpr VersionNumber Texture3DCoreVersion{1, 2};
+// The driver's extension tokens, a space between them: glGetString(GL_EXTENSIONS), or on a
+// core context (where that is an error) each glGetStringi(GL_EXTENSIONS, i). Empty without
+// a context.
+std::string driverExtensionList();
 
 // The token test on its own: name occurs in list, delimited by spaces or the list's ends.
 bool extensionListHasToken(std::string_view list, std::string_view name);

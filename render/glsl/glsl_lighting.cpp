@@ -2,19 +2,30 @@
 
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "gfx/renderer.h"
 #include "render/light_lookups.h"
 #include "render/material_textures.h"
+#include "world/bsp_tree.h"
+#include "world/polygon.h"
 
 namespace {
 
-// The combiner paths whose picture the faithful path draws, and whose per-polygon passes
-// draw both paths' translucent polygons, in auto's order.
+// The combiner paths whose picture the faithful path draws, in auto's order.
 constexpr LightingPath combinerPaths[] = {LightingPath::FragmentShader, LightingPath::RegisterCombiners,
                                           LightingPath::TextureEnv};
+
+// The materials of the polygons the GLSL world draws as opaque: the copies are theirs.
+std::vector<bool> opaqueMaterials(const BspTree& tree, int materialCount) {
+    std::vector<bool> drawn(size_t(materialCount), false);
+    for (const Polygon& p : tree.polygons())
+        if (!(p.flags & (PolyTranslucent | PolyInvisible)) && p.material >= 0 && p.material < materialCount)
+            drawn[size_t(p.material)] = true;
+    return drawn;
+}
 
 bool sameLights(std::span<const Light> a, std::span<const Light> b) {
     if (a.size() != b.size()) return false;
@@ -37,8 +48,8 @@ bool sameMotions(std::span<const LightMotion> a, std::span<const LightMotion> b)
 // The storage form the context's shaders can compare: a shadow sampler where the language has
 // one, distances in a colour cube where it has not.
 ShadowCubeStorage storageFor(const LightingDriver& driver) {
-    return driver.shaderLanguage == ShadowShaderLanguage::Glsl120 ? distanceStorageFor(driver.textureRg)
-                                                                  : ShadowCubeStorage::Depth16;
+    return driver.shaderLanguage == ShaderLanguage::Glsl120 ? distanceStorageFor(driver.textureRg)
+                                                            : ShadowCubeStorage::Depth16;
 }
 
 }  // namespace
@@ -55,59 +66,67 @@ LightingSupport GlslLighting::probe(const LightingDriver& driver) const {
 
 void GlslLighting::prepareTextures(Renderer& renderer, const LightingDriver& driver,
                                    const MaterialTextures& materials) {
-    if (!full_ || !driver.softwareRasteriser) return;
-    for (int material = 0; material < materials.count(); ++material) {
-        SurfaceTextures textures = materials.of(material);
-        const int copy = textures.colourMap >= 0 ? renderer.addUncompressedCopy(textures.colourMap, GL_RGBA8) : -1;
-        if (copy < 0) continue;
-        textures.colourMap = copy;
-        copies_.set(material, textures);
-    }
+    if (!driver.softwareRasteriser) return;
+    copyDecoding_ = full_ ? std::optional(DxtDecoding::Shifted) : driver.s3tcSampledAs;
+    if (!copyDecoding_) return;
+    for (int material = 0; material < materials.count(); ++material)
+        renderer.keepTexelsAfterUpload(materials.of(material).colourMap);
 }
 
 bool GlslLighting::setUp(LightingSetUp& context, std::string& reason) {
     renderer_ = &context.renderer();
-    LightingPath standInPath = LightingPath::TextureEnv;
-    standIn_ = context.standIn(combinerPaths, standInPath);
-    if (!standIn_) {
-        reason = "no combiner path can draw the translucent polygons";
-        return false;
-    }
+    // The faithful formulas are those of the combiner path that would draw without GLSL: the
+    // fragment program's where that path has it. Where none can run (a core or ES context)
+    // they are the best one's, with its specular program.
+    LightingPath pictureOf = LightingPath::FragmentShader;
+    const LightingBackend* combiner = context.standIn(combinerPaths, pictureOf);
+    specular_ = combiner ? combiner->drawsSpecular() : true;
     std::string why;
     const LevelBuffers* buffers = context.levelBuffers(why);
     if (!buffers) {
         reason = "vertex buffers refused: " + why;
         return false;
     }
-    // The faithful path draws the specular formula where its combiner path does.
-    specular_ = !full_ && standIn_->drawsSpecular();
     if (full_) formulas_ = {GlslFormula::Full};
     else formulas_ = specular_ ? std::vector{GlslFormula::Dot3, GlslFormula::Specular} : std::vector{GlslFormula::Dot3};
+    // The translucent polygons take the combiner paths' passes on both paths.
+    const GlslFormulaChoice choice{full_, specular_}, translucentChoice{false, specular_};
+    const BspTree& tree = context.level().tree;
     buffers_ = buffers;
-    tree_ = &context.level().tree;
+    tree_ = &tree;
+    translucentFormulas_ = GlslWorld::translucentFormulas(tree, translucentChoice);
+    const auto uses = [&](GlslFormula formula) {
+        return std::find(formulas_.begin(), formulas_.end(), formula) != formulas_.end() ||
+               std::find(translucentFormulas_.begin(), translucentFormulas_.end(), formula) !=
+                   translucentFormulas_.end();
+    };
 
     GlslTextures textures;
     LightLookups& lookups = context.lookups();
-    if (!full_) {
-        textures.lightVectorVolume = lookups.lightVectorVolume();
-        if (specular_) {
-            textures.attenuationVolume = lookups.attenuationVolume();
-            textures.normalizationCubeMap = lookups.normalizationCubeMap();
-        }
-        if (textures.lightVectorVolume < 0 || (specular_ && (textures.attenuationVolume < 0 ||
-                                                            textures.normalizationCubeMap < 0))) {
-            reason = "the light volumes could not be made";
-            return false;
-        }
+    if (uses(GlslFormula::Dot3)) textures.lightVectorVolume = lookups.lightVectorVolume();
+    if (uses(GlslFormula::Specular)) {
+        textures.attenuationVolume = lookups.attenuationVolume();
+        textures.normalizationCubeMap = lookups.normalizationCubeMap();
+    }
+    if ((uses(GlslFormula::Dot3) && textures.lightVectorVolume < 0) ||
+        (uses(GlslFormula::Specular) && (textures.attenuationVolume < 0 || textures.normalizationCubeMap < 0))) {
+        reason = "the light volumes could not be made";
+        return false;
     }
     const MaterialTextures& materials = context.level().materials;
+    const std::vector<bool> drawn = opaqueMaterials(context.level().tree, materials.count());
     for (int material = 0; material < materials.count(); ++material) {
-        const SurfaceTextures copy = copies_.of(material);
-        textures.materials.set(material, copy.colourMap >= 0 ? copy : materials.of(material));
+        SurfaceTextures surface = materials.of(material);
+        const int copy = copyDecoding_ && drawn[size_t(material)]
+                             ? renderer_->addUncompressedCopy(surface.colourMap, GL_RGBA8, *copyDecoding_)
+                             : -1;
+        if (copy >= 0) surface.colourMap = copy;
+        textures.materials.set(material, surface);
+        textures.translucentMaterials.set(material, materials.of(material));
     }
 
     // Only the programs of the mode the frames draw: another mode's are linked when it is asked for.
-    language_ = context.driver().shaderLanguage;
+    language_ = glDialect.shaderLanguage();
     storage_ = storageFor(context.driver());
     ShadowMode mode = full_ ? prepareShadows(context) : ShadowMode::Off;
     std::string failure;
@@ -117,9 +136,14 @@ bool GlslLighting::setUp(LightingSetUp& context, std::string& reason) {
                  failure.substr(0, failure.find(':'));
         return false;
     }
+    quads_ = context.shaderQuads(why);
+    if (!quads_) {
+        std::fprintf(stderr, "%s", why.c_str());
+        reason = "the quads' programs refused: " + why.substr(0, why.find(':'));
+        return false;
+    }
     shadowMode_ = mode;
-    world_.emplace(*buffers, context.level().tree, *programs, GlslFormulaChoice{full_, specular_},
-                   std::move(textures));
+    world_.emplace(*buffers, tree, *programs, choice, translucentChoice, std::move(textures));
     if (mode != ShadowMode::Off) world_->setShadows(shadows_.get());
     world_->warmUp(*renderer_);
     reason = "GLSL programs linked (" + context.driver().glslVersions + ")";
@@ -163,8 +187,8 @@ const GlslProgramTable* GlslLighting::programsFor(ShadowMode mode, std::string& 
     if (table) return table.get();
     std::optional<GlslShadowLookup> lookup;
     if (mode != ShadowMode::Off)
-        lookup = GlslShadowLookup{language_, storage_, mode == ShadowMode::Soft ? ShadowFilter::Soft : ShadowFilter::Hard};
-    table = GlslProgramTable::build(*renderer_, formulas_, failure, lookup);
+        lookup = GlslShadowLookup{storage_, mode == ShadowMode::Soft ? ShadowFilter::Soft : ShadowFilter::Hard};
+    table = GlslProgramTable::build(*renderer_, language_, formulas_, translucentFormulas_, failure, lookup);
     return table.get();
 }
 
@@ -213,8 +237,10 @@ ShadowFigures GlslLighting::shadowFigures() const {
 void GlslLighting::release() { shadows_.reset(); }
 
 void GlslLighting::drawPass(int pass, const View& view, std::span<const Light> lights, FrameCounters& counters) {
-    if (pass == 0) world_->drawOpaque(view, lights, *renderer_, counters);
-    else standIn_->drawPass(pass, view, lights, counters);
+    if (pass == 0)
+        world_->drawOpaque(view, lights, *renderer_, counters);
+    else
+        world_->drawTranslucent(view, lights, *renderer_, counters);
 }
 
 std::unique_ptr<LightingBackend> makeGlslLighting() { return std::make_unique<GlslLighting>(false); }

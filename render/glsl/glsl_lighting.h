@@ -1,9 +1,11 @@
 #pragma once
 // The two GLSL lighting paths' back ends. The faithful one (glsl) draws the picture of the
 // combiner path that would run without it, the full one (glsl_full) computes diffuse and
-// specular from the normal map on every surface; both draw the opaque pass from the level's
-// static vertex buffers (glsl_world.h) and leave the translucent polygons to that combiner
-// path, polygon by polygon. Each links only its own programs, when it is set up.
+// specular from the normal map on every surface; both draw the lit world from the level's
+// static vertex buffers (glsl_world.h), the translucent polygons with the combiner paths'
+// passes as the faithful one draws them, and the quads over it from a stream buffer
+// (shader_quads.h): a frame needs nothing of the fixed-function stages, so either runs on a
+// core or ES context. Each links only its own programs, when it is set up.
 //
 // The full one draws shadows (shadow_cubes.h): with a mode other than off, a cube map per light
 // made at load, and the lit programs of that mode (hard or soft lookups), each mode's linked
@@ -26,13 +28,17 @@ public:
     explicit GlslLighting(bool full) : full_(full) {}
 
     LightingSupport probe(const LightingDriver& driver) const override;
-    // The full path's 8-bit copies of the colour maps, on a software rasteriser, which
-    // filters them much faster than S3TC blocks (the 16-bit normal maps gain nothing
-    // measurable).
+    // On a software rasteriser, which filters plain 8-bit texels much faster than S3TC
+    // blocks, the colour maps' texels are kept for 8-bit copies, made when the path is set
+    // up, of the maps of the materials it draws (8-bit normal maps in place of the 16-bit
+    // ones would gain about 2 % of a frame more). The faithful path's are decoded as the driver samples the blocks, so
+    // that they draw its picture texel for texel, and only where that is known; the full
+    // path's by our own decode, the picture its reference views were drawn with.
     void prepareTextures(Renderer& renderer, const LightingDriver& driver, const MaterialTextures& materials) override;
     bool setUp(LightingSetUp& context, std::string& reason) override;
     void drawPass(int pass, const View& view, std::span<const Light> lights, FrameCounters& counters) override;
     bool drawsSpecular() const override { return full_ || specular_; }
+    QuadDrawer& quads() override { return *quads_; }
     bool drawsShadows() const override { return full_; }
     bool updateShadows(LightingSetUp& context, std::string& why) override;
     ShadowFigures shadowFigures() const override;
@@ -59,10 +65,11 @@ private:
     bool full_;
     bool specular_ = false;
     Renderer* renderer_ = nullptr;
-    LightingBackend* standIn_ = nullptr;
-    std::vector<GlslFormula> formulas_;
-    ShadowShaderLanguage language_ = ShadowShaderLanguage::Glsl120;  // the context's, for the lookups
-    ShadowCubeStorage storage_ = ShadowCubeStorage::DistanceR16;     // the form they can compare
+    QuadDrawer* quads_ = nullptr;
+    // The formulas of the opaque and the translucent polygons, and the language they are written in.
+    std::vector<GlslFormula> formulas_, translucentFormulas_;
+    ShaderLanguage language_ = ShaderLanguage::Glsl120;
+    ShadowCubeStorage storage_ = ShadowCubeStorage::DistanceR16;  // the form the lookups compare
     std::array<std::unique_ptr<GlslProgramTable>, 3> programs_;  // per ShadowMode
     std::optional<GlslWorld> world_;
     // The full path's shadows: the cubes, the mode drawn, what the maps were last drawn for
@@ -76,6 +83,6 @@ private:
     std::vector<Light> mapLights_;
     std::vector<LightMotion> mapMotions_;
     std::string shadowFailure_;
-    // The full path's copies: per material id, the colour map it samples in place of its own.
-    MaterialTextures copies_;
+    // How the copies of the colour maps are decoded; none when the path makes none.
+    std::optional<DxtDecoding> copyDecoding_;
 };

@@ -4,11 +4,9 @@
 
 #include "gfx/gl/gl2_core.h"
 #include "gfx/renderer.h"
-#include "render/glsl/shader_files.h"
+#include "render/glsl/shader_prelude.h"
 
 namespace {
-
-constexpr const char* VersionLine = "#version 120\n";
 
 const char* formulaName(GlslFormula formula) {
     switch (formula) {
@@ -19,11 +17,6 @@ const char* formulaName(GlslFormula formula) {
     return "";
 }
 
-// The version line, the defines, then the file.
-ShaderSource variant(const char* file, const std::string& defines, const std::string& description) {
-    return {std::string(file) + (description.empty() ? "" : " (" + description + ")"),
-            VersionLine + defines + std::string(embeddedShader(file))};
-}
 
 constexpr ShaderAttribute attributes[] = {
     {PositionAttribute, "position"},
@@ -49,7 +42,7 @@ constexpr SamplerUnit samplerUnits[] = {
     {"shadowMap3", FirstShadowMapUnit + 3},
 };
 
-GlslProgramSource litSource(GlslFormula formula, int lights, bool lightSum,
+GlslProgramSource litSource(ShaderLanguage language, GlslFormula formula, int lights, bool lightSum,
                             const std::optional<GlslShadowLookup>& shadows) {
     std::string defines = "#define LIGHTS " + std::to_string(lights) + "\n";
     if (formula == GlslFormula::Specular) defines += "#define SPECULAR\n";
@@ -58,7 +51,7 @@ GlslProgramSource litSource(GlslFormula formula, int lights, bool lightSum,
     if (shadowed) defines += "#define SHADOWS\n";
     const std::string vertexDefines = defines;
     if (lightSum) defines += "#define LIGHT_SUM\n";
-    if (shadowed) defines += shadowLookupFunctions(shadows->language, shadows->storage, shadows->filter);
+    if (shadowed) defines += shadowLookupFunctions(language, shadows->storage, shadows->filter);
     const std::string description =
         std::string(formulaName(formula)) + ", " + std::to_string(lights) + (lights == 1 ? " light" : " lights") +
         (lightSum ? ", light sum" : "") +
@@ -66,15 +59,15 @@ GlslProgramSource litSource(GlslFormula formula, int lights, bool lightSum,
                         shadowStorageName(shadows->storage) + " shadows"
                   : "");
     const char* fragment = formula == GlslFormula::Full ? "full_light.frag" : "faithful_light.frag";
-    return {std::string("lit ") + description, variant("lit_surface.vert", vertexDefines, description),
-            variant(fragment, defines, description)};
+    return {std::string("lit ") + description, preludedShader(language, "lit_surface.vert", vertexDefines, description),
+            preludedShader(language, fragment, defines, description)};
 }
 
 // Linked, added to the renderer, its samplers set and its uniforms located; false with
 // failure set.
-bool link(Renderer& renderer, const GlslVariant& v, const std::optional<GlslShadowLookup>& shadows, GlslProgram& out,
-          std::string& failure) {
-    const GlslProgramSource source = glslProgramSource(v, shadows);
+bool link(Renderer& renderer, ShaderLanguage language, const GlslVariant& v,
+          const std::optional<GlslShadowLookup>& shadows, GlslProgram& out, std::string& failure) {
+    const GlslProgramSource source = glslProgramSource(v, language, shadows);
     // A name the program does not use is bound harmlessly.
     std::unique_ptr<ShaderProgram> program =
         ShaderProgram::build(source.name, source.vertex, source.fragment, attributes, failure);
@@ -83,8 +76,9 @@ bool link(Renderer& renderer, const GlslVariant& v, const std::optional<GlslShad
     out.variant = v;
     out.uniforms = {made.uniformLocation("viewProjection"), made.uniformLocation("lightPosition"),
                     made.uniformLocation("lightScale"), made.uniformLocation("lightColour"),
-                    made.uniformLocation("eye"), made.uniformLocation("shadowMapRadius"),
-                    made.uniformLocation("shadowFaceSize"), made.uniformLocation("twoSided")};
+                    made.uniformLocation("eye"), made.uniformLocation("lightSumOnly"),
+                    made.uniformLocation("shadowMapRadius"), made.uniformLocation("shadowFaceSize"),
+                    made.uniformLocation("twoSided")};
     std::vector<std::pair<GLint, int>> samplers;
     for (const SamplerUnit& s : samplerUnits)
         if (const GLint location = made.uniformLocation(s.sampler); location >= 0) samplers.emplace_back(location, s.unit);
@@ -98,38 +92,46 @@ bool link(Renderer& renderer, const GlslVariant& v, const std::optional<GlslShad
 
 }  // namespace
 
-std::vector<GlslVariant> glslVariants(std::span<const GlslFormula> formulas) {
+std::vector<GlslVariant> glslVariants(std::span<const GlslFormula> formulas, std::span<const GlslFormula> translucent) {
     using Kind = GlslVariant::Kind;
     std::vector<GlslVariant> variants;
     for (const GlslFormula formula : formulas) {
         for (int lights = 1; lights <= GlslLightsPerDraw; ++lights) variants.push_back({Kind::Lit, formula, lights});
-        variants.push_back({Kind::LightSum, formula, GlslLightsPerDraw});
+        if (formula == GlslFormula::Full) variants.push_back({Kind::LightSum, formula, GlslLightsPerDraw});
     }
     variants.push_back({Kind::Colour, GlslFormula::Dot3, 0});
     variants.push_back({Kind::Black, GlslFormula::Dot3, 0});
+    for (const GlslFormula formula : translucent)
+        for (const int lights : {1, GlslLightsPerDraw}) {
+            const GlslVariant pass{Kind::Lit, formula, lights};
+            if (std::find(variants.begin(), variants.end(), pass) == variants.end()) variants.push_back(pass);
+        }
     return variants;
 }
 
-GlslProgramSource glslProgramSource(const GlslVariant& v, const std::optional<GlslShadowLookup>& shadows) {
+GlslProgramSource glslProgramSource(const GlslVariant& v, ShaderLanguage language,
+                                    const std::optional<GlslShadowLookup>& shadows) {
     switch (v.kind) {
-    case GlslVariant::Kind::Lit: return litSource(v.formula, v.lights, false, shadows);
-    case GlslVariant::Kind::LightSum: return litSource(v.formula, v.lights, true, shadows);
+    case GlslVariant::Kind::Lit: return litSource(language, v.formula, v.lights, false, shadows);
+    case GlslVariant::Kind::LightSum: return litSource(language, v.formula, v.lights, true, shadows);
     case GlslVariant::Kind::Colour:
-        return {"colour map", variant("plain_surface.vert", "", ""), variant("colour_map.frag", "", "")};
+        return {"colour map", preludedShader(language, "plain_surface.vert", "", ""),
+                preludedShader(language, "colour_map.frag", "", "")};
     case GlslVariant::Kind::Black: break;
     }
-    return {"black", variant("plain_surface.vert", "", ""), variant("black.frag", "", "")};
+    return {"black", preludedShader(language, "plain_surface.vert", "", ""), preludedShader(language, "black.frag", "", "")};
 }
 
-std::unique_ptr<GlslProgramTable> GlslProgramTable::build(Renderer& renderer, std::span<const GlslFormula> formulas,
-                                                          std::string& failure,
+std::unique_ptr<GlslProgramTable> GlslProgramTable::build(Renderer& renderer, ShaderLanguage language,
+                                                          std::span<const GlslFormula> formulas,
+                                                          std::span<const GlslFormula> translucent, std::string& failure,
                                                           const std::optional<GlslShadowLookup>& shadows) {
     std::unique_ptr<GlslProgramTable> table(new GlslProgramTable);
     table->formulas_.assign(formulas.begin(), formulas.end());
     table->shadows_ = shadows;
-    for (const GlslVariant& v : glslVariants(formulas)) {
+    for (const GlslVariant& v : glslVariants(formulas, translucent)) {
         GlslProgram program;
-        if (!link(renderer, v, shadows, program, failure)) return nullptr;
+        if (!link(renderer, language, v, shadows, program, failure)) return nullptr;
         table->programs_.push_back(program);
     }
     return table;
@@ -150,9 +152,11 @@ const GlslProgram& GlslProgramTable::lit(GlslFormula formula, int lights) const 
 }
 
 const GlslProgram& GlslProgramTable::lightSum(GlslFormula formula) const {
-    return of({GlslVariant::Kind::LightSum, formula, GlslLightsPerDraw});
+    const GlslVariant::Kind kind = formula == GlslFormula::Full ? GlslVariant::Kind::LightSum : GlslVariant::Kind::Lit;
+    return of({kind, formula, GlslLightsPerDraw});
 }
 
 const GlslProgram& GlslProgramTable::colour() const { return of({GlslVariant::Kind::Colour, GlslFormula::Dot3, 0}); }
 
 const GlslProgram& GlslProgramTable::black() const { return of({GlslVariant::Kind::Black, GlslFormula::Dot3, 0}); }
+

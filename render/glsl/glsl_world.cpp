@@ -12,6 +12,7 @@
 #include "render/level_buffers.h"
 #include "render/shadow_cubes.h"
 #include "render/view.h"
+#include "render/visibility.h"
 #include "world/bsp_tree.h"
 #include "world/light.h"
 #include "world/polygon.h"
@@ -52,15 +53,41 @@ Mat4 unknownMatrix() {
 
 }  // namespace
 
+std::vector<GlslFormula> GlslWorld::translucentFormulas(const BspTree& tree, const GlslFormulaChoice& choice) {
+    std::vector<GlslFormula> formulas;
+    for (const Polygon& p : tree.polygons()) {
+        if (!(p.flags & PolyTranslucent) || (p.flags & (PolyUnlit | PolyInvisible))) continue;
+        const GlslFormula formula = choice.of(p);
+        if (std::find(formulas.begin(), formulas.end(), formula) == formulas.end()) formulas.push_back(formula);
+    }
+    return formulas;
+}
+
 GlslWorld::GlslWorld(const LevelBuffers& buffers, const BspTree& tree, const GlslProgramTable& programs,
-                     const GlslFormulaChoice& choice, GlslTextures textures)
-    : buffers_(buffers), programs_(&programs), choice_(choice), textures_(std::move(textures)), planner_(tree) {
+                     const GlslFormulaChoice& choice, const GlslFormulaChoice& translucentChoice, GlslTextures textures)
+    : buffers_(buffers),
+      tree_(tree),
+      programs_(&programs),
+      choice_(choice),
+      translucentChoice_(translucentChoice),
+      textures_(std::move(textures)),
+      planner_(tree) {
     const auto note = [this](const BatchState& state) {
         if (std::find(batchStates_.begin(), batchStates_.end(), state) == batchStates_.end())
             batchStates_.push_back(state);
     };
-    for (const Polygon& p : tree.polygons()) {
-        if (p.flags & PolyTranslucent) continue;
+    std::vector<BatchState> translucentSeen;
+    for (uint32_t i = 0; i < uint32_t(tree.polygons().size()); ++i) {
+        const Polygon& p = tree.polygons()[i];
+        if (p.flags & PolyInvisible) continue;
+        if (p.flags & PolyTranslucent) {
+            const BatchState state{(p.flags & PolyUnlit) ? GlslBatchKind::Unlit : GlslBatchKind::Lit,
+                                   translucentChoice.of(p), p.material};
+            if (std::find(translucentSeen.begin(), translucentSeen.end(), state) != translucentSeen.end()) continue;
+            translucentSeen.push_back(state);
+            translucentStates_.push_back(i);
+            continue;
+        }
         if (p.flags & PolyUnlit) {
             note({GlslBatchKind::Unlit, GlslFormula::Dot3, p.material});
         } else {
@@ -158,11 +185,17 @@ void GlslWorld::drawIndices(size_t offset, size_t count, FrameCounters* counters
     if (counters) ++counters->drawCalls;
 }
 
-void GlslWorld::useProgram(Renderer& renderer, const GlslProgram& program) {
+void GlslWorld::useProgram(Renderer& renderer, const GlslProgram& program, bool lightSumOnly) {
     renderer.requestShaderProgram(program.index);
     renderer.apply();
-    if (size_t(program.index) >= programMatrices_.size())
+    if (size_t(program.index) >= programMatrices_.size()) {
         programMatrices_.resize(size_t(program.index) + 1, unknownMatrix());
+        programSumOnly_.resize(size_t(program.index) + 1, -1);
+    }
+    if (program.uniforms.lightSumOnly >= 0 && programSumOnly_[size_t(program.index)] != int(lightSumOnly)) {
+        programSumOnly_[size_t(program.index)] = int(lightSumOnly);
+        gl2.glUniform1i(program.uniforms.lightSumOnly, lightSumOnly ? 1 : 0);
+    }
     Mat4& given = programMatrices_[size_t(program.index)];
     if (given == viewProjection_) return;
     given = viewProjection_;
@@ -213,11 +246,7 @@ void GlslWorld::drawBatch(const GlslBatch& batch, size_t offset, size_t count, s
     case GlslBatchKind::Lit: break;
     }
     const GlslFormula formula = batch.formula;
-    const int volume = formula == GlslFormula::Dot3       ? textures_.lightVectorVolume
-                       : formula == GlslFormula::Specular ? textures_.attenuationVolume
-                                                          : KeepUnit;
-    const int cube = formula == GlslFormula::Specular ? textures_.normalizationCubeMap : KeepUnit;
-    const std::array<int, 4> units{volume, surface.normalMap, cube, surface.colourMap};
+    const std::array<int, 4> units = litUnits(formula, surface);
     const std::span<const int> all(batch.lights);
     const bool shadowed = shadows_ && formula == GlslFormula::Full && programs_->looksUpShadows();
     if (all.size() <= size_t(GlslLightsPerDraw)) {
@@ -239,12 +268,95 @@ void GlslWorld::drawBatch(const GlslBatch& batch, size_t offset, size_t count, s
         if (shadowed) requestShadowMaps(group);
         requestUnits(renderer, units);
         if (first > 0) renderer.requestBlend(GL_ONE_MINUS_DST_COLOR, GL_ONE);
-        useProgram(renderer, program);
+        useProgram(renderer, program, true);
         setLights(program, GlslLightsPerDraw, lights, group, eye);
         if (shadowed) setFloat(program.uniforms.twoSided, batch.twoSided ? 1.0f : 0.0f);
         drawIndices(offset, count, &counters);
         ++counters.lightDraws;
     }
+    requestUnits(renderer, {KeepUnit, KeepUnit, KeepUnit, surface.colourMap});
+    renderer.requestBlend(GL_DST_COLOR, GL_SRC_COLOR);
+    useProgram(renderer, programs_->colour());
+    drawIndices(offset, count, &counters);
+}
+
+std::array<int, 4> GlslWorld::litUnits(GlslFormula formula, const SurfaceTextures& surface) const {
+    const int volume = formula == GlslFormula::Dot3       ? textures_.lightVectorVolume
+                       : formula == GlslFormula::Specular ? textures_.attenuationVolume
+                                                          : KeepUnit;
+    const int cube = formula == GlslFormula::Specular ? textures_.normalizationCubeMap : KeepUnit;
+    return {volume, surface.normalMap, cube, surface.colourMap};
+}
+
+void GlslWorld::drawTranslucent(const View& view, std::span<const Light> lights, Renderer& renderer,
+                                FrameCounters& counters) {
+    translucent_.clear();
+    walkVisible(
+        tree_, 1, view.eye, view.frustum, [&](int n) { translucent_.push_back(uint32_t(tree_.node(n).polygon)); },
+        counters.nodesVisited);
+    if (translucent_.empty()) return;
+    frameIndices_.clear();
+    for (const uint32_t polygon : translucent_) {
+        const std::span<const GLuint> triangles = buffers_.trianglesOf(polygon);
+        frameIndices_.insert(frameIndices_.end(), triangles.begin(), triangles.end());
+    }
+    bindArrays();
+    gl2.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(frameIndices_.size() * sizeof(GLuint)),
+                     frameIndices_.data(), GL_STREAM_DRAW);
+    viewProjection_ = view.viewProjection;
+    size_t offset = 0;
+    for (const uint32_t index : translucent_) {
+        const Polygon& polygon = tree_.polygons()[index];
+        const size_t count = buffers_.trianglesOf(index).size();
+        lit_.clear();
+        if (!(polygon.flags & PolyUnlit))
+            for (size_t i = 0; i < lights.size(); ++i)
+                if (polygon.isLitBy(lights[i])) lit_.push_back(int(i));
+        drawTranslucentPolygon(polygon, offset, count, lights, lit_, view.eye, renderer, counters);
+        offset += count;
+    }
+    unbindArrays();
+}
+
+void GlslWorld::drawTranslucentPolygon(const Polygon& polygon, size_t offset, size_t count,
+                                       std::span<const Light> lights, std::span<const int> chosen, const Vec3& eye,
+                                       Renderer& renderer, FrameCounters& counters) {
+    const SurfaceTextures surface = textures_.translucentMaterials.of(polygon.material);
+    ++counters.polygonsDrawn;
+    if (polygon.flags & PolyUnlit) {
+        requestUnits(renderer, {KeepUnit, KeepUnit, KeepUnit, surface.colourMap});
+        useProgram(renderer, programs_->colour());
+        drawIndices(offset, count, &counters);
+        return;
+    }
+    if (chosen.empty()) {
+        // Black, and opaque: the combiner paths' fill sends alpha 1 through the pane's blend,
+        // which leaves the black as it is; drawn so without the blend, in the opaque fill's state.
+        requestUnits(renderer, {KeepUnit, KeepUnit, KeepUnit, KeepUnit});
+        useProgram(renderer, programs_->black());
+        drawIndices(offset, count, &counters);
+        ++counters.blackFills;
+        return;
+    }
+    // The light passes only add colour, each leaving its light alone: the first laid over what
+    // lies behind by its alpha (the one-light program), the others added to it (saturating)
+    // as the opaque light sums add theirs, in the state those are drawn in. They write the
+    // depth the colour pass writes after them, as every GLSL draw does: the same picture as
+    // the combiner paths' passes without.
+    const GlslFormula formula = translucentChoice_.of(polygon);
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        const GlslProgram& program = i == 0 ? programs_->lit(formula, 1) : programs_->lightSum(formula);
+        requestUnits(renderer, litUnits(formula, surface));
+        if (i == 0)
+            renderer.requestBlend(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        else
+            renderer.requestBlend(GL_ONE_MINUS_DST_COLOR, GL_ONE);
+        useProgram(renderer, program, true);
+        setLights(program, i == 0 ? 1 : GlslLightsPerDraw, lights, chosen.subspan(i, 1), eye);
+        drawIndices(offset, count, &counters);
+        ++counters.lightDraws;
+    }
+    counters.lightPasses += uint32_t(chosen.size());
     requestUnits(renderer, {KeepUnit, KeepUnit, KeepUnit, surface.colourMap});
     renderer.requestBlend(GL_DST_COLOR, GL_SRC_COLOR);
     useProgram(renderer, programs_->colour());
@@ -288,6 +400,16 @@ void GlslWorld::warmUp(Renderer& renderer) {
             batch.lights.assign(chosen.begin(), chosen.begin() + count);
             FrameCounters unused;
             drawBatch(batch, 0, triangle.size(), lights, {}, renderer, unused);
+        }
+    }
+    // The translucent pass: each kind of pane once, unlit, black, and with a light and two.
+    for (const uint32_t index : translucentStates_) {
+        const Polygon& polygon = tree_.polygons()[index];
+        FrameCounters unused;
+        for (size_t lit = 0; lit <= 2; ++lit) {
+            drawTranslucentPolygon(polygon, 0, triangle.size(), lights, std::span<const int>(chosen).first(lit), {},
+                                   renderer, unused);
+            if (polygon.flags & PolyUnlit) break;
         }
     }
     unbindArrays();

@@ -55,7 +55,9 @@ TEST(BrightnessGl, ScalesEveryPixelWithinRounding) {
         Renderer renderer;
         drawGreys();
         const std::vector<unsigned char> before = context.readPixels();
-        applyBrightness(renderer, c.brightness);
+        FixedFunctionQuads quads(renderer);
+        for (const QuadBatch& pass : brightnessQuads(c.brightness)) quads.draw(pass);
+        renderer.apply();  // blending off again, as the next renderer takes GL to be
         const std::vector<unsigned char> after = context.readPixels();
         ASSERT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
         if (c.brightness == 1.0f) {

@@ -55,3 +55,34 @@ TEST(Brightness, KeysStepByTenthsWithinTheRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// The passes as quads: one untextured screen-filling quad each, in its grey and blend.
+TEST(BrightnessQuads, OneScreenQuadAPassInItsGreyAndBlend) {
+    EXPECT_TRUE(brightnessQuads(1.0f).empty());
+    for (const float b : {0.5f, 1.5f, 3.0f}) {
+        SCOPED_TRACE(b);
+        const BrightnessPasses passes = brightnessPasses(b);
+        const std::vector<QuadBatch> quads = brightnessQuads(b);
+        ASSERT_EQ(quads.size(), size_t(passes.count));
+        for (size_t i = 0; i < quads.size(); ++i) {
+            const QuadBatch& q = quads[i];
+            EXPECT_FALSE(q.textured);
+            EXPECT_EQ(q.space, QuadBatch::Space::Screen);
+            EXPECT_EQ(q.source, passes.passes[i].source);
+            EXPECT_EQ(q.destination, passes.passes[i].destination);
+            EXPECT_EQ(q.projection, Mat4::identity());
+            EXPECT_EQ(q.modelview, Mat4::identity());
+            ASSERT_EQ(q.quads.size(), 1u);
+            const float g = passes.passes[i].grey;
+            EXPECT_EQ(q.quads[0].colour, (std::array<float, 3>{g, g, g}));
+            EXPECT_EQ(q.quads[0].corners[0].x, -1);
+            EXPECT_EQ(q.quads[0].corners[0].y, -1);
+            EXPECT_EQ(q.quads[0].corners[2].x, 1);
+            EXPECT_EQ(q.quads[0].corners[2].y, 1);
+        }
+    }
+}
+
+}  // namespace

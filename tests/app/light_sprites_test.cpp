@@ -1,5 +1,5 @@
-// Light sprites and coronas: their GL calls through the recording GL, and the visibility
-// times the corona step keeps.
+// Light sprites and coronas: their quads as the fixed-function stages draw them, through the
+// recording GL, and the visibility times the corona step keeps.
 
 #include "app/light_sprites.h"
 
@@ -57,6 +57,13 @@ std::vector<GlCall> drawing(const std::vector<GlCall>& calls) {
 
 class LightsDrawn : public testing::Test {
 protected:
+    void drawLightSprites(int texture, std::span<const Light> shown, bool all, const View& view) {
+        FixedFunctionQuads(renderer).draw(lightSpriteQuads(texture, shown, all, view));
+    }
+    void drawCoronas(int texture, std::span<Light> shown, const View& view, double time, const SightBlocked& blocked) {
+        FixedFunctionQuads(renderer).draw(coronaQuads(texture, shown, view, time, blocked));
+    }
+
     RecordingGl recording{"GL_ARB_multitexture GL_ARB_texture_env_combine GL_EXT_texture_env_dot3"};
     Renderer renderer;
     std::vector<Light> lights = {light({0, 0, 100}, 700, {1, 1, 1, 1}), light({50, 10, 200}, 200, {1, 0, 0, 1}),
@@ -65,7 +72,7 @@ protected:
 
 TEST_F(LightsDrawn, OnlyTheFirstLightHasASpriteUnlessAllAreShown) {
     recording.clear();
-    drawLightSprites(renderer, -1, lights, false, straightAhead);
+    drawLightSprites(-1, lights, false, straightAhead);
     std::vector<GlCall> expected = {glCall("glColor3f", 1, 1, 1)};
     const std::vector<GlCall> first = quad({0, 0, 100}, 35);
     expected.insert(expected.end(), first.begin(), first.end());
@@ -73,7 +80,7 @@ TEST_F(LightsDrawn, OnlyTheFirstLightHasASpriteUnlessAllAreShown) {
     EXPECT_EQ(recording.named("glBlendFunc"), std::vector<GlCall>{glCall("glBlendFunc", GL_ONE, GL_ONE)});
 
     recording.clear();
-    drawLightSprites(renderer, -1, lights, true, straightAhead);
+    drawLightSprites(-1, lights, true, straightAhead);
     const std::vector<GlCall> all = drawing(recording.calls());
     EXPECT_EQ(std::count(all.begin(), all.end(), glCall("glBegin", GL_QUADS)), 3);
     const std::vector<GlCall> second = quad({50, 10, 200}, 10);
@@ -93,7 +100,7 @@ TEST_F(LightsDrawn, CoronasRecordSightAndDimWhenSmall) {
         return false;
     };
     recording.clear();
-    drawCoronas(renderer, -1, coronas, straightAhead, 50000, blocked);
+    drawCoronas(-1, coronas, straightAhead, 50000, blocked);
     // Only the lights with a corona are looked for.
     EXPECT_EQ(asked, (std::vector<Vec3>{coronas[0].position, coronas[2].position}));
     EXPECT_EQ(coronas[0].lastVisibleTime, 50000);
@@ -113,12 +120,12 @@ TEST_F(LightsDrawn, AHiddenCoronaFadesOut) {
     std::vector<Light> coronas = {coronaLight(1.0f)};
     coronas[0].lastVisibleTime = 100000;  // seen until a moment ago
     const SightBlocked wall = [](const Vec3&, const Vec3&) { return true; };
-    drawCoronas(renderer, -1, coronas, straightAhead, 110000, wall);
+    drawCoronas(-1, coronas, straightAhead, 110000, wall);
     EXPECT_EQ(coronas[0].lastHiddenTime, 110000);
     EXPECT_EQ(coronas[0].lastVisibleTime, 100000);
     EXPECT_NEAR(coronas[0].coronaSize({0, 0, 0}, 110000), 125, 1e-3) << "half way out";
     recording.clear();
-    drawCoronas(renderer, -1, coronas, straightAhead, 130000, wall);
+    drawCoronas(-1, coronas, straightAhead, 130000, wall);
     EXPECT_EQ(recording.count("glBegin"), 0u) << "gone after 0.2 s";
 }
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/load_progress.h"
+#include "gfx/gl/gl_core.h"
+#include "tests/support/core_gl_context.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/test_pictures.h"
 
@@ -63,6 +65,30 @@ TEST(LoadBarPicture, NamesTheStepOverTheBar) {
     const Drawn longLabel = draw(context, 0, std::string(80, 'W'), "load-bar-long");
     EXPECT_EQ(longLabel.whiteIn(0, 115), 0);
     EXPECT_EQ(longLabel.whiteIn(barTop + 20, Height), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// On a core-profile context, where the fixed-function rows of `gl` are null (a call would
+// stop the test), the bar is the same picture.
+TEST(LoadBarPicture, TheSameOnACoreContext) {
+    std::vector<unsigned char> compatibility;
+    {
+        GlTestContext context(Width, Height);
+        ASSERT_GL_CONTEXT(context);
+        drawLoadBar(Width, Height, 0.4, "reading the level");
+        compatibility = context.readPixels();
+    }
+    CoreGlTestContext core(Width, Height);
+    ASSERT_CORE_GL_CONTEXT(core);
+    ASSERT_EQ(gl.glPushAttrib, nullptr);
+    drawLoadBar(Width, Height, 0.4, "reading the level");
+    const std::vector<unsigned char> drawn = core.readPixels();
+    testing_pictures::savePicture("load-bar-core", drawn, Width, Height);
+    EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_TRUE(drawn == compatibility);
 }
 
 }  // namespace

@@ -55,23 +55,33 @@ TEST(LoadProgress, DescribedWithTheShareDone) {
 
 TEST(LoadBar, ScissoredClearsInTheMiddleWithEveryStatePutBack) {
     RecordingGl recording;
+    // What the bar changes, as the context had it: a scissor box of its own, the test off.
+    recording.answerInteger(GL_SCISSOR_BOX, 7);
+    recording.answerInteger(GL_COLOR_WRITEMASK, 1);
     drawLoadBar(400, 200, 0.25);
     const std::vector<GlCall> calls = recording.calls();
-    ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.front(), glCall("glPushAttrib", GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT | GL_ENABLE_BIT));
-    EXPECT_EQ(calls.back(), glCall("glPopAttrib"));
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(std::vector<GlCall>(calls.begin(), calls.begin() + 4),
+              (std::vector<GlCall>{glCall("glGetFloatv", GL_COLOR_CLEAR_VALUE, 0), glCall("glGetIntegerv", GL_SCISSOR_BOX),
+                                   glCall("glGetIntegerv", GL_COLOR_WRITEMASK), glCall("glIsEnabled", GL_SCISSOR_TEST)}));
+    // Put back at the end: the box, the test off again, the clear colour, the colour mask.
+    ASSERT_GE(calls.size(), 8u);
+    EXPECT_EQ(std::vector<GlCall>(calls.end() - 4, calls.end()),
+              (std::vector<GlCall>{glCall("glScissor", 7, 0, 0, 0), glCall("glDisable", GL_SCISSOR_TEST),
+                                   glCall("glClearColor", 0, 0, 0, 0), glCall("glColorMask", 1, 1, 1, 1)}));
     // The black drawable, then the bar of half the width in the middle: its grey frame, its
     // inside, and a quarter of it filled.
     EXPECT_EQ(recording.named("glScissor"),
               (std::vector<GlCall>{glCall("glScissor", 98, 95, 204, 10), glCall("glScissor", 100, 97, 200, 6),
-                                   glCall("glScissor", 100, 97, 50, 6)}));
+                                   glCall("glScissor", 100, 97, 50, 6), glCall("glScissor", 7, 0, 0, 0)}));
     EXPECT_EQ(recording.count("glClear"), 4u);
-    for (const char* unused : {"glBindTexture", "glBlendFunc", "glBegin", "glTexEnvi"})
+    // Nothing the fixed-function stages alone have, so that it draws on any context.
+    for (const char* unused : {"glBindTexture", "glBlendFunc", "glBegin", "glTexEnvi", "glPushAttrib"})
         EXPECT_EQ(recording.count(unused), 0u) << unused;
 
     recording.clear();
     drawLoadBar(400, 200, 0);
-    EXPECT_EQ(recording.count("glScissor"), 2u) << "nothing filled yet";
+    EXPECT_EQ(recording.count("glScissor"), 3u) << "nothing filled yet";
 }
 
 }  // namespace

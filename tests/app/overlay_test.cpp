@@ -1,8 +1,10 @@
-// The overlay's GL calls, through the recording GL.
+// The overlay's quads as the fixed-function stages draw them, through the recording GL.
 
 #include "app/overlay.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "gfx/renderer.h"
 #include "tests/support/recording_gl.h"
@@ -38,51 +40,67 @@ std::vector<GlCall> joined(std::initializer_list<std::vector<GlCall>> parts) {
     return all;
 }
 
+// The calls from the matrices on: the glyphs' blend comes before them.
+std::vector<GlCall> fromMatrices(const std::vector<GlCall>& calls) {
+    const auto first =
+        std::find_if(calls.begin(), calls.end(), [](const GlCall& c) { return c.name == "glMatrixMode"; });
+    return {first, calls.end()};
+}
+
 class OverlayText : public testing::Test {
 protected:
     void SetUp() override { recording.clear(); }
+    void drawOverlayText(std::string_view text, float x, float y, float w, float h) {
+        FixedFunctionQuads(renderer).draw(overlayTextQuads(-1, text, x, y, w, h));
+    }
     RecordingGl recording;
     Renderer renderer;
 };
 
 TEST_F(OverlayText, EmptyTextStillSetsBothMatrices) {
-    drawOverlayText(renderer, "", 0.5f, 0.5f, 0.1f, 0.1f);
-    EXPECT_EQ(recording.calls(), overlayMatrices);
+    drawOverlayText("", 0.5f, 0.5f, 0.1f, 0.1f);
+    EXPECT_EQ(fromMatrices(recording.calls()), overlayMatrices);
+    EXPECT_EQ(recording.named("glBlendFunc"),
+              std::vector<GlCall>{glCall("glBlendFunc", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)});
     // Already set: not sent again.
     recording.clear();
-    drawOverlayText(renderer, "", 0.5f, 0.5f, 0.1f, 0.1f);
+    drawOverlayText("", 0.5f, 0.5f, 0.1f, 0.1f);
     EXPECT_EQ(recording.calls(), std::vector<GlCall>{});
 }
 
 TEST_F(OverlayText, LineFeedGoesBackToTheStartOnTheNextLine) {
-    drawOverlayText(renderer, "ab\ncd", 0.25f, 0.5f, 0.125f, 0.0625f);
-    EXPECT_EQ(recording.calls(), joined({overlayMatrices, glyph('a', 0.25f, 0.5f, 0.125f, 0.0625f),
+    drawOverlayText("ab\ncd", 0.25f, 0.5f, 0.125f, 0.0625f);
+    EXPECT_EQ(fromMatrices(recording.calls()), joined({overlayMatrices, glyph('a', 0.25f, 0.5f, 0.125f, 0.0625f),
                                          glyph('b', 0.375f, 0.5f, 0.125f, 0.0625f),
                                          glyph('c', 0.25f, 0.5625f, 0.125f, 0.0625f),
                                          glyph('d', 0.375f, 0.5625f, 0.125f, 0.0625f)}));
 }
 
 TEST_F(OverlayText, EveryOtherByteIsAGlyphTheHighOnesToo) {
-    drawOverlayText(renderer, "\t \xff", 0, 0, 0.5f, 0.5f);
-    EXPECT_EQ(recording.calls(), joined({overlayMatrices, glyph('\t', 0, 0, 0.5f, 0.5f),
+    drawOverlayText("\t \xff", 0, 0, 0.5f, 0.5f);
+    EXPECT_EQ(fromMatrices(recording.calls()), joined({overlayMatrices, glyph('\t', 0, 0, 0.5f, 0.5f),
                                          glyph(' ', 0.5f, 0, 0.5f, 0.5f), glyph(0xff, 1, 0, 0.5f, 0.5f)}));
 }
 
 class OverlayStep : public testing::Test {
 protected:
+    void drawOverlay(int font, const OverlayTexts& texts) {
+        FixedFunctionQuads quads(renderer);
+        for (const QuadBatch& batch : overlayQuads(font, texts)) quads.draw(batch);
+    }
     RecordingGl recording{"GL_ARB_multitexture GL_ARB_texture_env_combine GL_EXT_texture_env_dot3"};
     Renderer renderer;
 };
 
 TEST_F(OverlayStep, NothingToShowChangesNothing) {
     recording.clear();
-    drawOverlay(renderer, -1, {});
+    drawOverlay(-1, {});
     EXPECT_TRUE(recording.calls().empty()) << recording.calls().front();
 }
 
 TEST_F(OverlayStep, TextsGoWhereTheyBelongBlendedOver) {
     recording.clear();
-    drawOverlay(renderer, -1, {"60", "R", "L", "S"});
+    drawOverlay(-1, {"60", "R", "L", "S"});
     // Counter, level message, a command's message, report: the first glyph of each at its
     // place and size.
     const std::vector<GlCall> corners = recording.named("glVertex2f");
@@ -105,7 +123,7 @@ TEST_F(OverlayStep, TheWholeReportFitsOnTheScreen) {
     std::string report;
     for (int line = 0; line < 15; ++line) report += "x\n";
     recording.clear();
-    drawOverlay(renderer, -1, {"", report, "", ""});
+    drawOverlay(-1, {"", report, "", ""});
     const std::vector<GlCall> corners = recording.named("glVertex2f");
     ASSERT_EQ(corners.size(), 4u * 15);
     for (const GlCall& corner : corners) EXPECT_LE(corner.args[1], 1.0 + 1e-6) << corner;
@@ -119,7 +137,7 @@ TEST_F(OverlayStep, ALongReportLineWrapsInsideTheScreen) {
     const std::string last = "Lighting path: glsl (GLSL programs linked (OpenGL 4.5, GLSL 4.50))\n";
     report += last;
     recording.clear();
-    drawOverlay(renderer, -1, {"", report, "", ""});
+    drawOverlay(-1, {"", report, "", ""});
     const std::vector<GlCall> corners = recording.named("glVertex2f");
     // Every glyph drawn, one space of the last line now a line feed.
     size_t glyphs = 0;

@@ -13,10 +13,12 @@
 #include <filesystem>
 #include <set>
 
+#include "app/camera_path.h"
 #include "app/overlay.h"
 #include "app/scene_frame.h"
 #include "content/light_layout.h"
 #include "gfx/gl/extension_report.h"
+#include "gfx/texture.h"
 #include "image/png_writer.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/recording_gl.h"
@@ -98,14 +100,14 @@ TEST_F(SceneOnMesa, EveryFileIsLoadedAndEveryMaterialGetsItsOwn) {
     EXPECT_EQ(scene.materialTextures().count(), DemoMaterialCount);
     EXPECT_EQ(t.flatNormalMap, -1) << "no stand-in when every bump map loads";
     EXPECT_EQ(t.whiteColourMap, -1) << "nor when every colour map loads";
-    // On llvmpipe the full GLSL path's 8-bit copies of the five colour maps come after them,
-    // and the faithful path's three lookup textures when it is set up.
+    // On llvmpipe the faithful GLSL path, set up at the load, adds its three lookup textures
+    // and 8-bit copies of the five colour maps; the full path, not set up, none.
     EXPECT_TRUE(scene.lighting().driver().softwareRasteriser);
-    EXPECT_EQ(scene.renderer().textureCount(), 13 + 5 + 3);
+    EXPECT_EQ(scene.renderer().textureCount(), 13 + 3 + 5);
     EXPECT_FALSE(scene.tree().empty());
     EXPECT_EQ(scene.levelMessage(), "");
     // The report as the driver listed the extensions, then the path that draws and its shadows.
-    EXPECT_EQ(scene.infoText(), loaded.report + lightingReportLine(loaded.lighting) +
+    EXPECT_EQ(scene.infoText(), loaded.report + lightingReportLine(loaded.lighting, describeGlContext(glDialect)) +
                                     "Shadows: none: the glsl path draws none (soft asked for; glsl_full draws them)\n");
     // GLSL first: it draws the fragment-shader path's picture in fewer draws.
     EXPECT_EQ(loaded.lighting.path, LightingPath::Glsl) << loaded.lighting.reason;
@@ -117,6 +119,34 @@ TEST_F(SceneOnMesa, EveryFileIsLoadedAndEveryMaterialGetsItsOwn) {
     EXPECT_TRUE(warnings.empty()) << warnings.front();
     EXPECT_GT(litShare(drawFrame(scene, "scene-all-files")), 0.15) 
         << "a good part of the view is lit; the rest lies beyond every light";
+}
+
+// The GLSL paths' 8-bit copies of the colour maps (the only RGBA8 2D textures of the
+// scene) exist once a path that samples them is set up, each path's once.
+TEST_F(SceneOnMesa, ColourMapCopiesOnlyForTheGlslPathsSetUp) {
+    const auto copies = [](Scene& scene) {
+        int count = 0;
+        for (int i = 0; i < scene.renderer().textureCount(); ++i) {
+            const Texture* texture = scene.renderer().texture(i);
+            count += texture && texture->target() == GL_TEXTURE_2D && texture->internalFormat() == GL_RGBA8;
+        }
+        return count;
+    };
+    SceneOptions options;
+    options.runDirectory = files.run();
+    options.lighting = LightingPath::TextureEnv;
+    SceneLoad loaded = Scene::load(options);
+    ASSERT_TRUE(loaded.scene);
+    Scene& scene = *loaded.scene;
+    ASSERT_EQ(scene.lightingPath(), LightingPath::TextureEnv);
+    EXPECT_EQ(copies(scene), 0);
+    ASSERT_TRUE(scene.setLightingPath(LightingPath::Glsl, "test"));
+    EXPECT_EQ(copies(scene), 5) << "the faithful path's";
+    ASSERT_TRUE(scene.setLightingPath(LightingPath::GlslFull, "test"));
+    EXPECT_EQ(copies(scene), 10) << "and the full path's, decoded otherwise";
+    ASSERT_TRUE(scene.setLightingPath(LightingPath::Glsl, "test"));
+    EXPECT_EQ(copies(scene), 10) << "none made twice";
+    EXPECT_GT(litShare(drawFrame(scene, "scene-glsl-after-switches")), 0.15);
 }
 
 TEST_F(SceneOnMesa, AMissingTextureGivesMinusOneAndTheSceneStillDraws) {
@@ -192,7 +222,17 @@ TEST_F(SceneOnMesa, EveryFileThatCannotBeUsedIsNamedWithTheReason) {
     warnings.clear();
     EXPECT_TRUE(load(files.file("run/empty.t3d")).scene);
     EXPECT_TRUE(said("the level " + files.file("run/empty.t3d") +
-                     " cannot be used: it holds no polygon to draw (the scene runs without walls)"));
+                     " cannot be used: it gives no polygon to draw; it holds no actor (the scene runs without walls)"));
+    // An editor's map without brushes says what it holds instead.
+    files.write("run/lights.t3d", "Begin Map\nBegin Actor Class=Light Name=Light0\nEnd Actor\n"
+                                  "Begin Actor Class=Light Name=Light1\nEnd Actor\nBegin Actor Class=PlayerStart\n"
+                                  "End Actor\nEnd Map\n");
+    warnings.clear();
+    EXPECT_TRUE(load(files.file("run/lights.t3d")).scene);
+    EXPECT_TRUE(said("the level " + files.file("run/lights.t3d") +
+                     " cannot be used: it gives no polygon to draw; it holds actors Light 2, PlayerStart 1 (the "
+                     "scene runs without walls)"))
+        << testing::PrintToString(warnings);
 }
 
 // The progress callback sees the steps in order, the share done rising to 1; false from it
@@ -242,33 +282,59 @@ TEST_F(SceneOnMesa, AnEmptyLevelStillLoadsAndSaysSo) {
     drawFrame(*loaded.scene, "scene-empty-level");
 }
 
-// Another map: the tour is kept where it fits inside the map's box; otherwise the camera
-// starts at the box's centre with no path to fly outside the map.
-TEST_F(SceneOnMesa, AnotherMapStartsAtItsCentreUnlessThePathFitsIt) {
-    SceneLoad cave = load(testing_paths::testdata("t3d/t3d2map_cave_test.t3d"));
+// Another map never takes path.pth: its path is NAME.pth in the run directory, and without
+// one a tour is made for it from its start. A plain map starts at the centre of its box.
+TEST_F(SceneOnMesa, AnotherMapHasItsOwnPathOrATour) {
+    const std::string cavePath = testing_paths::testdata("t3d/t3d2map_cave_test.t3d");
+    SceneLoad cave = load(cavePath);
     ASSERT_TRUE(cave.scene);
     EXPECT_FALSE(cave.scene->tree().empty());
     EXPECT_EQ(cave.scene->levelMessage(), "");
-    EXPECT_EQ(cave.scene->cameraPath.count(), 0) << "the tour lies outside the cave";
+    EXPECT_EQ(cave.scene->pathFile(), files.run() + "/t3d2map_cave_test.t3d.pth");
     // The box of its vertices: -288 -192 -128 to 224 192 224 (ppltool level stats).
     EXPECT_EQ(cave.scene->startPose().position, Vec3(-32, 0, 48));
     EXPECT_EQ(cave.scene->startPose().yaw, 0.0f);
+    ASSERT_GT(cave.scene->cameraPath.count(), 1) << "a tour made for the cave";
+    EXPECT_EQ(cave.scene->notes(),
+              (std::vector<std::string>{"the camera starts at the centre of the map's bounding box",
+                                        cave.scene->notes().back()}));
+    EXPECT_EQ(cave.scene->notes().back().rfind("no t3d2map_cave_test.t3d.pth: a tour of ", 0), 0u);
     cave.scene.reset();
 
-    // The demo's own level, named as another map: its box holds the whole tour.
-    SceneLoad own = load(files.file("run/testbana2.t3d"));
-    ASSERT_TRUE(own.scene);
-    EXPECT_EQ(own.scene->cameraPath.count(), 40);
-    EXPECT_EQ(own.scene->startPose().position, Vec3(0, 0, 0));
-    own.scene.reset();
+    // With a path of its own, that path and nothing else.
+    CameraPath own;
+    own.addKey(-10, 20, 30, 1, 2, 3);
+    own.addKey(10, 20, 30, 1, 2, 3);
+    ASSERT_TRUE(own.save((files.run() + "/t3d2map_cave_test.t3d.pth").c_str()));
+    SceneLoad withPath = load(cavePath);
+    ASSERT_TRUE(withPath.scene);
+    ASSERT_EQ(withPath.scene->cameraPath.count(), 2);
+    EXPECT_EQ(withPath.scene->cameraPath.key(0).x, -10);
+    EXPECT_EQ(withPath.scene->notes().size(), 1u) << "no tour made";
+    withPath.scene.reset();
 
-    // A map that cannot be read has no box: the empty level as ever, with the path.
+    // The demo's own level, named as another map: the same rules.
+    SceneLoad ownLevel = load(files.file("run/testbana2.t3d"));
+    ASSERT_TRUE(ownLevel.scene);
+    EXPECT_EQ(ownLevel.scene->pathFile(), files.run() + "/testbana2.t3d.pth");
+    EXPECT_NE(ownLevel.scene->cameraPath.count(), 40) << "not path.pth's tour";
+    EXPECT_GT(ownLevel.scene->cameraPath.count(), 1);
+    ownLevel.scene.reset();
+
+    // A map that cannot be read has no walls to make a tour in: free flight from the origin.
     SceneLoad missing = load(files.file("run/no-such-map.t3d"));
     ASSERT_TRUE(missing.scene);
     EXPECT_TRUE(missing.scene->tree().empty());
     EXPECT_EQ(missing.scene->levelMessage(), "The level no-such-map.t3d could not be read.");
-    EXPECT_EQ(missing.scene->cameraPath.count(), 40);
+    EXPECT_EQ(missing.scene->cameraPath.count(), 0);
     EXPECT_EQ(missing.scene->startPose().position, Vec3(0, 0, 0));
+
+    // The run directory's own level keeps path.pth.
+    SceneLoad demo = load();
+    ASSERT_TRUE(demo.scene);
+    EXPECT_EQ(demo.scene->pathFile(), files.run() + "/path.pth");
+    EXPECT_EQ(demo.scene->cameraPath.count(), 40);
+    EXPECT_TRUE(demo.scene->notes().empty());
 }
 
 TEST_F(SceneOnMesa, EveryFrameClearsTheColourToo) {
@@ -385,6 +451,8 @@ TEST_F(SceneOnMesa, TheFrameFillsTheDrawableItIsToldOf) {
     const PathKey& key = loaded.scene->cameraPath.key(0);
     view.camera = {{key.x, key.y, key.z}, key.pitch, key.yaw, key.roll};
     gl.glViewport(0, 0, 200, 100);  // what the context had before the mode changed
+    // A combiner path loads the frame's projection into the fixed-function stages.
+    ASSERT_TRUE(loaded.scene->setLightingPath(LightingPath::TextureEnv, "for its projection"));
     SceneFrame frame(*loaded.scene);
     frame.setDrawableSize(Width, Height);
     frame.render(settings, view, {0, 100000});
@@ -594,7 +662,7 @@ TEST_F(SceneOnMesa, TheCounterNamesTheLightingPath) {
         if (!drawnOver.empty()) {
             OverlayTexts texts;
             texts.frameRate = drawnOver;
-            drawOverlay(scene.renderer(), scene.textures().font, texts);
+            for (const QuadBatch& text : overlayQuads(scene.textures().font, texts)) scene.lighting().drawQuads(text);
         }
         return context.readPixels();
     };
@@ -624,7 +692,7 @@ TEST_F(SceneOnMesa, ThePathChangesWithoutReloadingTheLevel) {
         programAfterGlsl = drawFrame(scene, "scene-switched-to-fragment-shader");
         ASSERT_TRUE(scene.setLightingPath(LightingPath::TextureEnv, "switched"));
         EXPECT_EQ(scene.lightingPath(), LightingPath::TextureEnv);
-        EXPECT_NE(scene.infoText().find("Lighting path: texture_env (switched)\n"), std::string::npos);
+        EXPECT_NE(scene.infoText().find("Lighting path: texture_env (switched), OpenGL "), std::string::npos);
         EXPECT_FALSE(scene.setLightingPath(LightingPath::RegisterCombiners, "no such driver"));
         EXPECT_EQ(scene.lightingPath(), LightingPath::TextureEnv);
         switched = drawFrame(scene, "scene-switched-to-texture-env");
@@ -667,7 +735,7 @@ TEST(SceneLoading, TheReportNamesThePathThatDrawsAfterARefusedProgram) {
     // The recording driver names no version, so GLSL is not offered either.
     const std::string last = "Lighting path: texture_env (GLSL not offered: no OpenGL version in GL_VERSION "
                              "\"recording\"; fragment-shader program refused: GL_INVALID_OPERATION; "
-                             "GL_NV_register_combiners not offered)\n"
+                             "GL_NV_register_combiners not offered), OpenGL compatibility context\n"
                              "Shadows: none: the texture_env path draws none (soft asked for; glsl_full draws them)\n";
     ASSERT_GE(info.size(), last.size());
     EXPECT_EQ(info.substr(info.size() - last.size()), last);
@@ -740,7 +808,7 @@ TEST(SceneLoading, RefusedVertexBuffersLeaveNeitherGlslPath) {
 }
 
 TEST(SceneLoading, AMissingRequiredExtensionStopsBeforeAnythingIsMade) {
-    // Everything required but the dot3 texture environment.
+    // Everything required but the dot3 texture environment, and no GLSL: no path can run.
     RecordingGl recording(
         "GL_ARB_multitexture GL_ARB_texture_env_combine GL_EXT_texture_edge_clamp GL_EXT_texture3D "
         "GL_ARB_texture_env_crossbar GL_ARB_texture_cube_map");
@@ -753,7 +821,8 @@ TEST(SceneLoading, AMissingRequiredExtensionStopsBeforeAnythingIsMade) {
     EXPECT_FALSE(loaded.scene);
     EXPECT_EQ(loaded.missingMessage,
               "The following required OpenGL extensions isn't supported by the graphic card and driver you're "
-              "using:\n\nGL_EXT_texture_env_dot3\n\nThis application will now exit.");
+              "using:\n\nGL_EXT_texture_env_dot3\nGLSL not offered: no OpenGL version in GL_VERSION \"recording\"\n"
+              "\nThis application will now exit.");
     EXPECT_NE(loaded.report.find("GL_EXT_texture_env_dot3:         Not supported\n"), std::string::npos);
     for (const std::string& name : recording.names())
         EXPECT_TRUE(name == "glGetString" || name == "glGetIntegerv" || name == "glGetError") << name;

@@ -31,8 +31,9 @@ TEST(SceneLimits, ALevelTooComplexToBuildLeavesTheSceneWithoutWalls) {
     ASSERT_TRUE(loaded.scene);
     EXPECT_TRUE(loaded.scene->tree().empty());
     EXPECT_EQ(loaded.scene->levelMessage(), "The level crossing.t3d is too complex to use.");
-    EXPECT_EQ(loaded.scene->cameraPath.count(), 40);
-    EXPECT_EQ(loaded.scene->startPose().position, Vec3(0, 0, 0));
+    // Another map's path is its own, and without walls no tour is made: free flight.
+    EXPECT_EQ(loaded.scene->cameraPath.count(), 0);
+    EXPECT_EQ(loaded.scene->notes().back(), "no crossing.t3d.pth and no walls to make a tour in: free flight");
     const std::string said = "the level " + level + " cannot be used: the level is too complex: ";
     const auto found =
         std::find_if(warnings.begin(), warnings.end(), [&](const std::string& w) { return w.rfind(said, 0) == 0; });

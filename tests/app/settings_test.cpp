@@ -19,7 +19,7 @@ const std::string defaultsDescription =
     "Width = 1024\nHeight = 768\nBpp = 32\nRefresh = 85\nStartupFullscreen = true\n"
     "MouseSensibility = 0.1\nInvertMouse = true\nDemoMode = true\nShowFPS = true\n"
     "ShowInfo = false\nShowLights = false\nCoronas = true\nPlayMusic = true\nBrightness = 1\nVSync = true\nLighting = auto\n"
-    "Shadows = soft\n";
+    "Shadows = soft\nContext = compatibility\n";
 
 TEST(Settings, NoTextOrOnlyCommentsGiveTheDefaults) {
     TextTokenizer none;
@@ -160,6 +160,41 @@ TEST(Settings, TheShadowsModeIsDescribedAsItResolves) {
     EXPECT_NE(describeSettings(settingsOf("Shadows = hard")).find("Shadows = hard\n"), std::string::npos);
     EXPECT_NE(describeSettings(settingsOf("Shadows = off")).find("Shadows = off\n"), std::string::npos);
 }
+
+struct ContextCase {
+    const char* text;
+    platform::ContextKind expected;
+    bool warned;
+};
+
+class ContextSetting : public testing::TestWithParam<ContextCase> {};
+
+// A kind's name in any case; anything else warns, naming the kinds, and leaves compatibility,
+// where every path runs.
+TEST_P(ContextSetting, TakesAKindAndWarnsOtherwise) {
+    TextTokenizer tokenizer;
+    tokenizer.loadText(GetParam().text);
+    std::vector<std::string> warnings;
+    const Settings s = readSettings(tokenizer, &warnings);
+    EXPECT_EQ(s.context, GetParam().expected);
+    ASSERT_EQ(warnings.size(), GetParam().warned ? 1u : 0u);
+    if (GetParam().warned) {
+        EXPECT_EQ(warnings[0].rfind("Context = ", 0), 0u) << warnings[0];
+        EXPECT_NE(warnings[0].find("is not one of compatibility|core|es: using compatibility"), std::string::npos)
+            << warnings[0];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContextSetting,
+    testing::Values(ContextCase{"", platform::ContextKind::Compatibility, false},
+                    ContextCase{"Context = core", platform::ContextKind::Core, false},
+                    ContextCase{"Context = ES", platform::ContextKind::Es, false},
+                    ContextCase{"context = Compatibility", platform::ContextKind::Compatibility, false},
+                    ContextCase{"Context = core ; the GLSL paths only", platform::ContextKind::Core, false},
+                    ContextCase{"Context = gles", platform::ContextKind::Compatibility, true},
+                    ContextCase{"Context = 3.3", platform::ContextKind::Compatibility, true},
+                    ContextCase{"Context = ; no value", platform::ContextKind::Compatibility, true}));
 
 struct BrightnessCase {
     const char* text;

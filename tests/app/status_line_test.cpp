@@ -73,3 +73,14 @@ INSTANTIATE_TEST_SUITE_P(
                     WrapCase{"x\n\nlong line", 7, "x\n\nlong\nline"}));
 
 }  // namespace
+
+namespace {
+
+TEST(StatusLine, ALongNoteIsCutAtASpace) {
+    EXPECT_EQ(shortened("short enough", 12), "short enough");
+    EXPECT_EQ(shortened("3 textures found nowhere: alpha, beta, gamma", 30), "3 textures found nowhere: ...");
+    EXPECT_EQ(shortened("3 textures found nowhere: alpha, beta, gamma", 32), "3 textures found nowhere: alpha, ...");
+    EXPECT_EQ(shortened("nospacesatallhere", 6), "nospac ...");
+}
+
+}  // namespace

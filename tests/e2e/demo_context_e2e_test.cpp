@@ -47,6 +47,38 @@ INSTANTIATE_TEST_SUITE_P(
                     OldDriver{"gl20", "2.0", "glsl", "GLSL programs linked (OpenGL 2.0, GLSL "}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// Context = in demo.ini asks for a core or ES context, and --context beats it: the GLSL path
+// draws the level there and says so, P cycles the paths that run, the combiner paths do not.
+TEST(DemoOnCoreAndEsContexts, DrawsTheLevelWithTheGlslPath) {
+    struct Case {
+        const char* name;
+        const char* ini;
+        std::vector<std::string> arguments;
+        const char* context;
+    };
+    const Case cases[] = {
+        {"core", "Context = core\n", stillScene, "OpenGL 4.5 core-profile context"},
+        {"es", "Context = core\n", {"--fixed-step", "0", "--context", "es"}, "OpenGL ES 3.2 context"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XDisplay display;
+        ASSERT_TRUE(display.ok()) << display.error();
+        DemoRun demo(display, smallWindow + "DemoMode = False\n" + c.ini, {}, nullptr, c.arguments);
+        ASSERT_TRUE(demo.files().ok()) << demo.files().error();
+        const std::string id = demo.window();
+        ASSERT_FALSE(id.empty()) << demo.seen();
+        const Picture picture = waitForPicture(display, id, std::string("context-") + c.name,
+                                               [](const Picture& p) { return litShare(p) > 0.3; });
+        EXPECT_GT(litShare(picture), 0.3) << demo.seen();
+        EXPECT_NE(demo.errors().find(std::string("ppldemo: lighting path glsl (GLSL programs linked (")),
+                  std::string::npos)
+            << demo.seen();
+        EXPECT_NE(demo.errors().find(c.context), std::string::npos) << demo.seen();
+        EXPECT_TRUE(demo.quit()) << demo.seen();
+    }
+}
+
 // A driver that gives no context for any request: each request is named with SDL's error
 // for it, on standard error and in a box, and the demo fails once the box is answered.
 TEST(DemoWithoutContext, NamesEveryRequestInTheBoxAndFails) {

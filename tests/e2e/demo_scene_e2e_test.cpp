@@ -265,11 +265,13 @@ TEST_F(DemoScene, AnEmptyLevelStillShowsLightsAndTextAndFliesFreely) {
     quit();
 }
 
+// Without GLSL (an OpenGL 1.5 context) and without the dot3 texture environment no path can run.
 TEST_F(DemoScene, AMissingRequiredExtensionShowsTheBoxAndFailsWithoutDrawing) {
     const std::string audio = testing_paths::makeTempDir() + "/audio.raw";
     demo = std::make_unique<DemoRun>(display,
                                      "StartupFullscreen = False\nWidth = 800\nHeight = 600\nPlayMusic = True\n",
                                      ChildProcess::Environment{{"MESA_EXTENSION_OVERRIDE", "-GL_EXT_texture_env_dot3"},
+                                                               {"MESA_GL_VERSION_OVERRIDE", "1.5"},
                                                                {"SDL_AUDIODRIVER", "disk"},
                                                                {"SDL_DISKAUDIOFILE", audio}});
     const std::string box = boxWindow(display, "Missing extensions");
@@ -290,7 +292,8 @@ TEST_F(DemoScene, AMissingRequiredExtensionShowsTheBoxAndFailsWithoutDrawing) {
     EXPECT_EQ(demo->errors(),
               "ppldemo: Missing extensions:\n"
               "The following required OpenGL extensions isn't supported by the graphic card and driver you're "
-              "using:\n\nGL_EXT_texture_env_dot3\n\nThis application will now exit.\n");
+              "using:\n\nGL_EXT_texture_env_dot3\nGLSL not offered: OpenGL 1.5 (GL_VERSION \"1.5 Mesa 22.3.6\"), GLSL "
+              "needs 2.0\n\nThis application will now exit.\n");
     EXPECT_FALSE(std::filesystem::exists(audio)) << "no audio device was opened";
     std::filesystem::remove_all(std::filesystem::path(audio).parent_path());
 }
@@ -298,7 +301,8 @@ TEST_F(DemoScene, AMissingRequiredExtensionShowsTheBoxAndFailsWithoutDrawing) {
 // SDL would centre the box over the window, and a window 100 pixels wide at the screen's
 // corner put most of it off the screen.
 TEST_F(DemoScene, TheMissingExtensionsBoxStaysOnTheScreenBesideANarrowWindow) {
-    const ChildProcess::Environment noDot3{{"MESA_EXTENSION_OVERRIDE", "-GL_EXT_texture_env_dot3"}};
+    const ChildProcess::Environment noDot3{{"MESA_EXTENSION_OVERRIDE", "-GL_EXT_texture_env_dot3"},
+                                           {"MESA_GL_VERSION_OVERRIDE", "1.5"}};
     demo = std::make_unique<DemoRun>(display, "StartupFullscreen = False\nWidth = 100\nHeight = 60\n", noDot3);
     const std::string box = boxWindow(display, "Missing extensions");
     ASSERT_FALSE(box.empty()) << demo->seen();

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/camera_path.h"
 #include "tests/e2e/demo_support.h"
+#include "tests/support/editor_map_text.h"
 
 namespace {
 
@@ -164,27 +166,57 @@ TEST(DemoShadows, APathThatDrawsNoneSaysSoOnceWhenTheyAreAskedFor) {
     EXPECT_EQ(timesSaid(quiet, "shadows none"), 1u) << "the start's line alone, nothing over the picture:\n" << quiet;
 }
 
-TEST(DemoLevel, AnotherMapIsFlownThroughFromItsCentre) {
+// A map of our own: a room lit by its light, the camera at its player start. Its path is
+// room.t3d.pth beside the other files: made as a tour when it is not there, written by S and
+// read by O, while path.pth stays the demo's own.
+TEST(DemoLevel, AMapsPathIsItsOwnFile) {
     XDisplay display;
     ASSERT_TRUE(display.ok()) << display.error();
-    std::vector<std::string> arguments = {"--level", testing_paths::testdata("t3d/nist_worldgen_hallway.t3d")};
+    using namespace map_fixture;
+    const std::string map =
+        beginMap(brushActor(box("CSG_Subtract", -512, -512, -512, 512, 512, 512)) +
+                 actor("Light", "   Location=(X=300,Y=0,Z=0)\n   LightBrightness=255\n   LightRadius=80\n") +
+                 actor("PlayerStart", "   Location=(X=-300,Y=0,Z=0)\n   Rotation=(Yaw=0)\n"));
+    std::vector<std::string> arguments = {"--level", "room.t3d"};
     arguments.insert(arguments.end(), stillScene.begin(), stillScene.end());
-    DemoRun demo(display, smallWindow + "DemoMode = True\nShowFPS = False\n", {}, nullptr, arguments);
+    DemoRun demo(display, stillCamera, {}, [&](const RunDirectory& files) { files.write("run/room.t3d", map); },
+                 arguments);
     ASSERT_TRUE(demo.files().ok()) << demo.files().error();
     const std::string window = demo.window();
     ASSERT_FALSE(window.empty()) << demo.seen();
-    // The scene stands still: the first frame shown is the picture to judge.
     const Picture picture =
-        waitForPicture(display, window, "level-hallway", [](const Picture& p) { return litShare(p) > 0; });
+        waitForPicture(display, window, "level-room", [](const Picture& p) { return litShare(p) > 0; });
     ASSERT_TRUE(picture.ok()) << demo.seen();
-    EXPECT_GT(litShare(picture), 0.3) << "the hall's walls, lit";
-    // The tour lies outside the map, so it was left out: the camera starts in free flight at
-    // the middle of the map, and Insert records that pose.
-    const std::string path = demo.files().file("run/path.pth");
-    const ino_t tour = fileIdentity(path);
-    demo.key("Insert s");
-    ASSERT_TRUE(waitForNewFile(path, tour)) << demo.seen();
-    EXPECT_EQ(pathDump(path), "keys: 1\n0 0 0 0 0 0 0\n");
+    EXPECT_GT(litShare(picture), 0.3) << "the room's walls, lit by its light";
+    ASSERT_TRUE(pollUntil([&] { return demo.errors().find("a tour of ") != std::string::npos; })) << demo.seen();
+    EXPECT_NE(demo.errors().find("ppldemo: the camera starts at the map's first PlayerStart\n"), std::string::npos)
+        << demo.seen();
+    EXPECT_NE(demo.errors().find("ppldemo: no room.t3d.pth: a tour of "), std::string::npos) << demo.seen();
+
+    // S writes the tour made to room.t3d.pth; path.pth is left as it was.
+    const std::string own = demo.files().file("run/room.t3d.pth"), demos = demo.files().file("run/path.pth");
+    const ino_t demosBefore = fileIdentity(demos);
+    demo.key("s");
+    ASSERT_TRUE(waitForNewFile(own, 0)) << demo.seen();
+    EXPECT_EQ(pathDump(own).rfind("keys: ", 0), 0u);
+    EXPECT_NE(pathDump(own).rfind("keys: 1\n", 0), 0u) << "the tour, not one key";
+    // Enter takes the camera back to the start, C clears the path, Insert records the start.
+    const ino_t tour = fileIdentity(own);
+    demo.key("Return c Insert s");
+    ASSERT_TRUE(waitForNewFile(own, tour)) << demo.seen();
+    EXPECT_EQ(pathDump(own), "keys: 1\n0 -300 0 0 0 90 0\n");
+    EXPECT_EQ(fileIdentity(demos), demosBefore);
+
+    // O reads room.t3d.pth back.
+    CameraPath two;
+    two.addKey(1, 2, 3, 0, 0, 0);
+    two.addKey(4, 5, 6, 0, 0, 0);
+    ASSERT_TRUE(two.save(own.c_str()));
+    demo.key("o");
+    ASSERT_TRUE(pollUntil([&] {
+        return demo.errors().find("camera path loaded: 2 keys from ./room.t3d.pth") != std::string::npos;
+    })) << demo.seen();
+    EXPECT_EQ(fileIdentity(demos), demosBefore);
     EXPECT_TRUE(demo.quit()) << demo.seen();
 }
 
@@ -213,7 +245,9 @@ TEST_P(DemoCommandLine, HelpBadArgumentsAndNoDisplay) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DemoCommandLine,
                          testing::Values(CommandLineCase{"help", "--help", 0,
-                                                         "usage: ppldemo [--level FILE] [--lighting PATH] [--shadows MODE] [--fixed-step MS]"},
+                                                         "usage: ppldemo [--level FILE [--textures DIR]] [--lighting PATH] [--shadows MODE]"},
+                                         CommandLineCase{"texturesWithoutFolder", "--textures", 2,
+                                                         "no folder given to '--textures'"},
                                          CommandLineCase{"unknown", "--frames 3", 2, "unknown argument '--frames'"},
                                          CommandLineCase{"levelWithoutFile", "--level", 2, "no file given to '--level'"},
                                          CommandLineCase{"stray", "level.t3d", 2, "unknown argument 'level.t3d'"},

@@ -127,9 +127,14 @@ TEST(DemoWindow, ClickWithoutDragReentersMouseLook) {
     DemoRun demo(display, smallWindow);
     const std::string id = demo.window();
     ASSERT_FALSE(id.empty()) << demo.seen();
-    demo.key("Escape");                                // leave mouse look
-    display.run("xdotool mousemove 100 100 click 1");  // back into mouse look
-    demo.key("Escape");                                // leaves mouse look again, does not close
+    // Each step waits for the one before: a recentring warp still on its way from mouse
+    // look would otherwise arrive between press and release and count as a drag.
+    demo.key("Escape");  // leave mouse look
+    ASSERT_TRUE(demo.handledEverythingSent()) << demo.seen();
+    display.run("xdotool mousemove 100 100");
+    ASSERT_TRUE(demo.handledEverythingSent()) << demo.seen();
+    display.run("xdotool click 1");  // back into mouse look
+    demo.key("Escape");  // leaves mouse look again, does not close
     EXPECT_TRUE(demo.handledEverythingSent()) << "closed on the second Escape? " << demo.seen();
     EXPECT_TRUE(demo.quit(false)) << demo.seen();
 }

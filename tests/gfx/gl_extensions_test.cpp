@@ -6,6 +6,7 @@
 
 #include "gfx/gl/gl_extensions.h"
 #include "tests/gfx/fake_extension_driver.h"
+#include "tests/support/recording_gl.h"
 
 namespace {
 
@@ -232,6 +233,51 @@ TEST(GlExtensions, DroppedExtensionKeepsNoEntryPoints) {
     EXPECT_FALSE(registry.ARB_multitexture);
     EXPECT_EQ(registry.glActiveTextureARB, nullptr);
     EXPECT_EQ(registry.glMultiTexCoord2fARB, nullptr);
+}
+
+// A core context has no extension string (glGetString(GL_EXTENSIONS) is an error there): the
+// registry reads the tokens one by one. Its 3D textures and WebGL's S3TC name count too.
+TEST(GlExtensions, ACoreContextsTokensComeOneByOne) {
+    RecordingGl recording("GL_ARB_texture_env_combine GL_EXT_texture_compression_s3tc GL_EXT_texture_filter_anisotropic");
+    recording.answerVersions("4.5 (Core Profile) Mesa 22.3.6", "4.50");
+    recording.answerInteger(GL_CONTEXT_PROFILE_MASK, GL_CONTEXT_CORE_PROFILE_BIT);
+    ASSERT_TRUE(loadGlCore(RecordingGl::lookup));
+    recording.clear();
+    GlExtensions registry;
+    registry.load(RecordingGl::lookup);
+    EXPECT_TRUE(registry.ARB_texture_env_combine);
+    EXPECT_TRUE(registry.EXT_texture_compression_s3tc);
+    EXPECT_TRUE(registry.EXT_texture_filter_anisotropic);
+    EXPECT_FALSE(registry.ARB_multitexture);
+    EXPECT_TRUE(registry.EXT_texture3D) << "core since 1.2";
+    EXPECT_EQ(recording.named("glGetStringi").size(), 3u);
+    for (const GlCall& call : recording.named("glGetString")) EXPECT_NE(call.args[0], GL_EXTENSIONS);
+    EXPECT_EQ(driverExtensionList(),
+              "GL_ARB_texture_env_combine GL_EXT_texture_compression_s3tc GL_EXT_texture_filter_anisotropic");
+}
+
+TEST(GlExtensions, WebGlsS3tcNameAndEsThreeDTextures) {
+    struct Case {
+        const char* version;
+        const char* extensions;
+        bool s3tc, texture3D;
+    };
+    const Case cases[] = {
+        {"OpenGL ES 3.0 (WebGL 2.0)", "GL_WEBGL_compressed_texture_s3tc", true, true},
+        {"OpenGL ES 3.2 Mesa 22.3.6", "GL_EXT_texture_compression_s3tc", true, true},
+        {"OpenGL ES 2.0 Mesa", "GL_EXT_texture_compression_dxt1", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        RecordingGl recording(c.extensions);
+        recording.answerVersions(c.version, "");
+        ASSERT_TRUE(loadGlCore(RecordingGl::lookup));
+        GlExtensions registry;
+        registry.load(RecordingGl::lookup);
+        EXPECT_EQ(registry.EXT_texture_compression_s3tc, c.s3tc);
+        EXPECT_EQ(registry.EXT_texture3D, c.texture3D);
+        EXPECT_EQ(registry.glTexImage3D != nullptr, c.texture3D);
+    }
 }
 
 }  // namespace

@@ -12,7 +12,11 @@ TEST(RecordingGl, EveryCoreRowAndEntryPointRecords) {
     {
         RecordingGl recording("GL_ARB_multitexture GL_NV_register_combiners");
 #define PPL_EXPECT_ROW(name) EXPECT_NE(gl.name, nullptr) << #name;
-        PPL_GL_CORE_FUNCTIONS(PPL_EXPECT_ROW)
+#define PPL_EXPECT_TYPED_ROW(type, name) PPL_EXPECT_ROW(name)
+        PPL_GL_FUNCTIONS(PPL_EXPECT_ROW)
+        PPL_GL_ES_FUNCTIONS(PPL_EXPECT_TYPED_ROW)
+        PPL_GL3_FUNCTIONS(PPL_EXPECT_TYPED_ROW)
+#undef PPL_EXPECT_TYPED_ROW
 #undef PPL_EXPECT_ROW
 #define PPL_EXPECT_ENTRY_POINT(type, name) EXPECT_NE(glExtensions.name, nullptr) << #name;
 #define PPL_EXPECT_ENTRY_POINTS(flag, token, test) PPL_GL_PROCS_##flag(PPL_EXPECT_ENTRY_POINT)

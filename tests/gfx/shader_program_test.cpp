@@ -89,6 +89,44 @@ TEST(Gl2Table, LoadedOnlyForGl2AndGlsl120) {
     EXPECT_EQ(gl2.glUseProgram, nullptr) << "the recording GL gives the table back as it was";
 }
 
+// On core and ES contexts the table needs the versions its programs are written for (330 core,
+// 300 es); the vertex array objects come only where one must be bound (core).
+TEST(Gl2Table, CoreAndEsContextsNeedTheirLanguagesVersions) {
+    struct Case {
+        const char* gl;
+        const char* glsl;
+        GLint profileMask;
+        bool loaded;
+        const char* reason;
+        bool vertexArrays;
+    };
+    const Case cases[] = {
+        {"4.5 (Core Profile) Mesa 22.3.6", "4.50", GL_CONTEXT_CORE_PROFILE_BIT, true,
+         "OpenGL 4.5 core profile, GLSL 4.50", true},
+        {"3.2 (Core Profile) Mesa 22.3.6", "1.50", GL_CONTEXT_CORE_PROFILE_BIT, false,
+         "OpenGL 3.2 core profile (GL_VERSION \"3.2 (Core Profile) Mesa 22.3.6\"), GLSL needs 3.3", false},
+        {"3.3 (Core Profile) Some Driver", "1.50", GL_CONTEXT_CORE_PROFILE_BIT, false,
+         "GLSL 1.50 (GL_SHADING_LANGUAGE_VERSION \"1.50\"), 3.30 needed", false},
+        {"OpenGL ES 3.2 Mesa 22.3.6", "OpenGL ES GLSL ES 3.20", 0, true, "OpenGL ES 3.2, GLSL ES 3.20", false},
+        {"OpenGL ES 3.0 (WebGL 2.0)", "OpenGL ES GLSL ES 3.00 (WebGL GLSL ES 3.00)", 0, true,
+         "OpenGL ES 3.0, GLSL ES 3.00", false},
+        {"OpenGL ES 2.0 Mesa", "OpenGL ES GLSL ES 1.00", 0, false,
+         "OpenGL ES 2.0 (GL_VERSION \"OpenGL ES 2.0 Mesa\"), GLSL needs 3.0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gl);
+        RecordingGl recording;
+        recording.answerVersions(c.gl, c.glsl);
+        recording.answerInteger(GL_CONTEXT_PROFILE_MASK, c.profileMask);
+        ASSERT_TRUE(loadGlCore(RecordingGl::lookup));
+        const Gl2Load load = loadGl2Core(RecordingGl::lookup);
+        EXPECT_EQ(load.loaded, c.loaded);
+        EXPECT_EQ(load.reason, c.reason);
+        EXPECT_EQ(gl2.glBindVertexArray != nullptr, c.vertexArrays);
+        EXPECT_EQ(gl2.glActiveTexture != nullptr, c.loaded);
+    }
+}
+
 TEST(ShaderLogs, TheLinesEachDriversLogNames) {
     EXPECT_EQ(linesNamedInLog("0:12(5): error: `foo' undeclared\n0:3(1): warning: unused\n0:12(9): error: again\n"),
               (std::vector<int>{12, 3}));

@@ -85,7 +85,8 @@ TEST_F(GlslWorldRecording, BuffersOnceThenPerFrameTheIndicesAndADrawPerBatch) {
         return found;
     }();
     EXPECT_EQ(vertexData, Calls{glCall("glBufferData", GL_ARRAY_BUFFER, 2 * 4 * 14 * sizeof(float), 0, GL_STATIC_DRAW)});
-    EXPECT_EQ(recording.count("glGenBuffers"), 2u);
+    // The level's vertex and index buffers, and the quads' stream and index buffers.
+    EXPECT_EQ(recording.count("glGenBuffers"), 4u);
     recording.clear();
 
     FrameCounters counters;
@@ -238,7 +239,10 @@ TEST_F(GlslWorldRecording, TheSetUpDrawsEveryVariantOnceOutsideTheView) {
     EXPECT_GT(recording.count("glUniformMatrix4fv"), 0u);
 }
 
-// The translucent pass is the combiner path's, polygon by polygon.
+// The translucent pass draws as the combiner paths' passes do, polygon by polygon, from the
+// level's buffers: each light laid over what lies behind by its alpha, as the light sum's
+// program gives it (the sum alone), then the colour pass. Every draw writes the depth, as the
+// colour pass does after the light passes anyway.
 TEST_F(GlslWorldRecording, TheTranslucentPassDrawsPolygonByPolygon) {
     std::vector<Polygon> pane;
     generated_levels::addRect(pane, {-100, -50, -200}, {0, 50, -200}, Vec3(0, 0, 1));
@@ -250,8 +254,14 @@ TEST_F(GlslWorldRecording, TheTranslucentPassDrawsPolygonByPolygon) {
     recording.clear();
     FrameCounters counters;
     for (const int pass : {0, 1}) glassLighting->drawPass(pass, AlongMinusZ, lights, &counters);
-    EXPECT_EQ(recording.count("glDrawElements"), 0u);
-    EXPECT_EQ(recording.count("glBegin"), 2u) << "one light's pass and the colour pass";
+    EXPECT_EQ(recording.count("glBegin"), 0u);
+    EXPECT_EQ(recording.named("glDrawElements"),
+              (Calls{glCall("glDrawElements", GL_TRIANGLES, 6, GL_UNSIGNED_INT, 0),
+                     glCall("glDrawElements", GL_TRIANGLES, 6, GL_UNSIGNED_INT, 0)}))
+        << "one light's pass and the colour pass";
+    EXPECT_EQ(recording.named("glBlendFunc"), (Calls{glCall("glBlendFunc", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA),
+                                                     glCall("glBlendFunc", GL_DST_COLOR, GL_SRC_COLOR)}));
+    EXPECT_EQ(recording.count("glDepthMask"), 0u) << "left writing from the opaque pass";
     EXPECT_EQ(counters.polygonsDrawn, 1u);
     EXPECT_EQ(counters.lightDraws, 1u);
 }

@@ -69,8 +69,9 @@ TEST_P(LightingChoiceTable, GivesThePathAndWhy) {
     EXPECT_EQ(choice.reason, c.reason);
     EXPECT_EQ(choice.requestRefused, c.refusal[0] != 0);
     EXPECT_EQ(choice.refusal, c.refusal);
-    EXPECT_EQ(lightingReportLine(choice),
-              std::string("Lighting path: ") + lightingPathName(c.path) + " (" + c.reason + ")\n");
+    EXPECT_EQ(lightingReportLine(choice, "OpenGL 3.3 core-profile context"),
+              std::string("Lighting path: ") + lightingPathName(c.path) + " (" + c.reason +
+                  "), OpenGL 3.3 core-profile context\n");
 }
 
 // GLSL offered or not (with the units the GLSL passes bind), then the combiner extensions;

@@ -2,6 +2,7 @@
 // when (only the one taken at load; another when it is first switched to), which programs
 // are recorded or linked, and what a refused program leaves.
 
+#include "render/glsl/shader_quads.h"
 #include "render/lighting.h"
 
 #include <gtest/gtest.h>
@@ -212,7 +213,7 @@ TEST(Lighting, APathNeedsEveryFeatureItDrawsWith) {
 
 // The shading language the shadows' lookups are written in comes from the context's kind.
 TEST(LightingDriver, TheContextsKindGivesItsShadingLanguage) {
-    using L = ShadowShaderLanguage;
+    using L = ShaderLanguage;
     const struct {
         const char* version;
         int profileMask;
@@ -226,7 +227,8 @@ TEST(LightingDriver, TheContextsKindGivesItsShadingLanguage) {
         {nullptr, 0, L::Glsl120},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(contextShaderLanguage(c.version, c.profileMask), c.language) << (c.version ? c.version : "none");
+        EXPECT_EQ(describeGlDialect(c.version, c.profileMask, 0).shaderLanguage(), c.language)
+            << (c.version ? c.version : "none");
 }
 
 // The report's last line, by what the path in use does with the mode asked for.
@@ -261,6 +263,15 @@ TEST(LightingDriver, SoftwareRasterisersByTheirNames) {
     EXPECT_FALSE(isSoftwareRasteriser(nullptr));
 }
 
+TEST(LightingDriver, TheS3tcDecodeOfTheRasterisersWhoseSamplingIsKnown) {
+    EXPECT_EQ(s3tcSampledAs("llvmpipe (LLVM 15.0.6, 256 bits)"), DxtDecoding::Llvmpipe);
+    EXPECT_EQ(s3tcSampledAs("softpipe"), DxtDecoding::Softpipe);
+    for (const char* name : {"Mesa X11 Software Rasterizer", "Google SwiftShader", "Mesa Intel(R) UHD Graphics 620",
+                             "NVIDIA GeForce GTX 1060/PCIe/SSE2", ""})
+        EXPECT_FALSE(s3tcSampledAs(name)) << name;
+    EXPECT_FALSE(s3tcSampledAs(nullptr));
+}
+
 // The GLSL paths on a recording GL 2.1 driver: only the programs of the path set up linked,
 // their samplers set; a failure reported in full on standard error and auto taking the next
 // path with the failure's first line as its reason.
@@ -287,33 +298,36 @@ TEST_F(GlslSetup, AutoTakesTheFaithfulPathAndLinksItsProgramsAlone) {
     EXPECT_EQ(choice.path, GL);
     EXPECT_EQ(support(GL).reason, "GLSL programs linked (OpenGL 2.1, GLSL 1.20)");
     EXPECT_EQ(errors, "");
-    // Both of the fragment shader's formulas, a program per light count and one that leaves
-    // the light sum each, and the colour and black programs; nothing of the full path's.
-    EXPECT_EQ(renderer().shaderProgramCount(), 2 * (GlslLightsPerDraw + 1) + 2);
+    // Both of the fragment shader's formulas, a program per light count (the one of four
+    // lights also leaves the light sum), and the colour and black programs; nothing of the
+    // full path's; and the quads' two.
+    EXPECT_EQ(renderer().shaderProgramCount(), 2 * GlslLightsPerDraw + 2 + ShaderQuads::ProgramCount);
     EXPECT_EQ(size_t(renderer().shaderProgramCount()),
-              glslVariants(std::vector{GlslFormula::Dot3, GlslFormula::Specular}).size());
+              glslVariants(std::vector{GlslFormula::Dot3, GlslFormula::Specular}).size() + ShaderQuads::ProgramCount);
     for (const std::string& source : recording.shaderSources()) {
         // Every source starts with the version it is written for, whatever the context's.
         EXPECT_EQ(source.rfind("#version 120\n", 0), 0u);
         EXPECT_EQ(source.find("#define FULL"), std::string::npos);
     }
-    // The combiner path it stands in for was set up for the translucent polygons.
+    // The combiner path whose picture it draws was set up, to say whether it has the specular program.
     EXPECT_NE(scene->lighting.backend(FS), nullptr);
     EXPECT_TRUE(support(GF).usable) << "offered, not yet linked";
     // Samplers are set to their units once, with the program bound through the renderer.
     EXPECT_GT(recording.count("glUniform1i"), 0u);
 
-    // The full path links its own when it is first switched to.
+    // The full path links its own when it is first switched to; the quads' are both paths'.
+    const int both = 2 * GlslLightsPerDraw + 2 + (GlslLightsPerDraw + 1) + 2 + ShaderQuads::ProgramCount;
     ASSERT_TRUE(scene->lighting.use(GF));
-    EXPECT_EQ(renderer().shaderProgramCount(), 2 * (GlslLightsPerDraw + 1) + 2 + (GlslLightsPerDraw + 1) + 2);
+    EXPECT_EQ(renderer().shaderProgramCount(), both);
     ASSERT_TRUE(scene->lighting.use(GL));
-    EXPECT_EQ(renderer().shaderProgramCount(), 2 * (GlslLightsPerDraw + 1) + 2 + (GlslLightsPerDraw + 1) + 2);
+    EXPECT_EQ(renderer().shaderProgramCount(), both);
 }
 
 TEST_F(GlslSetup, WithoutTheFragmentProgramTheFaithfulPathLinksDot3Alone) {
     recording.raiseErrorAfter("glEndFragmentShaderATI", GL_INVALID_OPERATION);
     EXPECT_EQ(choose().path, GL);
-    EXPECT_EQ(size_t(renderer().shaderProgramCount()), glslVariants(std::vector{GlslFormula::Dot3}).size());
+    EXPECT_EQ(size_t(renderer().shaderProgramCount()),
+              glslVariants(std::vector{GlslFormula::Dot3}).size() + ShaderQuads::ProgramCount);
     for (const std::string& source : recording.shaderSources()) EXPECT_EQ(source.find("#define SPECULAR"), std::string::npos);
 }
 
@@ -322,10 +336,11 @@ TEST_F(GlslSetup, ACompileFailureWithAnEmptyLogIsReportedAndAutoFallsBack) {
     recording.failCompileOf("lightVector - 0.5", "");
     const LightingChoice choice = choose();
     EXPECT_FALSE(support(GL).usable);
-    EXPECT_EQ(support(GL).reason, "GLSL program refused: faithful_light.frag (dot3, 1 light) failed to compile");
-    EXPECT_EQ(errors, "faithful_light.frag (dot3, 1 light) failed to compile:\n(the driver gave no log)\n");
+    EXPECT_EQ(support(GL).reason,
+              "GLSL program refused: faithful_light.frag (dot3, 1 light, #version 120) failed to compile");
+    EXPECT_EQ(errors, "faithful_light.frag (dot3, 1 light, #version 120) failed to compile:\n(the driver gave no log)\n");
     EXPECT_EQ(choice.path, FS);
-    EXPECT_EQ(choice.reason, "GLSL program refused: faithful_light.frag (dot3, 1 light) failed to compile");
+    EXPECT_EQ(choice.reason, "GLSL program refused: faithful_light.frag (dot3, 1 light, #version 120) failed to compile");
     // The full path compiles other sources.
     EXPECT_TRUE(scene->lighting.use(GF));
 }
@@ -335,7 +350,7 @@ TEST_F(GlslSetup, AForcedPathThatFailsIsRefusedAsAMissingCombinerPathIs) {
     const LightingChoice forced = choose(GL);
     EXPECT_TRUE(forced.requestRefused);
     EXPECT_EQ(forced.refusal,
-              "glsl cannot run: GLSL program refused: faithful_light.frag (dot3, 1 light) failed to compile");
+              "glsl cannot run: GLSL program refused: faithful_light.frag (dot3, 1 light, #version 120) failed to compile");
     EXPECT_EQ(forced.path, FS);
 }
 
@@ -344,15 +359,15 @@ TEST_F(GlslSetup, ALinkFailureIsReportedWithItsLogAndAutoFallsBack) {
     const LightingChoice choice = choose();
     EXPECT_FALSE(support(GL).usable);
     EXPECT_EQ(support(GL).reason,
-              "GLSL program refused: program lit dot3, 1 light (lit_surface.vert (dot3, 1 light), "
-              "faithful_light.frag (dot3, 1 light)) failed to link");
+              "GLSL program refused: program lit dot3, 1 light (lit_surface.vert (dot3, 1 light, #version 120), "
+              "faithful_light.frag (dot3, 1 light, #version 120)) failed to link");
     EXPECT_NE(errors.find("failed to link:\nerror: too many varyings\n"), std::string::npos) << errors;
     EXPECT_EQ(renderer().shaderProgramCount(), 0);
     EXPECT_EQ(choice.path, FS);
     EXPECT_FALSE(scene->lighting.use(GF));
     EXPECT_EQ(support(GF).reason,
-              "full-interaction GLSL program refused: program lit full, 1 light (lit_surface.vert (full, 1 light), "
-              "full_light.frag (full, 1 light)) failed to link");
+              "full-interaction GLSL program refused: program lit full, 1 light (lit_surface.vert (full, 1 light, "
+              "#version 120), full_light.frag (full, 1 light, #version 120)) failed to link");
 }
 
 TEST_F(GlslSetup, BelowGl2NeitherModeIsOfferedAndNothingIsCompiled) {

@@ -68,7 +68,7 @@ BspTree roomWithAPillar() {
 }
 
 struct Form {
-    ShadowShaderLanguage language;
+    ShaderLanguage language;
     ShadowCubeStorage storage;
 };
 
@@ -237,7 +237,7 @@ TEST_P(ShadowCubesCompatibilityGl, EachLightsMapDarkensWhatTheTreeHides) {
     } tables;
     ASSERT_TRUE(loadGl2Core(platform::glProcAddress).loaded);
     ASSERT_TRUE(loadFramebufferObjects(platform::glProcAddress).loaded);
-    expectMapsAsTheTreeSays({ShadowShaderLanguage::Glsl120, GetParam()}, [&] { return context.readPixels(); });
+    expectMapsAsTheTreeSays({ShaderLanguage::Glsl120, GetParam()}, [&] { return context.readPixels(); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Version120, ShadowCubesCompatibilityGl,
@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(Version120, ShadowCubesCompatibilityGl,
 TEST(ShadowCubesCoreGl, TheDepthFormDarkensWhatTheTreeHides) {
     CoreGlTestContext context(Pixels, Pixels);
     ASSERT_CORE_GL_CONTEXT(context);
-    expectMapsAsTheTreeSays({ShadowShaderLanguage::Glsl330Core, ShadowCubeStorage::Depth16},
+    expectMapsAsTheTreeSays({ShaderLanguage::Glsl330Core, ShadowCubeStorage::Depth16},
                             [&] { return context.readPixels(); });
 }
 

@@ -69,7 +69,7 @@ void addRectangle(std::vector<ShadowTriangle>& out, const Vec3& a, const Vec3& b
 }
 
 struct Form {
-    ShadowShaderLanguage language;
+    ShaderLanguage language;
     ShadowCubeStorage storage;
     ShadowFilter filter;
     std::string name() const {
@@ -117,6 +117,8 @@ Looked lookUp(const Scene& scene, const Form& form, const std::function<std::vec
     const size_t receiverFirst = elements.size();
     elements.insert(elements.end(), {quad, quad + 1, quad + 2, quad, quad + 2, quad + 3});
 
+    // First: on a core context it binds a vertex array of its own, which the buffers go to.
+    Renderer renderer;
     GLuint buffers[2] = {0, 0};
     gl2.glGenBuffers(2, buffers);
     gl2.glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
@@ -127,7 +129,6 @@ Looked lookUp(const Scene& scene, const Form& form, const std::function<std::vec
     gl2.glVertexAttribPointer(ShadowPositionAttribute, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
     gl2.glEnableVertexAttribArray(ShadowPositionAttribute);
 
-    Renderer renderer;
     auto map = ShadowCubeMap::create(form.storage, FaceSize, looked.failure);
     auto target = map ? ShadowCubeTarget::create(form.storage, FaceSize, looked.failure) : nullptr;
     auto pass = target ? ShadowCasterPass::build(renderer, form.language, form.storage, looked.failure) : nullptr;
@@ -348,10 +349,10 @@ TEST_P(ShadowLookupCompatibilityGl, AWallsShadowStartsAtItsFoot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Version120, ShadowLookupCompatibilityGl,
-    ::testing::Values(Form{ShadowShaderLanguage::Glsl120, ShadowCubeStorage::DistanceR16, ShadowFilter::Hard},
-                      Form{ShadowShaderLanguage::Glsl120, ShadowCubeStorage::DistanceR16, ShadowFilter::Soft},
-                      Form{ShadowShaderLanguage::Glsl120, ShadowCubeStorage::DistanceRgba8, ShadowFilter::Hard},
-                      Form{ShadowShaderLanguage::Glsl120, ShadowCubeStorage::DistanceRgba8, ShadowFilter::Soft}),
+    ::testing::Values(Form{ShaderLanguage::Glsl120, ShadowCubeStorage::DistanceR16, ShadowFilter::Hard},
+                      Form{ShaderLanguage::Glsl120, ShadowCubeStorage::DistanceR16, ShadowFilter::Soft},
+                      Form{ShaderLanguage::Glsl120, ShadowCubeStorage::DistanceRgba8, ShadowFilter::Hard},
+                      Form{ShaderLanguage::Glsl120, ShadowCubeStorage::DistanceRgba8, ShadowFilter::Soft}),
     [](const ::testing::TestParamInfo<Form>& param) {
         std::string name = param.param.name();
         for (char& c : name)
@@ -364,7 +365,7 @@ class ShadowLookupCoreGl : public ::testing::TestWithParam<ShadowFilter> {};
 TEST_P(ShadowLookupCoreGl, TheDepthFormNeitherShadowsItselfNorLosesTheFoot) {
     CoreGlTestContext context(Pixels, Pixels);
     ASSERT_CORE_GL_CONTEXT(context);
-    const Form form{ShadowShaderLanguage::Glsl330Core, ShadowCubeStorage::Depth16, GetParam()};
+    const Form form{ShaderLanguage::Glsl330Core, ShadowCubeStorage::Depth16, GetParam()};
     expectNoSelfShadowing(form, [&] { return context.readPixels(); });
     expectShadowFromTheFoot(form, [&] { return context.readPixels(); });
 }

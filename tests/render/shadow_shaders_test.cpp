@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr ShadowShaderLanguage Languages[] = {ShadowShaderLanguage::Glsl120, ShadowShaderLanguage::Glsl330Core,
-                                              ShadowShaderLanguage::Glsl300Es};
+constexpr ShaderLanguage Languages[] = {ShaderLanguage::Glsl120, ShaderLanguage::Glsl330Core,
+                                              ShaderLanguage::Glsl300Es};
 constexpr ShadowCubeStorage Storages[] = {ShadowCubeStorage::DistanceR16, ShadowCubeStorage::DistanceRgba8,
                                           ShadowCubeStorage::Depth16};
 
@@ -44,9 +44,9 @@ TEST(ShadowShaders, EveryVariantPassesTheReferenceCompiler) {
         const Verdict verdict = validate(dir + "/variant" + std::to_string(checked++) + extension, text);
         EXPECT_EQ(verdict.status, 0) << verdict.output << "\n" << text;
     };
-    for (const ShadowShaderLanguage language : Languages) {
+    for (const ShaderLanguage language : Languages) {
         const ShaderSource vertex = shadowCasterVertexSource(language);
-        EXPECT_EQ(vertex.text.rfind(std::string(shadowLanguageName(language)) + "\n", 0), 0u);
+        EXPECT_EQ(vertex.text.rfind(std::string(shaderLanguageName(language)) + "\n", 0), 0u);
         check(vertex.name, vertex.text, ".vert");
         check("receiver vertex", shadow_receiver::vertexSource(language), ".vert");
         for (const ShadowCubeStorage storage : Storages) {
@@ -69,12 +69,12 @@ TEST(ShadowShaders, EveryVariantPassesTheReferenceCompiler) {
 TEST(ShadowShaders, TheLookupFunctionsFollowAnyPreludeOfTheirLanguage) {
     const std::string dir = testing_paths::makeTempDir();
     int checked = 0;
-    for (const ShadowShaderLanguage language : Languages) {
-        const std::string prelude = language == ShadowShaderLanguage::Glsl120 ? "#version 120\n"
-                                    : language == ShadowShaderLanguage::Glsl330Core
+    for (const ShaderLanguage language : Languages) {
+        const std::string prelude = language == ShaderLanguage::Glsl120 ? "#version 120\n"
+                                    : language == ShaderLanguage::Glsl330Core
                                         ? "#version 330 core\nout vec4 colour;\n"
                                         : "#version 300 es\nprecision mediump float;\nout vec4 colour;\n";
-        const std::string output = language == ShadowShaderLanguage::Glsl120 ? "gl_FragColor" : "colour";
+        const std::string output = language == ShaderLanguage::Glsl120 ? "gl_FragColor" : "colour";
         for (const ShadowCubeStorage storage : Storages) {
             if (!shadowFormFits(language, storage)) continue;
             for (const ShadowFilter filter : {ShadowFilter::Hard, ShadowFilter::Soft}) {
@@ -94,7 +94,7 @@ TEST(ShadowShaders, TheLookupFunctionsFollowAnyPreludeOfTheirLanguage) {
 }
 
 TEST(ShadowShaders, TheFormsEachLanguageCanUse) {
-    using L = ShadowShaderLanguage;
+    using L = ShaderLanguage;
     using S = ShadowCubeStorage;
     EXPECT_TRUE(shadowFormFits(L::Glsl120, S::DistanceR16));
     EXPECT_TRUE(shadowFormFits(L::Glsl120, S::DistanceRgba8));
@@ -115,7 +115,7 @@ TEST(ShadowShaders, TheFormsEachLanguageCanUse) {
 TEST(ShadowShaders, TheReferenceCompilerRefusesADepthLookupIn120) {
     const std::string dir = testing_paths::makeTempDir();
     const std::string text =
-        shadowLookupFragmentStart(ShadowShaderLanguage::Glsl120, ShadowCubeStorage::Depth16, ShadowFilter::Hard) +
+        shadowLookupFragmentStart(ShaderLanguage::Glsl120, ShadowCubeStorage::Depth16, ShadowFilter::Hard) +
         "uniform SHADOW_SAMPLER m;\nvoid main() { gl_FragColor = vec4(shadowTap(m, vec3(1.0), 0.5)); }\n";
     const Verdict verdict = validate(dir + "/depth120.frag", text);
     EXPECT_NE(verdict.status, 0) << verdict.output;

@@ -24,6 +24,11 @@ TEST(BspVisibility, PassAndSideRules) {
         {PolyUnlit, true, false, false, false},
         {PolyUnlit | PolyTranslucent, false, false, true, false},
         {PolySpecular | PolyNonSolid, true, false, false, false},
+        // An editor's invisible faces: in the tree for collision, never drawn.
+        {PolyInvisible, false, false, false, false},
+        {PolyInvisible | PolyTwoSided, false, false, false, false},
+        {PolyInvisible | PolyTwoSided | PolyTranslucent, false, false, false, false},
+        {PolyInvisible | PolyUnlit, false, false, false, false},
     };
     for (const auto& r : rules) {
         SCOPED_TRACE(r.flags);

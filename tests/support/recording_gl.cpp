@@ -58,6 +58,11 @@ const GLubyte* getString(GLenum name) {
     return name == GL_EXTENSIONS ? RecordingGl::active().extensionString() : recording;
 }
 
+const GLubyte* getStringi(GLenum name, GLuint index) {
+    RecordingGl::active().record("glGetStringi", {double(name), double(index)});
+    return name == GL_EXTENSIONS ? RecordingGl::active().extensionToken(index) : nullptr;
+}
+
 // Pointers that stand for offsets into a bound buffer, recorded as the offset.
 double offsetOf(const void* pointer) { return double(reinterpret_cast<uintptr_t>(pointer)); }
 
@@ -112,6 +117,21 @@ void genBuffers(GLsizei count, GLuint* names) {
         args.push_back(double(names[i]));
     }
     RecordingGl::active().record("glGenBuffers", std::move(args));
+}
+
+void bufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+    RecordingGl::active().record("glBufferData", {double(target), double(size), 0, double(usage)});
+    RecordingGl::active().keepBufferData(data, size_t(size));
+}
+
+void genVertexArrays(GLsizei count, GLuint* names) {
+    const GLuint first = RecordingGl::active().nextNames("glGenVertexArrays", count);
+    std::vector<double> args{double(count)};
+    for (GLsizei i = 0; i < count; ++i) {
+        names[i] = first + GLuint(i);
+        args.push_back(double(names[i]));
+    }
+    RecordingGl::active().record("glGenVertexArrays", std::move(args));
 }
 
 void shaderSource(GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths) {
@@ -200,19 +220,23 @@ const std::vector<NamedEntryPoint>& entryPoints() {
         std::vector<NamedEntryPoint> rows;
 #define PPL_RECORD_CORE(name) \
     rows.push_back({#name, reinterpret_cast<void*>(&Recorder<#name, decltype(GlCore::name)>::call)});
-        PPL_GL_CORE_FUNCTIONS(PPL_RECORD_CORE)
+        PPL_GL_FUNCTIONS(PPL_RECORD_CORE)
 #undef PPL_RECORD_CORE
 #define PPL_RECORD_ENTRY_POINT(type, name) \
     rows.push_back({#name, reinterpret_cast<void*>(&Recorder<#name, type>::call)});
 #define PPL_RECORD_ROW(flag, token, test) PPL_GL_PROCS_##flag(PPL_RECORD_ENTRY_POINT)
         PPL_GL_EXTENSION_ROWS(PPL_RECORD_ROW)
 #undef PPL_RECORD_ROW
+        PPL_GL_ES_FUNCTIONS(PPL_RECORD_ENTRY_POINT)
+        PPL_GL3_FUNCTIONS(PPL_RECORD_ENTRY_POINT)
         PPL_GL2_FUNCTIONS(PPL_RECORD_ENTRY_POINT)
+        PPL_GL2_VERTEX_ARRAY_FUNCTIONS(PPL_RECORD_ENTRY_POINT)
 #undef PPL_RECORD_ENTRY_POINT
         const NamedEntryPoint answering[] = {
             {"glGetError", reinterpret_cast<void*>(&getError)},
             {"glGetIntegerv", reinterpret_cast<void*>(&getIntegerv)},
             {"glGetString", reinterpret_cast<void*>(&getString)},
+            {"glGetStringi", reinterpret_cast<void*>(&getStringi)},
             {"glGenTextures", reinterpret_cast<void*>(&genTextures)},
             {"glDeleteTextures", reinterpret_cast<void*>(&deleteTextures)},
             {"glGenLists", reinterpret_cast<void*>(&genLists)},
@@ -229,6 +253,8 @@ const std::vector<NamedEntryPoint>& entryPoints() {
             {"glCreateShader", reinterpret_cast<void*>(&createShader)},
             {"glCreateProgram", reinterpret_cast<void*>(&createProgram)},
             {"glGenBuffers", reinterpret_cast<void*>(&genBuffers)},
+            {"glGenVertexArrays", reinterpret_cast<void*>(&genVertexArrays)},
+            {"glBufferData", reinterpret_cast<void*>(&bufferData)},
             {"glShaderSource", reinterpret_cast<void*>(&shaderSource)},
             {"glGetShaderiv", reinterpret_cast<void*>(&getShaderiv)},
             {"glGetProgramiv", reinterpret_cast<void*>(&getProgramiv)},
@@ -265,12 +291,23 @@ std::ostream& operator<<(std::ostream& out, const GlCall& call) {
 }
 
 RecordingGl::RecordingGl(const std::string& extensions)
-    : extensions_(extensions), savedCore_(gl), savedExtensions_(glExtensions), savedGl2_(gl2) {
+    : extensions_(extensions), savedCore_(gl), savedExtensions_(glExtensions), savedGl2_(gl2), savedDialect_(glDialect) {
     assert(current_ == nullptr && "one recording GL at a time");
     current_ = this;
+    for (size_t at = 0; at < extensions_.size();) {
+        const size_t end = std::min(extensions_.find(' ', at), extensions_.size());
+        if (end > at) tokens_.push_back(extensions_.substr(at, end - at));
+        at = end + 1;
+    }
     integers_[GL_MAX_TEXTURE_UNITS_ARB] = DefaultTextureUnits;
+    integers_[GL_NUM_EXTENSIONS] = GLint(tokens_.size());
+    glDialect = GlDialect();
 #define PPL_INSTALL_CORE(name) gl.name = reinterpret_cast<decltype(gl.name)>(lookup(#name));
-    PPL_GL_CORE_FUNCTIONS(PPL_INSTALL_CORE)
+#define PPL_INSTALL_TYPED(type, name) PPL_INSTALL_CORE(name)
+    PPL_GL_FUNCTIONS(PPL_INSTALL_CORE)
+    PPL_GL_ES_FUNCTIONS(PPL_INSTALL_TYPED)
+    PPL_GL3_FUNCTIONS(PPL_INSTALL_TYPED)
+#undef PPL_INSTALL_TYPED
 #undef PPL_INSTALL_CORE
     glExtensions = GlExtensions();
     glExtensions.load(&lookup);
@@ -288,7 +325,12 @@ RecordingGl::~RecordingGl() {
     gl = savedCore_;
     glExtensions = savedExtensions_;
     gl2 = savedGl2_;
+    glDialect = savedDialect_;
     current_ = nullptr;
+}
+
+const GLubyte* RecordingGl::extensionToken(GLuint index) const {
+    return index < tokens_.size() ? reinterpret_cast<const GLubyte*>(tokens_[index].c_str()) : nullptr;
 }
 
 void RecordingGl::answerVersions(const std::string& glVersion, const std::string& glslVersion) {
@@ -315,6 +357,11 @@ std::vector<std::string> RecordingGl::shaderSources() const {
 }
 
 void RecordingGl::keepShaderStage(GLuint shader, GLenum stage) { shaderStages_[shader] = stage; }
+
+void RecordingGl::keepBufferData(const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    bufferData_.emplace_back(bytes, bytes ? bytes + size : bytes);
+}
 
 void RecordingGl::keepShaderSource(GLuint shader, std::string source) {
     const auto stage = shaderStages_.find(shader);

@@ -7,14 +7,18 @@
 // (and naming no version, so the 3D flag only when GL_EXT_texture3D is listed).
 // The GL 2.0 table `gl2` starts empty, as on a driver without GL 2.0; loadGl2Core(lookup)
 // fills it with recorders when the version strings given to answerVersions say 2.0 and GLSL
-// 1.20 (the default strings say nothing). The few calls that must answer do: glGetIntegerv,
-// glGetError, glGetString, the name generators, the shader and program status queries
-// and logs, and uniform locations. One at a time; the real tables and registry come back
-// when it goes.
+// 1.20 (the default strings say nothing). The GL dialect (gl_dialect.h) is a compatibility
+// context's that names no version, unless a test loads another: loadGlCore(lookup) after
+// answerVersions (and GL_CONTEXT_PROFILE_MASK through answerInteger) reads it as a driver's
+// is read, and leaves the rows that dialect lacks null. The few calls that must answer do:
+// glGetIntegerv, glGetError, glGetString, glGetStringi (the extension tokens one by one), the
+// name generators, the shader and program status queries and logs, and uniform locations.
+// One at a time; the real tables, registry and dialect come back when it goes.
 
 #include <GL/gl.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <ostream>
 #include <string>
@@ -23,6 +27,7 @@
 
 #include "gfx/gl/gl2_core.h"
 #include "gfx/gl/gl_core.h"
+#include "gfx/gl/gl_dialect.h"
 #include "gfx/gl/gl_extensions.h"
 
 // One recorded call: integers, enums and floats as numbers; a pointer argument as 0,
@@ -74,6 +79,9 @@ public:
         std::string source;
     };
     const std::vector<ShaderText>& compiledShaders() const { return compiledShaders_; }
+    // The bytes given to each glBufferData, in order (empty for a null pointer).
+    const std::vector<std::vector<uint8_t>>& bufferData() const { return bufferData_; }
+    void keepBufferData(const void* data, size_t size);
     std::vector<std::string> shaderSources() const;
 
     const std::vector<GlCall>& calls() const { return calls_; }
@@ -97,6 +105,8 @@ public:
     // The first of count new names from one generator; each generator counts from 1.
     GLuint nextNames(const char* generator, GLsizei count);
     const GLubyte* extensionString() const { return reinterpret_cast<const GLubyte*>(extensions_.c_str()); }
+    // The index-th token of the extensions (glGetStringi); null past the last.
+    const GLubyte* extensionToken(GLuint index) const;
     const GLubyte* versionString(GLenum name) const;
     void keepShaderStage(GLuint shader, GLenum stage);
     void keepShaderSource(GLuint shader, std::string source);
@@ -110,6 +120,7 @@ public:
 private:
     static inline RecordingGl* current_ = nullptr;
     std::string extensions_;
+    std::vector<std::string> tokens_;
     GlCore savedCore_;
     GlExtensions savedExtensions_;
     std::vector<GlCall> calls_;
@@ -118,11 +129,13 @@ private:
     GLenum pendingError_ = GL_NO_ERROR;
     std::map<std::string, GLuint, std::less<>> nextNames_;
     Gl2Core savedGl2_;
+    GlDialect savedDialect_;
     std::string glVersion_ = "recording", glslVersion_ = "recording";
     std::vector<std::pair<std::string, std::string>> compileFailures_;  // marker, log
     std::map<GLuint, std::string> linkFailures_;                        // program (0: all), log
     std::map<GLuint, std::string> shaderText_;
     std::map<GLuint, GLenum> shaderStages_;
     std::vector<ShaderText> compiledShaders_;
+    std::vector<std::vector<uint8_t>> bufferData_;
     std::map<std::string, GLint, std::less<>> uniformLocations_;
 };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -389,19 +391,47 @@ double litShare(const golden::Picture& picture) {
 }
 
 // A third-party map: the tour lies outside it, so the camera stands at its middle.
-TEST(Capture, AnotherMapIsDrawnWithTheDemosMaterials) {
+// An editor's map from the public domain, with one light and no player start: the first
+// picture is from that light, lit by it; with no path of its own a tour is made, which --key
+// and --sheet take.
+TEST(Capture, AnotherMapFromItsStartAndItsTour) {
     const std::string map = testing_paths::testdata("t3d/nist_worldgen_hallway.t3d");
     const std::string out = picturePath("level-hallway");
     const ToolRun run = ppltool("", "capture --level '" + map + "' --time 1 --size 160x120 '" + out + "'");
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("camera 0,0,0,0,0,0"), std::string::npos) << "the box's centre: " << run.output;
+    EXPECT_NE(run.output.find("ppltool capture: the camera starts at the map's first light\n"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("camera 0,128,-0,0,0,0"), std::string::npos) << "the light's place: " << run.output;
+    EXPECT_NE(run.output.find("ppltool capture: 3 textures found nowhere, drawn as a grid: M_Tiles_55, M_Slate_57, "
+                              "MAT_Metal_12\n"),
+              std::string::npos)
+        << run.output;
     const golden::Picture picture = golden::readPicture(out);
     ASSERT_FALSE(picture.empty());
-    EXPECT_GT(litShare(picture), 0.3) << "the hall's walls, lit";
-    // An explicit key of a path that was left out is an error.
-    const ToolRun keyed = ppltool("", "capture --level '" + map + "' --key 0 --size 16x16 '" + out + "'");
-    EXPECT_EQ(keyed.status, 1);
-    EXPECT_NE(keyed.output.find("no key 0: the path has 0 keys"), std::string::npos) << keyed.output;
+    EXPECT_GT(litShare(picture), 0.3) << "the hall's walls, lit by its light";
+
+    const ToolRun keyed = ppltool("", "capture --level '" + map + "' --key 3 --size 16x16 '" + out + "'");
+    EXPECT_EQ(keyed.status, 0) << keyed.output;
+    const size_t keys = run.output.find("a tour of ");
+    ASSERT_NE(keys, std::string::npos) << run.output;
+    const int tourKeys = std::atoi(run.output.c_str() + keys + 10);
+    ASSERT_GT(tourKeys, 3);
+
+    const std::string sheet = picturePath("level-hallway-sheet");
+    const ToolRun sheeted = ppltool("", "capture --level '" + map + "' --size 40x30 --sheet '" + sheet + "'");
+    ASSERT_EQ(sheeted.status, 0) << sheeted.output;
+    EXPECT_NE(sheeted.output.find("capture: " + sheet + ", " + std::to_string(tourKeys) + " keys, 320 x " +
+                                  std::to_string((tourKeys + 7) / 8 * 30)),
+              std::string::npos)
+        << sheeted.output;
+    const golden::Picture tiles = golden::readPicture(sheet);
+    ASSERT_FALSE(tiles.empty());
+    EXPECT_GT(litShare(tiles), 0.1) << "the tour's keys, lit";
+
+    const ToolRun stray = ppltool("", "capture --textures /tmp '" + out + "'");
+    EXPECT_EQ(stray.status, 2);
+    EXPECT_NE(stray.output.find("--textures is for another map's textures: give --level too"), std::string::npos)
+        << stray.output;
 }
 
 // Width = Height = 16384 asked for a frame of gigabytes: the size is cut to the largest a

@@ -72,6 +72,8 @@ void expectRowsFollowTheString(const Listing& listing) {
         bool listed = listing.driverTokens.count(row.token) > 0;
         if (row.test == ExtensionTest::EitherCombineName)
             listed = listed || listing.driverTokens.count("GL_EXT_texture_env_combine");
+        if (row.test == ExtensionTest::S3tcEitherName)
+            listed = listed || listing.driverTokens.count("GL_WEBGL_compressed_texture_s3tc");
         if (row.test == ExtensionTest::Texture3DOrCore) {
             EXPECT_TRUE(listing.rows.at(row.token)) << "core 3D textures are always there";
             continue;
@@ -139,9 +141,17 @@ TEST(GlInfo, NamesTheLightingPathAndEveryPathsNeeds) {
     }
 }
 
+// Without GLSL (an OpenGL 1.5 context) nothing else can run: the tool fails, naming what is
+// missing. With GLSL the combiner paths' missing extensions are still named, and it succeeds.
 TEST(GlInfo, HiddenExtensionsChangeTheFlagsAndTheMissingLines) {
+    const ToolRun withGlsl = glInfo(Override, "");
+    EXPECT_EQ(withGlsl.status, 0) << withGlsl.output;
+    EXPECT_NE(withGlsl.output.find("\nMissing for the combiner paths (a GLSL path runs):\n"), std::string::npos)
+        << withGlsl.output;
+    EXPECT_EQ(withGlsl.output.find("\nMissing extensions:\n"), std::string::npos) << withGlsl.output;
+
     const Listing before = parse(glInfo("", "--all").output);
-    const ToolRun run = glInfo(Override, "--all");
+    const ToolRun run = glInfo(std::string(Override) + "MESA_GL_VERSION_OVERRIDE=1.5 ", "--all");
     EXPECT_EQ(run.status, 1) << run.output;
     const Listing after = parse(run.output);
     expectRowsFollowTheString(after);
@@ -157,7 +167,11 @@ TEST(GlInfo, HiddenExtensionsChangeTheFlagsAndTheMissingLines) {
     // so more lines than the combiner one may be missing: the lines are what the flags say.
     EXPECT_NE(after.missing.find("GL_ARB_texture_env_crossbar/GL_NV_texture_env_combine4\n"), std::string::npos)
         << after.missing;
-    EXPECT_EQ(after.missing, missingRequiredExtensions(flagsOf(after)));
+    // Then what the GLSL paths lack, once.
+    const std::string combiner = missingRequiredExtensions(flagsOf(after));
+    EXPECT_EQ(after.missing.substr(0, combiner.size()), combiner);
+    EXPECT_EQ(after.missing.substr(combiner.size()),
+              "GLSL not offered: OpenGL 1.5 (GL_VERSION \"1.5 Mesa 22.3.6\"), GLSL needs 2.0\n");
 }
 
 TEST(GlInfo, NeedsNoDisplay) {

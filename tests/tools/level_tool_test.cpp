@@ -2,6 +2,8 @@
 // boxes checked against a separate, line-by-line reading of the files.
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -254,10 +256,37 @@ TEST(LevelTool, StatsOfAnEditorsMap) {
              "\npolygons after CSG: 12 (12 drawn, 0 invisible, for collision only)\n",
              "\nlights: 1 (left out: 0 of type none, 0 dark, 0 directional)\n",
              "\nstart: the map's first PlayerStart, at -300 -400 -100, pitch 0 yaw 180 roll 0\n",
-             "\ntextures used: 2, not in the material table (drawn with the first material): 1\n"
-             "  rClfWl1a: 6\n  GreyBlock: 6 (missing)\n",
+             "\ntextures used: 2: 0 from no texture folder, 1 the demo's materials, 1 found nowhere (drawn as a "
+             "grid)\n  rClfWl1a: 6, the demo's material\n  GreyBlock: 6 (missing)\n1 texture found nowhere, drawn "
+             "as a grid: GreyBlock\n",
              "\nbounding box: min -512 -512 -512 max 512 512 512\n", "\nBSP nodes: "})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\nin\n" << out;
+}
+
+// With a folder of images, a texture found there is drawn with it at its size; the others
+// are the demo's or missing, named once.
+TEST(LevelTool, StatsWithATextureFolder) {
+    const std::string file = writeLevel(editorMap);
+    const std::string dir = testing_paths::makeTempDir();
+    ASSERT_EQ(testing_paths::runCommand("convert -size 64x32 xc:gray '" + dir + "/GREYBLOCK.tga' && convert -size "
+                                        "64x32 xc:gray '" + dir + "/greyblockBump.png'"),
+              0);
+    std::string out;
+    ASSERT_EQ(ppltool("level stats --textures " + dir + " " + file, &out), 0) << out;
+    const std::string expected = "\ntextures used: 2: 1 from " + dir +
+                                 ", 1 the demo's materials, 0 found nowhere (drawn as a grid)\n  rClfWl1a: 6, the "
+                                 "demo's material\n  GreyBlock: 6, " + dir + "/GREYBLOCK.tga, 64 x 32, height map " +
+                                 dir + "/greyblockBump.png\nbounding box: ";
+    EXPECT_NE(out.find(expected), std::string::npos) << expected << "\nin\n" << out;
+    EXPECT_EQ(testing_paths::runCommand(testing_paths::program("ppltool") + " level stats --textures " + dir +
+                                            "/none " + file + " 2>&1",
+                                        &out),
+              0);
+    EXPECT_NE(out.find("ppltool level: cannot use the texture folder " + dir + "/none: no such folder\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(ppltool("level dump --textures " + dir + " " + file, &out), 2) << out;
+    std::filesystem::remove_all(dir);
 }
 
 TEST(LevelTool, TourWritesACameraPathTheDemoReads) {

@@ -35,13 +35,13 @@ std::string versionOverride(const std::string& version) {
 }
 
 constexpr char refusedFirst[] =
-    "GL context:  asked for OpenGL 1.0 or later, no profile named; refused before it: OpenGL 2.1 or later, "
-    "compatibility profile (Could not create GL context: GLXBadFBConfig)\n";
+    " compatibility context, asked for OpenGL 1.0 or later, no profile named; refused before it: OpenGL 2.1 or "
+    "later, compatibility profile (Could not create GL context: GLXBadFBConfig)\n";
 
 struct GlInfoCase {
     const char* name;
     const char* version;      // MESA_GL_VERSION_OVERRIDE; empty for the driver's own (4.5)
-    const char* contextLine;  // null: the 2.1 request was taken
+    const char* contextLine;  // after "GL context:  OpenGL <version>"; null: the 2.1 request was taken
     const char* lightingLine;
     const char* glslLine;
     bool combinerPathsOnly;  // the GLSL paths cannot run
@@ -53,8 +53,10 @@ TEST_P(GlInfoOnOldDriver, ReportsTheContextAndThePaths) {
     const GlInfoCase& c = GetParam();
     const ToolRun run = ppltool(versionOverride(c.version), "gl-info");
     ASSERT_EQ(run.status, 0) << run.output;
+    const std::string version = *c.version ? c.version : "4.5";
     const std::string contextLine =
-        c.contextLine ? c.contextLine : "\nGL context:  asked for OpenGL 2.1 or later, compatibility profile\n";
+        "\nGL context:  OpenGL " + version +
+        (c.contextLine ? c.contextLine : " compatibility context, asked for OpenGL 2.1 or later, compatibility profile\n");
     EXPECT_NE(run.output.find(contextLine), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(c.lightingLine), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(c.glslLine), std::string::npos) << run.output;
@@ -181,7 +183,7 @@ TEST(CaptureAutoOnOldDriver, TakesTheBestPathTheVersionAllows) {
     };
     const Case cases[] = {
         {"1.3", "ppltool capture: lighting path fragment_shader (GLSL not offered: OpenGL 1.3 (GL_VERSION \"1.3 "},
-        {"1.3", "), GLSL needs 2.0)\n"},
+        {"1.3", "), GLSL needs 2.0), OpenGL 1.3 compatibility context\n"},
         {"1.5", "ppltool capture: lighting path fragment_shader (GLSL not offered: OpenGL 1.5 (GL_VERSION \"1.5 "},
         {"2.0", "ppltool capture: lighting path glsl (GLSL programs linked (OpenGL 2.0, GLSL "},
     };

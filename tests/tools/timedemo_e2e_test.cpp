@@ -210,6 +210,22 @@ TEST(Timedemo, EveryPathGivesOneRow) {
     EXPECT_EQ(withCsv.status, 2) << withCsv.output;
 }
 
+// Another map plays its own tour: made for it, since it has no path of its own.
+TEST(Timedemo, AnotherMapPlaysTheTourMadeForIt) {
+    XDisplay display;
+    ASSERT_TRUE(display.ok()) << display.error();
+    const std::string map = testing_paths::testdata("t3d/nist_worldgen_hallway.t3d");
+    const ToolRun run = timedemo("DISPLAY=" + display.name(), "--level '" + map + "' --frames 30 --size 64x48");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("ppltool timedemo: no nist_worldgen_hallway.t3d.pth: a tour of "), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("frames:                  30\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("has no keys"), std::string::npos) << run.output;
+    // The camera moves along it: the lit world's counters are those of a hall in view.
+    EXPECT_NE(run.output.find("polygons drawn:"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("polygons drawn:          0.0\n"), std::string::npos) << run.output;
+}
+
 TEST(Timedemo, NoDisplayIsAClearError) {
     const ToolRun run = timedemo("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--frames 2 --size 64x48");
     EXPECT_EQ(run.status, 1) << run.output;

@@ -284,6 +284,33 @@ TEST(BspSegmentBlocked, Cases) {
     }
 }
 
+// An editor's invisible face blocks the camera and the collision's crossing test, but hides
+// nothing from the eye: sight passes it as it passes a non-solid one, and is blocked as ever by
+// the visible walls round it.
+TEST(BspSightBlocked, InvisibleFacesHideNothingButStaySolid) {
+    // 0: invisible one-sided wall at z = 100; 1: two-sided invisible at z = 200; 2: visible
+    // one-sided at z = 300.
+    const BspTree tree = treeOf({wallZ(100, -1, PolyInvisible), wallZ(200, -1, PolyInvisible | PolyTwoSided),
+                                 wallZ(300, -1)});
+    Vec3 hit;
+    int polygon = -1;
+    EXPECT_TRUE(tree.segmentBlocked({0, 0, 0}, {0, 0, 150}, hit, polygon));
+    EXPECT_TRUE(tree.segmentBlocked({0, 0, 250}, {0, 0, 150}, hit, polygon));
+    EXPECT_FALSE(tree.sightBlocked({0, 0, 0}, {0, 0, 150}));
+    EXPECT_FALSE(tree.sightBlocked({0, 0, 250}, {0, 0, 150}));
+    EXPECT_FALSE(tree.sightBlocked({0, 0, 0}, {0, 0, 250}));
+    EXPECT_TRUE(tree.sightBlocked({0, 0, 0}, {0, 0, 350}));   // the visible wall behind them
+    EXPECT_FALSE(tree.sightBlocked({0, 0, 350}, {0, 0, 0}));  // and from its back
+    // Non-solid ones stay see-through; a plain wall hides alike for both.
+    const BspTree plain = treeOf({wallZ(100, -1, PolyNonSolid), wallZ(300, -1)});
+    EXPECT_FALSE(plain.sightBlocked({0, 0, 0}, {0, 0, 150}));
+    EXPECT_TRUE(plain.sightBlocked({0, 0, 0}, {0, 0, 350}));
+    // The camera is held by an invisible wall.
+    Vec3 position(0, 0, 120);
+    EXPECT_TRUE(tree.collide(position, {0, 0, 0}, CameraRadius));
+    EXPECT_LT(position.z, 100);
+}
+
 TEST(BspSegmentBlocked, AFloorAtHeightZeroHidesALightBelowIt) {
     const BspTree tree = treeOf({floorAtZero()});
     Vec3 hit;

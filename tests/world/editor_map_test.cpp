@@ -276,7 +276,7 @@ TEST(EditorMapCsg, PastThePieceBudgetTheMapIsTooComplex) {
     addDemoMaterials(materials);
     EditorMap map;
     MapReadOptions tight;
-    tight.maxCsgPieces = 2;
+    tight.maxPieces = 2;
     EXPECT_EQ(readEditorMap(text, materials, map, tight), MapReadStatus::TooComplex);
     EXPECT_TRUE(map.polygons.empty());
     EXPECT_EQ(map.polygonCounts.drawn, 0);
@@ -286,6 +286,47 @@ TEST(EditorMapCsg, PastThePieceBudgetTheMapIsTooComplex) {
     EXPECT_EQ(readEditorMap(text, materials, map, fewSteps), MapReadStatus::TooComplex);
     EXPECT_EQ(readEditorMap(text, materials, map), MapReadStatus::Ok);
     EXPECT_GT(map.csgPiecesMade, 2u);
+}
+
+// The CSG and the tree draw from one budget: the map's, made for its polygons, so that what
+// the CSG cut leaves that much less for the tree, and a map cut to pieces by either is too
+// complex whichever step goes past it.
+TEST(EditorMapCsg, TheCsgAndTheTreeShareOneBudget) {
+    Box mover = box("", -8, -8, -8, 8, 8, 8);
+    mover.actorClass = "Mover";
+    const std::string text = beginMap(brushActor(box("CSG_Subtract", 0, 0, 0, 512, 512, 512)) +
+                                      brushActor(box("CSG_Subtract", 256, 100, 100, 768, 412, 412)) +
+                                      brushActor(box("CSG_Add", 50, 50, 50, 150, 150, 450)) + brushActor(mover));
+    const EditorMap whole = read(text);
+    ASSERT_TRUE(whole.budget);
+    // 18 faces into the CSG and 6 of the mover: the larger of 64 a polygon and a million.
+    EXPECT_EQ(whole.budget->limit(), PolygonBudget::limitFor(24));
+    EXPECT_EQ(whole.budget->made(), whole.csgPiecesMade);
+    ASSERT_GT(whole.csgPiecesMade, 0u);
+
+    // How many pieces the tree cuts from this map on its own.
+    BspTree alone;
+    EditorMap forAlone = read(text);
+    BspBuildOptions options{1};
+    ASSERT_TRUE(alone.build(std::move(forAlone.polygons), options));
+    const uint64_t treePieces = uint64_t(alone.buildStats().piecesMade);
+    ASSERT_GT(treePieces, 0u);
+
+    const auto buildWithin = [&](uint64_t limit) {
+        MapReadOptions tight;
+        tight.maxPieces = limit;
+        EditorMap map = read(text, tight);
+        BspTree tree;
+        BspBuildOptions shared{1};
+        shared.budget = map.budget.get();
+        return tree.build(std::move(map.polygons), shared).status;
+    };
+    // The CSG's pieces and the tree's together fit exactly; one fewer and the tree goes past
+    // what the CSG left, though it alone would fit in it.
+    const uint64_t both = whole.csgPiecesMade + treePieces;
+    EXPECT_EQ(buildWithin(both), BspBuildStatus::Built);
+    EXPECT_EQ(buildWithin(both - 1), BspBuildStatus::TooComplex);
+    EXPECT_GE(both - 1, treePieces);
 }
 
 TEST(EditorMapTransform, ARotatedCubeHasTheRotatedBox) {

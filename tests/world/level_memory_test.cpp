@@ -9,7 +9,10 @@
 
 #include "tests/support/address_space_limit.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/editor_map_text.h"
+#include "world/level_file.h"
 #include "world/level_reader.h"
+#include "world/map_tour.h"
 
 namespace {
 
@@ -91,5 +94,56 @@ TEST(LevelMemory, ALevelFileTakesItsSizeOnce) {
     EXPECT_STATUS_UNDER_ADDRESS_LIMIT(address_space::Limit{uint64_t(64) << 20}, work, AsExpected);
     std::filesystem::remove_all(dir);
 }
+
+// An editor's map where memory runs out: the parse, the CSG or the tour. The reader gives the
+// level's out-of-memory result with nothing kept, the tour no keys, and both work right after.
+namespace editor_map_memory {
+
+using namespace map_fixture;
+
+std::string roomsMap(int brushes) { return generatedMap(brushes, 7); }
+
+int readsASmallMapAfter() {
+    LoadedLevel level;
+    return parseLevelText(roomsMap(7), materials(), level) == FileReadResult::Ok && !level.polygons.empty()
+               ? int(AsExpected)
+               : int(NoRecovery);
+}
+
+TEST(LevelMemory, AnEditorsMapThatDoesNotFit) {
+    // 2,000 brushes: about 5 MB of text held before the limit, some 60 MB of parse, CSG and
+    // polygons after it.
+    const std::string text = roomsMap(2000);
+    const auto work = [&] {
+        LoadedLevel level;
+        if (parseLevelText(text, materials(), level) != FileReadResult::OutOfMemory) return int(WrongResult);
+        if (!level.polygons.empty() || level.format != LevelFormat::Plain || level.map.budget) return int(PolygonsLeft);
+        return readsASmallMapAfter();
+    };
+    EXPECT_STATUS_UNDER_ADDRESS_LIMIT(address_space::Limit{Headroom}, work, AsExpected);
+}
+
+TEST(LevelMemory, ATourThatDoesNotFit) {
+    LoadedLevel level;
+    ASSERT_EQ(parseLevelText(roomsMap(300), materials(), level), FileReadResult::Ok);
+    const MapStart start = level.map.start;
+    const std::vector<Light> lights = level.map.lights;
+    BspTree tree;
+    BspBuildOptions options{1};
+    options.budget = treeBudgetOf(level);
+    ASSERT_TRUE(tree.build(std::move(level.polygons), options));
+    const auto work = [&] {
+        MapTourOptions large;
+        large.spacing = 8;  // a lattice of millions of points, far more than the limit leaves room for
+        large.maxLatticePoints = 50000000;
+        const MapTour tour = makeMapTour(tree, start, lights, large);
+        if (!tour.outOfMemory || !tour.keys.empty()) return int(WrongResult);
+        const MapTour small = makeMapTour(tree, start, lights);
+        return small.keys.size() > 1 && !small.outOfMemory ? int(AsExpected) : int(NoRecovery);
+    };
+    EXPECT_STATUS_UNDER_ADDRESS_LIMIT(address_space::Limit{uint64_t(16) << 20}, work, AsExpected);
+}
+
+}  // namespace editor_map_memory
 
 }  // namespace

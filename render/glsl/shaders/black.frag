@@ -1,3 +1,3 @@
 // Polygons no light reaches: black, hiding what lies behind them.
 
-void main() { gl_FragColor = vec4(0.0, 0.0, 0.0, 1.0); }
+void main() { FRAGMENT_COLOUR = vec4(0.0, 0.0, 0.0, 1.0); }

@@ -2,6 +2,6 @@
 // light sum already in the colour buffer by 2 x colour map (through its blend).
 
 uniform sampler2D colourMap;  // unit 3
-varying vec2 colourAt;
+FRAGMENT_INPUT vec2 colourAt;
 
-void main() { gl_FragColor = texture2D(colourMap, colourAt); }
+void main() { FRAGMENT_COLOUR = TEXTURE_2D(colourMap, colourAt); }

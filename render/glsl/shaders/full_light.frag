@@ -10,10 +10,10 @@ uniform sampler2D normalMap;  // unit 1
 uniform sampler2D colourMap;  // unit 3
 uniform vec3 lightColour[LIGHTS];
 
-varying float colourS;
-varying float colourT;
-varying vec3 toLight[LIGHTS];  // over the light's radius, in the polygon's frame
-varying vec3 toEye;
+FRAGMENT_INPUT float colourS;
+FRAGMENT_INPUT float colourT;
+FRAGMENT_INPUT vec3 toLight[LIGHTS];  // over the light's radius, in the polygon's frame
+FRAGMENT_INPUT vec3 toEye;
 
 #ifdef SHADOWS
 // A sampler each: 1.20 indexes sampler arrays with constants only.
@@ -25,8 +25,8 @@ uniform vec3 lightPosition[LIGHTS];
 uniform float shadowMapRadius[LIGHTS];  // the radius each map was drawn at
 uniform float shadowFaceSize;
 uniform float twoSided;  // 1.0 for a two-sided polygon
-varying vec3 worldPosition;
-varying vec3 surfaceNormal;
+FRAGMENT_INPUT vec3 worldPosition;
+FRAGMENT_INPUT vec3 surfaceNormal;
 
 // The shadow of slot i's light, each slot in code of its own with its own sampler: the loop
 // over the lights may run as a loop, and a sampler chosen by the slot's index there would be
@@ -38,7 +38,7 @@ float shadowOf(SHADOW_SAMPLER map, int i, vec3 normal) {
 
 void main() {
     vec2 colourCoordinates = vec2(colourS, colourT);
-    vec3 normal = normalize(texture2D(normalMap, colourCoordinates).rgb * 2.0 - 1.0);
+    vec3 normal = normalize(TEXTURE_2D(normalMap, colourCoordinates).rgb * 2.0 - 1.0);
     vec3 eyeDirection = normalize(toEye);
     vec3 sum = vec3(0.0);
 #ifdef SHADOWS
@@ -73,9 +73,9 @@ void main() {
         sum = light + sum - light * sum;
     }
 #ifdef LIGHT_SUM
-    gl_FragColor = vec4(sum, 1.0);
+    FRAGMENT_COLOUR = vec4(sum, 1.0);
 #else
-    vec4 colour = texture2D(colourMap, colourCoordinates);
-    gl_FragColor = vec4(min(2.0 * colour.rgb * sum, 1.0), colour.a);
+    vec4 colour = TEXTURE_2D(colourMap, colourCoordinates);
+    FRAGMENT_COLOUR = vec4(min(2.0 * colour.rgb * sum, 1.0), colour.a);
 #endif
 }

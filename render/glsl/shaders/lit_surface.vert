@@ -10,32 +10,32 @@
 // vector, which the combiner path also sends per vertex.
 // The prelude defines LIGHTS (lights per draw) and may define SPECULAR, FULL and SHADOWS.
 
-attribute vec3 position;
-attribute vec2 colourCoordinates;
-attribute vec3 frameU;
-attribute vec3 frameV;
-attribute vec3 frameNormal;
+VERTEX_INPUT vec3 position;
+VERTEX_INPUT vec2 colourCoordinates;
+VERTEX_INPUT vec3 frameU;
+VERTEX_INPUT vec3 frameV;
+VERTEX_INPUT vec3 frameNormal;
 
 uniform mat4 viewProjection;
 uniform vec3 lightPosition[LIGHTS];
 uniform float lightScale[LIGHTS];  // 0.5 / radius; with FULL 1 / radius
 
-varying float colourS;
-varying float colourT;
+VERTEX_OUTPUT float colourS;
+VERTEX_OUTPUT float colourT;
 #ifdef FULL
 uniform vec3 eye;
-varying vec3 toLight[LIGHTS];
-varying vec3 toEye;
+VERTEX_OUTPUT vec3 toLight[LIGHTS];
+VERTEX_OUTPUT vec3 toEye;
 #ifdef SHADOWS
-varying vec3 worldPosition;
-varying vec3 surfaceNormal;
+VERTEX_OUTPUT vec3 worldPosition;
+VERTEX_OUTPUT vec3 surfaceNormal;
 #endif
 #else
-varying vec3 volumeAt[LIGHTS];
+VERTEX_OUTPUT vec3 volumeAt[LIGHTS];
 #endif
 #ifdef SPECULAR
 uniform vec3 eye;
-varying vec3 halfAngle[LIGHTS];
+VERTEX_OUTPUT vec3 halfAngle[LIGHTS];
 
 // The combiner path normalises the half-angle vector's parts with the classic bit-trick
 // inverse square root (an estimate from the float's bits, one Newton step), whose error of

@@ -1,10 +1,10 @@
 // The passes without lights: the vertex placed as the lit passes place it, and the colour
 // map's coordinates.
 
-attribute vec3 position;
-attribute vec2 colourCoordinates;
+VERTEX_INPUT vec3 position;
+VERTEX_INPUT vec2 colourCoordinates;
 uniform mat4 viewProjection;
-varying vec2 colourAt;
+VERTEX_OUTPUT vec2 colourAt;
 
 void main() {
     gl_Position = viewProjection * vec4(position, 1.0);
