@@ -5,7 +5,8 @@
 // the light off; one it calls clear must keep the light it has without shadows. Pixels near a
 // shadow's edge, where a ray a couple of map texels away gets the other answer, are left out:
 // the maps resolve the edge no finer. Both modes, the load's still maps and the wandering
-// light's map of the frame.
+// light's map of the frame, on a compatibility context (distances compared by hand) and a
+// core-profile one (the shadow sampler).
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include "render/frame_counters.h"
 #include "render/shadow_cubes.h"
 #include "render/view.h"
+#include "tests/support/core_gl_context.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/run_directory.h"
 #include "tests/support/test_pictures.h"
@@ -184,10 +186,13 @@ struct Case {
     int light;     // the one light left on
 };
 
-class ShadowsOnMesa : public testing::Test {
+// The scene and the judging, on whichever context the test made current.
+class ShadowsJudged : public testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_GL_CONTEXT(context);
+    // The scene goes before the context that holds its GL objects.
+    void TearDown() override { loaded.scene.reset(); }
+
+    void loadScene() {
         ASSERT_TRUE(files.ok()) << files.error();
         SceneOptions options;
         options.runDirectory = files.run();
@@ -269,7 +274,7 @@ protected:
                 }
             }
             if (save) {
-                const std::string name = std::string("shadows-") + c.name + "-";
+                const std::string name = std::string("shadows-") + picturePrefix + c.name + "-";
                 testing_pictures::savePicture(name + shadowModeName(mode), shadowed.rgba, Width, Height);
                 testing_pictures::savePicture(name + shadowModeName(mode) + "-marked", marked, Width, Height);
                 testing_pictures::savePicture(name + "off", plain.rgba, Width, Height);
@@ -285,22 +290,46 @@ protected:
         return drawOpaque(*loaded.scene, viewAt(key), none);
     }
 
-    GlTestContext context{Width, Height};
+    // Every keyStep-th key of the tour at its tour time, every light on its own, in both modes.
+    // The pictures of the case with the most pixels in shadow are kept, with a third that marks
+    // the pixels left out near edges (blue), and any found too bright (yellow) or too dark
+    // (magenta).
+    void judgeTour(int keyStep);
+
     RunDirectory files;
     SceneLoad loaded;
+    const char* picturePrefix = "";  // before the kept pictures' names
 };
 
-// Every light on its own, from every key of the tour at its tour time, in both modes. The
-// pictures of the case with the most pixels in shadow are kept, with a third that marks the
-// pixels left out near edges (blue), and any found too bright (yellow) or too dark (magenta).
-TEST_F(ShadowsOnMesa, AWallBetweenAPixelAndItsLightDarkensItAndNothingElseDoes) {
+class ShadowsOnMesa : public ShadowsJudged {
+protected:
+    void SetUp() override {
+        ASSERT_GL_CONTEXT(context);
+        loadScene();
+    }
+    GlTestContext context{Width, Height};
+};
+
+// The same on a core-profile context, where the depth form's shadow sampler compares.
+class ShadowsOnMesaCore : public ShadowsJudged {
+protected:
+    void SetUp() override {
+        ASSERT_CORE_GL_CONTEXT(context);
+        picturePrefix = "core-";
+        loadScene();
+    }
+    CoreGlTestContext context{Width, Height};
+};
+
+void ShadowsJudged::judgeTour(int keyStep) {
     Scene& scene = *loaded.scene;
     ASSERT_EQ(scene.cameraPath.count(), 40);
     std::array<Judged, 2> total;
     std::array<std::string, 2> wrongCases;
     Case most{"most-shadowed", 0, 0, 0};
-    int mostBlocked = -1, cases = 0;
-    for (int key = 0; key < scene.cameraPath.count(); ++key) {
+    int mostBlocked = -1, cases = 0, keys = 0;
+    for (int key = 0; key < scene.cameraPath.count(); key += keyStep) {
+        ++keys;
         const Drawn dark = darkAt(key);
         for (int light = 0; light < int(scene.lights().size()); ++light) {
             const Case c{"case", key, 2.0 * key, light};
@@ -326,8 +355,9 @@ TEST_F(ShadowsOnMesa, AWallBetweenAPixelAndItsLightDarkensItAndNothingElseDoes) 
         }
     }
     judge(most, darkAt(most.key), true);
-    // Enough of both to judge by, and little left out.
-    EXPECT_GT(cases, 400);
+    // Enough of both to judge by (the whole tour has 528 cases, 22,000 pixels blocked and
+    // 600,000 clear), and little left out.
+    EXPECT_GT(cases, 10 * keys);
     for (size_t m = 0; m < 2; ++m) {
         const Judged& t = total[m];
         const char* mode = m ? "soft" : "hard";
@@ -335,8 +365,8 @@ TEST_F(ShadowsOnMesa, AWallBetweenAPixelAndItsLightDarkensItAndNothingElseDoes) 
         std::printf("%s: %d cases, %d pixels the tree calls blocked, %d clear, %d left out near edges; "
                     "%d too bright, %d too dark\n",
                     mode, cases, t.blockedLit, t.clearLit, t.uncertain, t.blockedWrong, t.clearWrong);
-        EXPECT_GT(t.blockedLit, 15000);
-        EXPECT_GT(t.clearLit, 400000);
+        EXPECT_GT(t.blockedLit, 375 * keys);
+        EXPECT_GT(t.clearLit, 10000 * keys);
         EXPECT_LT(t.uncertain, (t.blockedLit + t.clearLit) / 8);
         // No light through walls, anywhere.
         EXPECT_EQ(t.blockedWrong, 0) << wrongCases[m];
@@ -345,6 +375,14 @@ TEST_F(ShadowsOnMesa, AWallBetweenAPixelAndItsLightDarkensItAndNothingElseDoes) 
         // darken thousands.
         EXPECT_LE(t.clearWrong, t.clearLit / 100000) << wrongCases[m];
     }
+}
+
+TEST_F(ShadowsOnMesa, AWallBetweenAPixelAndItsLightDarkensItAndNothingElseDoes) { judgeTour(1); }
+
+// Every other key: the shadow sampler's comparisons, the same answers.
+TEST_F(ShadowsOnMesaCore, AWallBetweenAPixelAndItsLightDarkensItAndNothingElseDoes) {
+    ASSERT_EQ(loaded.scene->shadows().figures.storage, ShadowCubeStorage::Depth16);
+    judgeTour(2);
 }
 
 // The maps made at load serve the frames: only a light that stands elsewhere than its map was
