@@ -73,9 +73,14 @@ void MainFrame::OnKeyDown(unsigned key, unsigned, unsigned flags) {
             break;
         case 'P':
             // L is the light sprites': P for the lighting path, live, among those the driver can do.
-            if (scene_ && scene_->switchLightingPath("chosen with P"))
+            if (scene_ && scene_->switchLightingPath("chosen with P")) {
                 std::fprintf(stderr, "ppldemo: lighting path %s (chosen with P)\n",
                              lightingPathName(scene_->lightingPath()));
+                sayWhereShadowsAreNotDrawn();
+            }
+            break;
+        case 'H':
+            if (scene_) cycleShadows();
             break;
         case 'S':
             if (path) saveCameraPath(*path);
@@ -99,6 +104,13 @@ void MainFrame::OnKeyDown(unsigned key, unsigned, unsigned flags) {
 void MainFrame::OnKeyUp(unsigned key, unsigned, unsigned) {
     view.keyState[key & 0xFF] = 0;
     view.keysAtRest[key & 0xFF] = 0;  // pressed again, it moves the camera again
+}
+
+// Live only, as the brightness: demo.ini stays as it is.
+void MainFrame::cycleShadows() {
+    settings.shadows = nextShadowMode(shadowModeOf(settings.shadows));
+    scene_->setShadows(*settings.shadows);
+    say("shadows " + describeShadows(scene_->shadows()));
 }
 
 // Live only: the setting in demo.ini stays as it is.

@@ -13,8 +13,12 @@ namespace {
 
 void printHelp(FILE* out) {
     std::fprintf(out,
-                 "usage: ppldemo [--level FILE [--textures DIR]] [--lighting PATH] [--context KIND]\n"
-                 "               [--fixed-step MS] [--still [--key K] [--time SECONDS] [--size WxH]]\n"
+                 "usage: ppldemo [--level FILE [--textures DIR]] [--lighting PATH] [--shadows MODE]
+"
+                 "               [--context KIND] [--fixed-step MS]
+"
+                 "               [--still [--key K] [--time SECONDS] [--size WxH]]
+"
                  "\n"
                  "Runs the lighting demo from the working directory: demo.ini, testbana2.t3d,\n"
                  "path.pth and Raza.mod there, the textures in ../Textures/. F12 saves the next\n"
@@ -52,6 +56,10 @@ void printHelp(FILE* out) {
                  "                as well); beats demo.ini's Lighting. A path the driver cannot\n"
                  "                do is said on standard error and auto's choice is taken.\n"
                  "                P cycles the paths the driver can do while the demo runs.\n"
+                 "  --shadows MODE\n"
+                 "                off, hard or soft (four taps a light, the default): whether the\n"
+                 "                lights stop at walls; beats demo.ini's Shadows. Only glsl_full\n"
+                 "                draws them; the other paths say so. H cycles the modes.\n"
                  "  --context KIND\n"
                  "                the OpenGL context asked for: compatibility (the default, where\n"
                  "                every lighting path can run), core (OpenGL 3.3 core profile) or\n"
@@ -141,6 +149,16 @@ int main(int argc, char** argv) {
                 return badCommandLine((std::string("--lighting takes ") + lightingPathChoices() + ", not").c_str(),
                                       argv[i + 1]);
             options.lighting = request;
+            ++i;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--shadows")) {
+            ShadowMode mode = DefaultShadowMode;
+            if (!hasValue) return badCommandLine("no mode given to", argv[i]);
+            if (!parseShadowMode(argv[i + 1], mode))
+                return badCommandLine((std::string("--shadows takes ") + shadowModeChoices() + ", not").c_str(),
+                                      argv[i + 1]);
+            options.shadows = mode;
             ++i;
             continue;
         }

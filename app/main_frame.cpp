@@ -36,6 +36,7 @@ MainFrame::MainFrame(platform::MessageLoop& loop, DemoOptions options) : loop_(l
         settings = readSettings(tokenizer, &warnings);
         for (const std::string& warning : warnings) std::fprintf(stderr, "ppldemo: demo.ini: %s\n", warning.c_str());
         if (options_.lighting) settings.lighting = *options_.lighting;
+        if (options_.shadows) settings.shadows = options_.shadows;
         if (options_.context) settings.context = *options_.context;
     }
     mouseLook = true;
@@ -93,6 +94,7 @@ void MainFrame::loadScene() {
     options.textureDirectory = options_.textureDirectory;
     options.playMusic = settings.playMusic;
     options.lighting = settings.lighting;
+    options.shadows = shadowModeOf(settings.shadows);
     options.warn = [](const std::string& problem) { std::fprintf(stderr, "ppldemo: %s\n", problem.c_str()); };
     loadStart_ = platform::performanceCounter();
     loadPacing_ = LoadProgressPacing();
@@ -138,6 +140,7 @@ void MainFrame::continueLoading() {
     std::fprintf(stderr, "ppldemo: lighting path %s (%s), %s\n", lightingPathName(load.lighting.path),
                  load.lighting.reason.c_str(), describeGlContext(glDialect).c_str());
     scene_ = std::move(load.scene);
+    std::fprintf(stderr, "ppldemo: shadows %s\n", describeShadows(scene_->shadows()).c_str());
     view.camera = view.startPose = scene_->startPose();
     frame_ = std::make_unique<SceneFrame>(*scene_);
     frame_->setDrawableSize(window_->drawableWidth(), window_->drawableHeight());
@@ -151,6 +154,7 @@ void MainFrame::continueLoading() {
         shown += (shown.empty() ? "" : ". ") + shortened(note, NoteShown);
     }
     if (!shown.empty()) frame_->showMessage(shown);
+    sayWhereShadowsAreNotDrawn();
     if (options_.fixedStepMs)
         clock_.emplace(FrameClock::fixedStep(*options_.fixedStepMs * float(TimeUnitsPerSecond / 1000)));
     else
@@ -168,6 +172,16 @@ void MainFrame::showLoadProgress(const LoadProgress& progress, LoadProgressPacin
         drawLoadBar(window_->drawableWidth(), window_->drawableHeight(), progress.done, progress.step);
         window_->swapBuffers();
     }
+}
+
+void MainFrame::sayWhereShadowsAreNotDrawn() {
+    const ShadowState state = scene_->shadows();
+    // Only when asked for by name: the default needs no excuse.
+    if (!settings.shadows || state.asked == ShadowMode::Off || state.drawn != ShadowMode::Off) return;
+    bool& said = shadowsNotDrawnSaid_[size_t(state.path)];
+    if (said) return;
+    said = true;
+    say("shadows " + describeShadows(state));
 }
 
 void MainFrame::say(const std::string& text) {

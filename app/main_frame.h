@@ -2,6 +2,7 @@
 // The main window and the state the whole shell shares: settings, input state and camera.
 // It owns the window, its GL context and the scene drawn in it.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -39,6 +40,7 @@ struct DemoOptions {
     std::string levelFile;  // a T3D map in place of the run directory's level; empty for that
     std::string textureDirectory;  // --textures: an editor's map's texture images
     std::optional<LightingRequest> lighting;  // --lighting, which beats demo.ini's Lighting
+    ShadowRequest shadows;                     // --shadows, which beats demo.ini's Shadows
     std::optional<platform::ContextKind> context;  // --context, which beats demo.ini's Context
     // --fixed-step: every frame moves the scene on by this many milliseconds, in place of the
     // clock (0 holds it at its start).
@@ -105,6 +107,10 @@ private:
     // A message for the user: on standard error, and over the picture for a few seconds
     // (in full screen nobody sees the terminal).
     void say(const std::string& text);
+    // Said once a path, when the shadows asked for by name are not what the path in use draws.
+    void sayWhereShadowsAreNotDrawn();
+    // H: the next shadow mode, said.
+    void cycleShadows();
     void loadCameraPath(CameraPath& path);
     void saveCameraPath(const CameraPath& path);
     bool changeDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t refreshRate);
@@ -139,4 +145,5 @@ private:
     int64_t loadStart_ = 0;                // its performance counter
     LoadProgressPacing loadPacing_;
     int exitStatus_ = 0;  // the message loop's, once the window goes: 1 when the demo could not run
+    std::array<bool, LightingPathCount> shadowsNotDrawnSaid_{};
 };

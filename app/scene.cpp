@@ -11,6 +11,7 @@
 #include "base/file_problem.h"
 #include "gfx/gl/extension_report.h"
 #include "gfx/gl/gl2_core.h"
+#include "gfx/gl/gl_framebuffer.h"
 #include "gfx/gl/gl_dialect.h"
 #include "gfx/gl/gl_extensions.h"
 #include "image/load_image.h"
@@ -100,8 +101,10 @@ bool SceneLoader::step() {
             Scene& scene = *scene_;
             scene.report_ = check.report;
             const Gl2Load gl2Load = loadGl2Core(options_.lookup);
+            const FramebufferLoad framebuffers = loadFramebufferObjects(options_.lookup);
             scene.renderer_ = std::make_unique<Renderer>();
-            scene.lighting_ = std::make_unique<Lighting>(*scene.renderer_, askLightingDriver(*scene.renderer_, gl2Load));
+            scene.lighting_ = std::make_unique<Lighting>(*scene.renderer_,
+                                                         askLightingDriver(*scene.renderer_, gl2Load, framebuffers));
             // Each path knows what it needs: only when none has it is anything missing.
             const std::string missing = missingForEveryPath(scene.lighting_->driver(), scene.lighting_->supportTable());
             if (!missing.empty()) {
@@ -118,6 +121,7 @@ bool SceneLoader::step() {
                     return finish(false);
                 }
             }
+            scene.lighting_->setShadows(options_.shadows);
             scene.lights_ = createLights();
             stage_ = Stage::Textures;
             return false;
@@ -128,6 +132,9 @@ bool SceneLoader::step() {
             return false;
         case Stage::Level:
             if (!scene_->readLevelAndBuildTree(steps)) return finish(true);
+            // The level's lights as it leaves them (an editor's map brings its own), with how
+            // each can change: what the shadow maps are made for.
+            scene_->lighting_->setLights(scene_->lights_, scene_->lightMotions());
             // Before the upload: the paths' own textures are made from the materials' texels.
             scene_->lighting_->setLevel(scene_->tree_, scene_->materialTextures_);
             stage_ = Stage::Upload;
@@ -154,7 +161,8 @@ bool SceneLoader::step() {
                 result_.missingMessage = missingExtensionsMessage(none);
                 return finish(false);
             }
-            scene.infoText_ = scene.report_ + lightingReportLine(result_.lighting, describeGlContext(glDialect));
+            scene.lightingLine_ = lightingReportLine(result_.lighting, describeGlContext(glDialect));
+            scene.composeInfoText();
             scene.loadCameraPath();
             if (scene.playMusic_) scene.startMusic();
             // Asked once more at the end: a stop asked for while the last step ran is still a stop.
@@ -241,7 +249,8 @@ bool Scene::loadTextures(const Steps& steps) {
 
 bool Scene::setLightingPath(LightingPath path, const std::string& reason) {
     if (!lighting_->use(path)) return false;
-    infoText_ = report_ + lightingReportLine({path, reason, false, {}}, describeGlContext(glDialect));
+    lightingLine_ = lightingReportLine({path, reason, false, {}}, describeGlContext(glDialect));
+    composeInfoText();
     return true;
 }
 
@@ -249,8 +258,26 @@ bool Scene::switchLightingPath(const std::string& reason) {
     const LightingPath before = lighting_->path();
     const LightingPath next = lighting_->useNext();
     if (next == before) return false;
-    infoText_ = report_ + lightingReportLine({next, reason, false, {}}, describeGlContext(glDialect));
+    lightingLine_ = lightingReportLine({next, reason, false, {}}, describeGlContext(glDialect));
+    composeInfoText();
     return true;
+}
+
+void Scene::setShadows(ShadowMode mode) {
+    lighting_->setShadows(mode);
+    composeInfoText();
+}
+
+void Scene::useLights(std::vector<Light> lights, std::vector<LightMotion> motions) {
+    lights_ = std::move(lights);
+    lighting_->setLights(lights_, motions);
+    composeInfoText();
+}
+
+void Scene::composeInfoText() {
+    // Before the path's choice there is no line to show yet.
+    if (lightingLine_.empty()) return;
+    infoText_ = report_ + lightingLine_ + shadowReportLine(lighting_->shadows());
 }
 
 bool Scene::readLevelAndBuildTree(const Steps& steps) {

@@ -46,6 +46,8 @@ struct SceneOptions {
     GlProcLookup lookup = platform::glProcAddress;
     // The lighting path asked for (Lighting = / --lighting); nullopt for auto.
     LightingRequest lighting;
+    // The shadows (Shadows = / --shadows), drawn by the paths that draw them.
+    ShadowMode shadows = DefaultShadowMode;
     // When the path asked for cannot run: false takes auto's choice instead (the demo), true
     // makes no scene (the tools, which then fail).
     bool requireRequestedLighting = false;
@@ -130,6 +132,13 @@ public:
     bool setLightingPath(LightingPath path, const std::string& reason);
     // The next path that can run (the demo's P); false when no other can.
     bool switchLightingPath(const std::string& reason);
+    // The shadows from the next frame on; the report's last line says what is drawn.
+    void setShadows(ShadowMode mode);
+    ShadowState shadows() const { return lighting_->shadows(); }
+    // Replaces the lights, with how each can change by index (describeLightMotion for the
+    // demo's, steadyLightMotion for lights nothing animates): the paths that draw shadows
+    // make their maps for them now. The load gives the demo's.
+    void useLights(std::vector<Light> lights, std::vector<LightMotion> motions);
     const MusicPlayer& music() const { return music_; }
 
     CameraPath cameraPath;
@@ -161,8 +170,12 @@ private:
     std::string textureDirectory_;
     bool playMusic_;
     std::function<void(const std::string&)> warn_;
+    // The extension report with the path's line and the shadows' line after it.
+    void composeInfoText();
+
     std::string report_;    // the extension report alone
-    std::string infoText_;  // report_ and the lighting path's line
+    std::string lightingLine_;  // the lighting path's line of the report
+    std::string infoText_;  // report_, then the lighting path's and the shadows' lines
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<Lighting> lighting_;  // after the renderer: goes first
     std::vector<Light> lights_;

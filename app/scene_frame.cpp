@@ -105,7 +105,12 @@ void SceneFrame::render(const Settings& settings, ViewState& view, const FrameTi
         frameRate_.add(timing.frameTime);
         // The path beside the rate, so that a viewer switching paths (P) sees which one draws.
         texts.frameRate = frameRate_.text();
-        if (!texts.frameRate.empty()) texts.frameRate += std::string(" ") + lightingPathName(scene.lightingPath());
+        if (!texts.frameRate.empty()) {
+            texts.frameRate += std::string(" ") + lightingPathName(scene.lightingPath());
+            // And the shadows, on the path that draws them (H).
+            const ShadowMode shadows = scene.shadows().drawn;
+            if (shadows != ShadowMode::Off) texts.frameRate += std::string(" ") + shadowModeName(shadows) + " shadows";
+        }
     }
     if (settings.showInfo) texts.report = scene.infoText();
     texts.levelMessage = scene.levelMessage();

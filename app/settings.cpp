@@ -177,6 +177,14 @@ Settings readSettings(TextTokenizer& tokenizer, std::vector<std::string>* warnin
     if (tokenizer.findValue(value, "Lighting") && !parseLightingRequest(value, settings.lighting) && warnings)
         warnings->push_back(std::string("Lighting = ") + writtenValue(tokenizer, value) + " is not one of " +
                             lightingPathChoices() + ": using auto");
+    if (tokenizer.findValue(value, "Shadows")) {
+        ShadowMode mode = DefaultShadowMode;
+        if (parseShadowMode(value, mode))
+            settings.shadows = mode;
+        else if (warnings)
+            warnings->push_back(std::string("Shadows = ") + writtenValue(tokenizer, value) + " is not one of " +
+                                shadowModeChoices() + ": using " + shadowModeName(DefaultShadowMode));
+    }
     if (tokenizer.findValue(value, "Context")) {
         if (const std::optional<platform::ContextKind> kind = platform::parseContextKind(value))
             settings.context = *kind;
@@ -205,6 +213,7 @@ std::string describeSettings(const Settings& settings) {
         text += line;
     }
     text += std::string("Lighting = ") + (settings.lighting ? lightingPathName(*settings.lighting) : "auto") + "\n";
+    text += std::string("Shadows = ") + shadowModeName(shadowModeOf(settings.shadows)) + "\n";
     text += std::string("Context = ") + platform::contextKindName(settings.context) + "\n";
     return text;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/gl_context_request.h"
 #include "render/lighting_path.h"
+#include "render/shadow_mode.h"
 
 class TextTokenizer;
 
@@ -30,6 +31,7 @@ struct Settings {
     float brightness = 1.0f;  // the picture's scale before the overlay (app/brightness.h); - and = change it
     bool vsync = true;        // VSync: wait for the display's refresh (adaptively where the driver can)
     LightingRequest lighting;  // Lighting: auto (nullopt) or a path's name
+    ShadowRequest shadows;     // Shadows: off, hard or soft; nullopt when not named (soft)
     // Context: the kind of OpenGL context asked for (the combiner paths need compatibility).
     platform::ContextKind context = platform::ContextKind::Compatibility;
 };
@@ -49,8 +51,8 @@ inline constexpr float MaxMouseSensitivity = 10;
 // one above MaxWindowSide becomes MaxWindowSide; a MouseSensibility that is not a finite
 // number takes its default, one above MaxMouseSensitivity becomes MaxMouseSensitivity; a
 // Brightness outside MinBrightness .. MaxBrightness takes the nearer of the two, one that is
-// no number or not finite the default; a Lighting that names no path is auto, a Context that
-// names no kind compatibility. Each such
+// no number or not finite the default; a Lighting that names no path is auto, a Shadows that
+// names no mode is not named (soft), a Context that names no kind compatibility. Each such
 // change, and each number with anything written after it (up to a space or a ';' note) or
 // value that is no number, adds one line to warnings (when given) naming the setting, what
 // was written and what is used.

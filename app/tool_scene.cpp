@@ -42,6 +42,7 @@ std::unique_ptr<ToolScene> ToolScene::open(const ToolSceneOptions& options, std:
         if (options.warn)
             for (const std::string& warning : warnings) options.warn("demo.ini: " + warning);
         if (options.lighting) settings.lighting = *options.lighting;
+        if (options.shadows) settings.shadows = options.shadows;
         if (options.context) settings.context = *options.context;
     }
     if (options.width > 0 && options.height > 0) {
@@ -80,6 +81,7 @@ std::unique_ptr<ToolScene> ToolScene::open(const ToolSceneOptions& options, std:
     sceneOptions.levelFile = options.levelFile;
     sceneOptions.textureDirectory = options.textureDirectory;
     sceneOptions.lighting = settings.lighting;
+    sceneOptions.shadows = shadowModeOf(settings.shadows);
     // Asked for on the command line, the path must run; asked for in demo.ini, auto stands in.
     sceneOptions.requireRequestedLighting = options.lighting.has_value();
     sceneOptions.warn = options.warn;
@@ -98,6 +100,7 @@ std::unique_ptr<ToolScene> ToolScene::open(const ToolSceneOptions& options, std:
         if (load.lighting.requestRefused) options.warn("demo.ini: " + load.lighting.refusal + "; taking auto's choice");
         options.warn(std::string("lighting path ") + lightingPathName(load.lighting.path) + " (" +
                      load.lighting.reason + "), " + describeGlContext(glDialect));
+        options.warn("shadows " + describeShadows(load.scene->shadows()));
     }
     tool->scene_ = std::move(load.scene);
     tool->frame_ = std::make_unique<SceneFrame>(*tool->scene_);

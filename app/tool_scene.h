@@ -36,10 +36,13 @@ struct ToolSceneOptions {
     // --lighting, which beats demo.ini's Lighting; unset: demo.ini's. A path the driver
     // cannot do fails the open.
     std::optional<LightingRequest> lighting;
+    // --shadows, which beats demo.ini's Shadows.
+    ShadowRequest shadows;
     // --context, which beats demo.ini's Context; unset: demo.ini's.
     std::optional<platform::ContextKind> context;
     // Told of each setting brought within bounds, each file the scene could not use, what the
-    // load has to tell about another map (Scene::notes) and the lighting path taken.
+    // load has to tell about another map (Scene::notes), the lighting path taken and the
+    // shadows it draws.
     std::function<void(const std::string&)> warn;
 };
 

@@ -31,6 +31,7 @@
 #include "gfx/gl/gl2_core.h"
 #include "gfx/gl/gl_core.h"
 #include "gfx/gl/gl_framebuffer.h"
+#include "gfx/renderer.h"
 #include "gfx/shadow_cube_map.h"
 #include "render/shadow_caster_pass.h"
 #include "world/bsp_tree.h"
@@ -59,6 +60,7 @@ const char* formKey(ShadowCubeStorage storage) {
 // culled elements in one static element buffer.
 struct Level {
     std::unique_ptr<platform::GlWindow> window;
+    std::unique_ptr<Renderer> renderer;  // the caster programs'
     std::string error;
     std::vector<ShadowTriangle> triangles;
     std::vector<GLuint> triangleVertices;
@@ -89,6 +91,7 @@ struct Level {
 
         window = bench_support::openHiddenContext(error);
         if (!window) return;
+        renderer = std::make_unique<Renderer>();
         if (!loadGl2Core(platform::glProcAddress).loaded) {
             error = "no GL 2.0";
             return;
@@ -141,17 +144,17 @@ struct CubeKit {
     std::unique_ptr<ShadowCubeTarget> target;
     std::unique_ptr<ShadowCasterPass> pass;
     std::string error;
-    CubeKit(ShadowCubeStorage storage, int size) {
-        const ShadowShaderLanguage language =
-            isDistanceStorage(storage) ? ShadowShaderLanguage::Glsl120 : ShadowShaderLanguage::Glsl330Core;
+    CubeKit(Renderer& renderer, ShadowCubeStorage storage, int size) {
+        const ShaderLanguage language =
+            isDistanceStorage(storage) ? ShaderLanguage::Glsl120 : ShaderLanguage::Glsl330Core;
         map = ShadowCubeMap::create(storage, size, error);
         if (map) target = ShadowCubeTarget::create(storage, size, error);
-        if (target) pass = ShadowCasterPass::build(language, storage, error);
+        if (target) pass = ShadowCasterPass::build(renderer, language, storage, error);
     }
     bool ok() const { return pass != nullptr; }
-    bool draw(const Level& l, int light, const ShadowCubeElements& elements) {
-        return pass->draw(*target, *map, l.lights[size_t(light)].position, l.motions[size_t(light)].largestRadius,
-                          elements, &error);
+    bool draw(Level& l, int light, const ShadowCubeElements& elements) {
+        return pass->draw(*l.renderer, *target, *map, l.lights[size_t(light)].position,
+                          l.motions[size_t(light)].largestRadius, elements, &error);
     }
 };
 
@@ -173,7 +176,7 @@ void cull(benchmark::State& state, int light) {
 void cube(benchmark::State& state, ShadowCubeStorage storage, int size, int light) {
     Level& l = level();
     if (!l.window) return state.SkipWithError(l.error.c_str());
-    CubeKit kit(storage, size);
+    CubeKit kit(*l.renderer, storage, size);
     if (!kit.ok()) return state.SkipWithError(kit.error.c_str());
     gl2.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, l.staticElements);
     // Untimed: the driver makes its machine code at the first draw.
@@ -188,7 +191,7 @@ void cube(benchmark::State& state, ShadowCubeStorage storage, int size, int ligh
 void wanderingFrame(benchmark::State& state, ShadowCubeStorage storage, int size) {
     Level& l = level();
     if (!l.window) return state.SkipWithError(l.error.c_str());
-    CubeKit kit(storage, size);
+    CubeKit kit(*l.renderer, storage, size);
     if (!kit.ok()) return state.SkipWithError(kit.error.c_str());
     LightCubeTriangles culled;
     std::vector<GLuint> elements;
@@ -209,7 +212,7 @@ void wanderingFrame(benchmark::State& state, ShadowCubeStorage storage, int size
 void everyLight(benchmark::State& state, ShadowCubeStorage storage, int size) {
     Level& l = level();
     if (!l.window) return state.SkipWithError(l.error.c_str());
-    CubeKit kit(storage, size);
+    CubeKit kit(*l.renderer, storage, size);
     if (!kit.ok()) return state.SkipWithError(kit.error.c_str());
     gl2.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, l.staticElements);
     auto all = [&] {

@@ -26,7 +26,8 @@ constexpr std::string_view SettingsText =
     "PlayMusic = True            ; background music from Raza.mod\n"
     "Brightness = 1.0            ; how bright the picture is shown, 0.5 to 3.0 (minus and equals change it)\n"
     "VSync = True                ; each frame waits for the display to be ready for it\n"
-    "Lighting = auto             ; auto, glsl, glsl_full, fragment_shader, register_combiners or texture_env\n";
+    "Lighting = auto             ; auto, glsl, glsl_full, fragment_shader, register_combiners or texture_env\n"
+    "Shadows = soft              ; off, hard or soft (four taps a light); only glsl_full draws them\n";
 
 }  // namespace
 

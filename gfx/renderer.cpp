@@ -102,6 +102,18 @@ int Renderer::addUncompressedCopy(int index, GLint format, DxtDecoding decoding)
     return copy;
 }
 
+int Renderer::addShadowCubeMap(ShadowCubeStorage storage, int faceSize, std::string& failure) {
+    std::unique_ptr<ShadowCubeMap> map = ShadowCubeMap::create(storage, faceSize, failure);
+    const int index = map ? textures_.adopt(std::move(map)) : -1;
+    // Made like an upload: bound on the active unit, then unbound there.
+    afterUploads();
+    return index;
+}
+
+const ShadowCubeMap* Renderer::shadowCubeMap(int index) const {
+    return dynamic_cast<const ShadowCubeMap*>(textures_.texture(index));
+}
+
 void Renderer::afterUploads() {
     // Each upload bound its texture on the active unit, and a failed one deleted its name,
     // which GL may hand out again: what any unit was known to hold is no longer known.
@@ -153,7 +165,7 @@ int Renderer::addShaderProgram(std::unique_ptr<ShaderProgram> program) {
 
 // A unit beyond the count can hold nothing: asking it for nothing is no fault.
 bool Renderer::requestTexture(int unit, int index) {
-    if (unit >= unitCount_) return index == -1;
+    if (unit < 0 || unit >= unitCount_) return index == -1;
     const bool known = index == -1 || texture(index) != nullptr;
     requestedTexture_[size_t(unit)] = known ? index : -1;
     return known;

@@ -26,10 +26,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "base/matrix.h"
+#include "gfx/shadow_cube_map.h"
 #include "gfx/texture_registry.h"
 #include "image/image.h"
 
@@ -80,6 +82,11 @@ public:
     bool keepTexelsAfterUpload(int index) { return textures_.keepTexelsAfterUpload(index); }
     // Uploaded at once (TextureRegistry::addUncompressedCopy).
     int addUncompressedCopy(int index, GLint format, DxtDecoding decoding);
+    // A light's shadow cube (gfx/shadow_cube_map.h), made now with its GL texture, which the
+    // cache then knows nothing of: -1, with failure saying why, when GL refused it.
+    int addShadowCubeMap(ShadowCubeStorage storage, int faceSize, std::string& failure);
+    // The shadow cube of a registry index; null for any other texture.
+    const ShadowCubeMap* shadowCubeMap(int index) const;
     // Uploads every texture in registry order that was not uploaded yet; false when any of
     // them sent nothing. Large textures take long: keepGoing, when given, is asked before each
     // upload (with the count done and the count of slots), and false ends the uploads there,
@@ -105,6 +112,8 @@ public:
     bool requestTextures(int t0, int t1);
     bool requestTextures(int t0, int t1, int t2);
     bool requestTextures(int t0, int t1, int t2, int t3);
+    // One unit's texture: for the units past the fourth.
+    bool requestTexture(int unit, int index);
     bool requestModes(int m0);
     bool requestModes(int m0, int m1);
     bool requestModes(int m0, int m1, int m2);
@@ -159,7 +168,6 @@ public:
 
 private:
     int startProgram(std::unique_ptr<CombinerProgram> program);
-    bool requestTexture(int unit, int index);
     bool requestMode(int unit, int mode);
     // The requested texture of a unit, or -1 when it has no GL texture to bind.
     int bindableRequest(int unit) const;

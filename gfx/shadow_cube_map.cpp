@@ -102,12 +102,22 @@ uint64_t shadowTargetBytes(ShadowCubeStorage storage, int faceSize) {
     return uint64_t(faceSize) * uint64_t(faceSize) * 4;
 }
 
+ShadowCubeMap::ShadowCubeMap(ShadowCubeStorage storage, int faceSize)
+    : Texture(GL_TEXTURE_CUBE_MAP), storage_(storage), faceSize_(faceSize) {
+    minFilter_ = magFilter_ = GL_NEAREST;
+    wrapS_ = wrapT_ = wrapR_ = GL_CLAMP_TO_EDGE;
+    width_ = height_ = uint32_t(faceSize);
+    internalFormat_ = texelFormatOf(storage).internalFormat;
+}
+
 std::unique_ptr<ShadowCubeMap> ShadowCubeMap::create(ShadowCubeStorage storage, int faceSize, std::string& failure) {
     if (!sizeFits(faceSize, GL_MAX_CUBE_MAP_TEXTURE_SIZE, "GL_MAX_CUBE_MAP_TEXTURE_SIZE", failure)) return nullptr;
     std::unique_ptr<ShadowCubeMap> map(new ShadowCubeMap(storage, faceSize));
     clearPendingGlErrors();
-    gl.glGenTextures(1, &map->texture_);
-    gl.glBindTexture(GL_TEXTURE_CUBE_MAP, map->texture_);
+    GLuint name = 0;
+    gl.glGenTextures(1, &name);
+    if (name != 0) map->name_ = GLint(name);
+    gl.glBindTexture(GL_TEXTURE_CUBE_MAP, name);
     // Nearest: a filtered distance is no distance of any caster, and the soft lookup takes
     // its own taps.
     gl.glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -126,7 +136,7 @@ std::unique_ptr<ShadowCubeMap> ShadowCubeMap::create(ShadowCubeStorage storage, 
                         f.format, f.type, nullptr);
     gl.glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
     const GLenum error = gl.glGetError();
-    if (map->texture_ == 0 || error != GL_NO_ERROR) {
+    if (name == 0 || error != GL_NO_ERROR) {
         failure = std::string("the driver refused a ") + shadowStorageName(storage) + " shadow cube of " +
                   std::to_string(faceSize) + " texels a face" +
                   (error != GL_NO_ERROR ? " (" + errorName(error) + ")" : "");
@@ -135,9 +145,7 @@ std::unique_ptr<ShadowCubeMap> ShadowCubeMap::create(ShadowCubeStorage storage, 
     return map;
 }
 
-ShadowCubeMap::~ShadowCubeMap() {
-    if (texture_ != 0) gl.glDeleteTextures(1, &texture_);
-}
+ShadowCubeMap::~ShadowCubeMap() { destroy(); }
 
 std::unique_ptr<ShadowCubeTarget> ShadowCubeTarget::create(ShadowCubeStorage storage, int faceSize,
                                                            std::string& failure) {

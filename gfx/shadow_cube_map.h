@@ -9,16 +9,20 @@
 // everywhere (0.011 units at the wandering light's 700), where a perspective depth of 16
 // bits would lose that near the radius.
 //
-// Creating a map or a target binds on the active texture unit (leaving no cube map bound
-// there) and leaves the window's framebuffer bound: a renderer that caches bindings must
-// forget them afterwards. Needs a current context and the framebuffer table
-// (gfx/gl/gl_framebuffer.h).
+// A map is a Texture, so that the Renderer can own it and bind it through its cache
+// (Renderer::addShadowCubeMap); unlike the other kinds it has its GL texture from the start,
+// and deletes it when it goes. Creating a map binds on the active texture unit (leaving no
+// cube map bound there), creating a target leaves the window's framebuffer bound: made
+// outside the Renderer, a map leaves its cache to be forgotten. Needs a current context and
+// the framebuffer table (gfx/gl/gl_framebuffer.h).
 
 #include <GL/gl.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "gfx/texture.h"
 
 enum class ShadowCubeStorage {
     // For shaders of #version 120, which has no shadow cube sampler: the distance in a colour
@@ -47,24 +51,25 @@ uint64_t shadowCubeBytes(ShadowCubeStorage storage, int faceSize);
 // the depth form, whose faces are the depth buffer.
 uint64_t shadowTargetBytes(ShadowCubeStorage storage, int faceSize);
 
-class ShadowCubeMap {
+class ShadowCubeMap final : public Texture {
 public:
-    // The texture, all faces cleared to nothing, nearest filtering, no mipmaps. Null with
-    // failure saying why when the size is out of range (1 to MaxShadowFaceSize and the
-    // driver's cube-map limit) or GL refused the storage.
+    // The texture, its faces' storage allocated (their texels undefined until a target draws
+    // them), nearest filtering, no mipmaps. Null with failure saying why when the size is out
+    // of range (1 to MaxShadowFaceSize and the driver's cube-map limit) or GL refused the
+    // storage.
     static std::unique_ptr<ShadowCubeMap> create(ShadowCubeStorage storage, int faceSize, std::string& failure);
-    ~ShadowCubeMap();  // deletes the texture: the context must still be current
-    ShadowCubeMap(const ShadowCubeMap&) = delete;
-    ShadowCubeMap& operator=(const ShadowCubeMap&) = delete;
+    ~ShadowCubeMap() override;  // deletes the texture when it still has one: the context must be current
 
-    GLuint texture() const { return texture_; }
+    // Nothing to send: true while the texture is there.
+    bool upload() override { return hasGlTexture(); }
+
+    GLuint texture() const { return GLuint(name()); }
     ShadowCubeStorage storage() const { return storage_; }
     int faceSize() const { return faceSize_; }
     uint64_t bytes() const { return shadowCubeBytes(storage_, faceSize_); }
 
 private:
-    ShadowCubeMap(ShadowCubeStorage storage, int faceSize) : storage_(storage), faceSize_(faceSize) {}
-    GLuint texture_ = 0;
+    ShadowCubeMap(ShadowCubeStorage storage, int faceSize);
     ShadowCubeStorage storage_;
     int faceSize_;
 };

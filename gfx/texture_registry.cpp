@@ -21,6 +21,8 @@ int TextureRegistry::store(std::unique_ptr<Texture> texture) {
     return int(textures_.size()) - 1;
 }
 
+int TextureRegistry::adopt(std::unique_ptr<Texture> texture) { return texture ? store(std::move(texture)) : -1; }
+
 int TextureRegistry::addTexture(const char* path) {
     auto texture = std::make_unique<Texture2D>();
     if (!texture->load(path)) return -1;

@@ -32,6 +32,8 @@ public:
     int addNormalizationLayers(int size);
     int addAttenuationVolume(int size);
     int addLightVectorVolume(int size);
+    // A texture made elsewhere, taken over: its index.
+    int adopt(std::unique_ptr<Texture> texture);
     bool makeNormalMap(int index);
     bool setTextureInternalFormat(int index, GLint internalFormat);
     // Keeps a 2D texture's texels past its upload, for addUncompressedCopy; false for an

@@ -18,6 +18,7 @@ struct FrameCounters {
     uint32_t blackFills = 0;      // polygons no light reached
     uint32_t drawCalls = 0;       // glBegin/glEnd pairs and glDrawElements calls
     uint32_t lightDraws = 0;      // draws that add lights to the light sum
+    uint32_t shadowMapsDrawn = 0; // lights' shadow cubes drawn (glsl_full with shadows)
     uint64_t stateCallsSent = 0;     // GL state calls the renderer's applies sent
     uint64_t stateCallsSkipped = 0;  // requested state the renderer's cache found already set
 

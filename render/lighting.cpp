@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "gfx/gl/extension_report.h"
@@ -31,7 +32,8 @@ std::optional<DxtDecoding> s3tcSampledAs(const char* renderer) {
     return std::nullopt;
 }
 
-LightingDriver askLightingDriver(const Renderer& renderer, const Gl2Load& gl2Load) {
+LightingDriver askLightingDriver(const Renderer& renderer, const Gl2Load& gl2Load,
+                                 const FramebufferLoad& framebuffers) {
     LightingDriver driver;
     driver.fixedFunction = glDialect.fixedFunction();
     if (driver.fixedFunction) driver.combinerExtensionsMissing = missingRequiredExtensions(glExtensions);
@@ -54,6 +56,17 @@ LightingDriver askLightingDriver(const Renderer& renderer, const Gl2Load& gl2Loa
     const char* rendererName = reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER));
     driver.softwareRasteriser = isSoftwareRasteriser(rendererName);
     driver.s3tcSampledAs = s3tcSampledAs(rendererName);
+    driver.framebufferObjects = framebuffers.loaded;
+    driver.framebufferReason = framebuffers.reason;
+    driver.shaderLanguage = glDialect.shaderLanguage();
+    // GL_R16 can be drawn into from desktop GL 3.0, or with the extension; ES 3.0 has none.
+    if (glDialect.es()) return driver;
+    if (glDialect.version >= VersionNumber{3, 0}) {
+        driver.textureRg = true;
+    } else if (driver.glsl) {  // older than a core profile: the one extension string
+        const char* extensions = reinterpret_cast<const char*>(gl.glGetString(GL_EXTENSIONS));
+        driver.textureRg = extensions && extensionListHasToken(extensions, "GL_ARB_texture_rg");
+    }
     return driver;
 }
 
@@ -107,14 +120,66 @@ const LightingSupport& Lighting::tried(LightingPath path) {
 LightingChoice Lighting::choose(const LightingRequest& request) {
     const LightingChoice choice = chooseLightingPath(request, [this](LightingPath path) { return tried(path); });
     if (tried(choice.path).usable) path_ = choice.path;
+    updateShadows();
     return choice;
 }
 
 bool Lighting::use(LightingPath path) {
     if (!tried(path).usable) return false;
     path_ = path;
+    updateShadows();
     return true;
 }
+
+void Lighting::setShadows(ShadowMode mode) {
+    shadowMode_ = mode;
+    updateShadows();
+}
+
+void Lighting::setLights(std::span<const Light> lights, std::span<const LightMotion> motions) {
+    lights_.assign(lights.begin(), lights.end());
+    motions_.assign(motions.begin(), motions.end());
+    updateShadows();
+}
+
+void Lighting::updateShadows() {
+    shadowFailure_.clear();
+    const size_t i = size_t(path_);
+    if (!setUpTried_[i] || !support_[i].usable || !backends_[i]->drawsShadows()) return;
+    std::string why;
+    if (!backends_[i]->updateShadows(*this, why)) shadowFailure_ = why;
+}
+
+ShadowState Lighting::shadows() const {
+    ShadowState state;
+    state.asked = shadowMode_;
+    state.path = path_;
+    const size_t i = size_t(path_);
+    state.pathDrawsShadows = backends_[i]->drawsShadows();
+    state.failure = shadowFailure_;
+    if (state.pathDrawsShadows && shadowFailure_.empty() && setUpTried_[i] && support_[i].usable) {
+        state.figures = backends_[i]->shadowFigures();
+        state.drawn = shadowMode_;
+    }
+    return state;
+}
+
+std::string describeShadows(const ShadowState& state) {
+    const std::string asked = shadowModeName(state.asked);
+    if (state.asked == ShadowMode::Off) return "off";
+    if (!state.pathDrawsShadows)
+        return std::string("none: the ") + lightingPathName(state.path) + " path draws none (" + asked +
+               " asked for; " + lightingPathName(LightingPath::GlslFull) + " draws them)";
+    if (state.drawn == ShadowMode::Off)
+        return "none: " + asked + " asked for, " + (state.failure.empty() ? "not drawn" : state.failure);
+    const ShadowFigures& f = state.figures;
+    char memory[64];
+    std::snprintf(memory, sizeof memory, "%.1f MiB", double(f.bytes) / (1024.0 * 1024.0));
+    return asked + ": " + std::to_string(f.maps) + (f.maps == 1 ? " cube map of " : " cube maps of ") +
+           std::to_string(f.faceSize) + " texels a face (" + shadowStorageName(f.storage) + "), " + memory;
+}
+
+std::string shadowReportLine(const ShadowState& state) { return "Shadows: " + describeShadows(state) + "\n"; }
 
 LightingPath Lighting::useNext() {
     // A path whose set-up fails drops out of the round, so this ends.

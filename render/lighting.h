@@ -13,10 +13,15 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "gfx/gl/gl2_core.h"
+#include "gfx/gl/gl_framebuffer.h"
 #include "render/lighting_backend.h"
 #include "render/lighting_path.h"
+#include "render/shadow_mode.h"
+#include "world/light.h"
+#include "world/light_motion.h"
 
 class BspTree;
 class LevelBuffers;
@@ -31,10 +36,27 @@ struct FrameCounters;
 struct Light;
 struct View;
 
-// What the paths need to know of the driver: the registry's flags, the GL 2.0 table's load,
-// the renderer's units, the general-combiner count (asked only with that extension) and the
-// renderer's name. Needs a current context.
-LightingDriver askLightingDriver(const Renderer& renderer, const Gl2Load& gl2);
+// What the paths need to know of the driver: the registry's flags, the GL 2.0 and framebuffer
+// tables' loads, the renderer's units, the general-combiner count (asked only with that
+// extension), the renderer's name and the context's kind. Needs a current context.
+LightingDriver askLightingDriver(const Renderer& renderer, const Gl2Load& gl2,
+                                 const FramebufferLoad& framebuffers = {});
+
+// What the frames show of shadows: the mode asked for, whether the path in use draws it, why
+// not, and what its maps hold.
+struct ShadowState {
+    ShadowMode asked = ShadowMode::Off;
+    LightingPath path = LightingPath::TextureEnv;
+    bool pathDrawsShadows = false;  // the path draws them at all (glsl_full)
+    ShadowMode drawn = ShadowMode::Off;
+    std::string failure;  // why the path that draws them does not here
+    ShadowFigures figures;
+};
+// "soft, 37 cube maps of 256 texels a face (distance R16), 28.3 MB", "off",
+// "none: the glsl path draws none (soft asked for; glsl_full draws them)", ...
+std::string describeShadows(const ShadowState& state);
+// "Shadows: ...", the extension report's last line.
+std::string shadowReportLine(const ShadowState& state);
 
 // When no path can run: what is missing, a line each (the combiner paths' required
 // extensions, or on a context without them the fixed-function stages they draw with; then
@@ -86,6 +108,16 @@ public:
     // Quads over the lit world, as the path in use draws them; nothing when no path can run.
     void drawQuads(const QuadBatch& batch);
 
+    // The shadows from the next frame on (off until asked). The path in use makes what they
+    // need now; the others when they are next taken.
+    void setShadows(ShadowMode mode);
+    ShadowMode shadowMode() const override { return shadowMode_; }
+    // The lights the shadow maps are made for, by index as the frames' lights come, and how
+    // each can change: at load, and whenever the scene replaces its lights. The path in use
+    // makes its maps again now.
+    void setLights(std::span<const Light> lights, std::span<const LightMotion> motions);
+    ShadowState shadows() const;
+
 private:
     // LightingSetUp, for the back ends.
     Renderer& renderer() override { return renderer_; }
@@ -93,6 +125,10 @@ private:
     LightLookups& lookups() override { return *lookups_; }
     const LevelBuffers* levelBuffers(std::string& why) override;
     LightingBackend* standIn(std::span<const LightingPath> candidates, LightingPath& taken) override;
+    std::span<const Light> lights() const override { return lights_; }
+    std::span<const LightMotion> lightMotions() const override { return motions_; }
+    // The path in use's shadows brought in line with the mode and the lights.
+    void updateShadows();
     QuadDrawer& fixedFunctionQuads() override;
     QuadDrawer* shaderQuads(std::string& why) override;
 
@@ -114,4 +150,8 @@ private:
     std::unique_ptr<ShaderQuads> shaderQuads_;
     std::string shaderQuadsFailure_;
     LightingPath path_;
+    ShadowMode shadowMode_ = ShadowMode::Off;
+    std::vector<Light> lights_;
+    std::vector<LightMotion> motions_;
+    std::string shadowFailure_;  // the path in use's, as its last update said
 };

@@ -11,6 +11,9 @@
 
 #include "image/dxt_decode.h"
 #include "render/lighting_path.h"
+#include "render/shadow_cubes.h"
+#include "render/shadow_mode.h"
+#include "render/shadow_shaders.h"
 
 class BspTree;
 class LevelBuffers;
@@ -20,6 +23,7 @@ class QuadDrawer;
 class Renderer;
 struct FrameCounters;
 struct Light;
+struct LightMotion;
 struct View;
 
 // What the driver offers, as far as the paths care; asked once (lighting.h).
@@ -44,6 +48,12 @@ struct LightingDriver {
     // GL_RENDERER names a software rasteriser, where plain 8-bit texels filter much faster
     // than S3TC blocks.
     bool softwareRasteriser = false;
+    // The shading language of the context's kind: #version 120 on a compatibility context,
+    // 330 core on a core one, 300 es on ES.
+    ShaderLanguage shaderLanguage = ShaderLanguage::Glsl120;
+    bool textureRg = false;           // GL_R16 can be drawn into: GL 3.0 or GL_ARB_texture_rg
+    bool framebufferObjects = false;  // the framebuffer table loaded (gfx/gl/gl_framebuffer.h)
+    std::string framebufferReason;    // where it came from, or why it is empty
     // The texels the driver samples from S3TC blocks, where that is known (by GL_RENDERER):
     // a copy decoded so samples as the blocks do.
     std::optional<DxtDecoding> s3tcSampledAs;
@@ -68,6 +78,11 @@ public:
     // The first of candidates that can run here, set up: for a path that draws another's
     // picture. Null when none can; taken says which one it is.
     virtual class LightingBackend* standIn(std::span<const LightingPath> candidates, LightingPath& taken) = 0;
+    // The shadows asked for, and the lights they are made for (the scene's as it stands at
+    // load, or as it last replaced them) with how each can change, by index.
+    virtual ShadowMode shadowMode() const = 0;
+    virtual std::span<const Light> lights() const = 0;
+    virtual std::span<const LightMotion> lightMotions() const = 0;
     // How the quads over the lit world are drawn: with immediate mode and the fixed-function
     // stages (compatibility contexts only), or from a stream buffer with GLSL programs (built
     // at the first call; null when GL refused them, with why, the same answer to every later
@@ -100,6 +115,14 @@ public:
     // What the path draws where a material asks for the specular formula: true when it has a
     // specular formula of its own.
     virtual bool drawsSpecular() const = 0;
+    // Whether the path draws shadows at all; the others draw the same picture in every mode.
+    virtual bool drawsShadows() const { return false; }
+    // For a set-up path that draws shadows, after the mode or the lights changed (the set-up
+    // takes them as they stand): its programs and maps made to match, now. False, with why,
+    // when GL refuses them; the path then draws without shadows.
+    virtual bool updateShadows(LightingSetUp&, std::string&) { return true; }
+    // What its shadows hold; all zero when it draws none.
+    virtual ShadowFigures shadowFigures() const { return {}; }
     // How the path draws the quads over the lit world (sprites, coronas, overlay, brightness):
     // with its own kind of drawing, so that a GLSL path's frame needs no fixed-function call.
     // Only after a set-up that worked.

@@ -4,6 +4,7 @@
 
 #include "gfx/gl/gl2_core.h"
 #include "gfx/gl/gl_core.h"
+#include "gfx/renderer.h"
 #include "world/light_cube_cull.h"
 
 namespace {
@@ -28,19 +29,19 @@ ShadowCubeElements appendShadowElements(const LightCubeTriangles& culled, std::s
     return faces;
 }
 
-ShadowCasterPass::ShadowCasterPass(std::unique_ptr<ShaderProgram> program, ShadowCubeStorage storage)
-    : program_(std::move(program)),
+ShadowCasterPass::ShadowCasterPass(const ShaderProgram& program, int index, ShadowCubeStorage storage)
+    : program_(index),
       storage_(storage),
-      light_(program_->uniformLocation("shadowLight")),
-      faceS_(program_->uniformLocation("faceS")),
-      faceT_(program_->uniformLocation("faceT")),
-      faceMajor_(program_->uniformLocation("faceMajor")),
-      radius_(program_->uniformLocation("shadowRadius")) {}
+      light_(program.uniformLocation("shadowLight")),
+      faceS_(program.uniformLocation("faceS")),
+      faceT_(program.uniformLocation("faceT")),
+      faceMajor_(program.uniformLocation("faceMajor")),
+      radius_(program.uniformLocation("shadowRadius")) {}
 
-std::unique_ptr<ShadowCasterPass> ShadowCasterPass::build(ShadowShaderLanguage language, ShadowCubeStorage storage,
-                                                          std::string& failure) {
+std::unique_ptr<ShadowCasterPass> ShadowCasterPass::build(Renderer& renderer, ShaderLanguage language,
+                                                          ShadowCubeStorage storage, std::string& failure) {
     if (!shadowFormFits(language, storage)) {
-        failure = std::string("shaders of ") + shadowLanguageName(language) + " cannot use " +
+        failure = std::string("shaders of ") + shaderLanguageName(language) + " cannot use " +
                   shadowStorageName(storage) + " shadow cubes";
         return nullptr;
     }
@@ -49,12 +50,17 @@ std::unique_ptr<ShadowCasterPass> ShadowCasterPass::build(ShadowShaderLanguage l
         ShaderProgram::build("shadow caster", shadowCasterVertexSource(language),
                              shadowCasterFragmentSource(language, storage), attributes, failure);
     if (!program) return nullptr;
-    return std::unique_ptr<ShadowCasterPass>(new ShadowCasterPass(std::move(program), storage));
+    const ShaderProgram& made = *program;
+    const int index = renderer.addShaderProgram(std::move(program));
+    return std::unique_ptr<ShadowCasterPass>(new ShadowCasterPass(made, index, storage));
 }
 
-bool ShadowCasterPass::draw(ShadowCubeTarget& target, const ShadowCubeMap& map, const Vec3& centre, float radius,
-                            const ShadowCubeElements& faces, std::string* failure) const {
-    gl2.glUseProgram(program_->id());
+bool ShadowCasterPass::draw(Renderer& renderer, ShadowCubeTarget& target, const ShadowCubeMap& map,
+                            const Vec3& centre, float radius, const ShadowCubeElements& faces,
+                            std::string* failure) const {
+    renderer.requestShaderProgram(program_);
+    renderer.apply();
+    renderer.applyDepthMask(true);
     setVector(light_, centre);
     gl2.glUniform1fv(radius_, 1, &radius);
     bool drawn = true;
@@ -71,6 +77,5 @@ bool ShadowCasterPass::draw(ShadowCubeTarget& target, const ShadowCubeMap& map, 
                               reinterpret_cast<const void*>(part.first * sizeof(GLuint)));
     }
     target.end();
-    gl2.glUseProgram(0);
     return drawn;
 }

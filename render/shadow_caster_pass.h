@@ -2,6 +2,7 @@
 // Drawing a light's shadow cube: the caster program of one shader language and storage form,
 // and the element lists of the culled triangles (world/light_cube_cull.h) it draws, face after
 // face, from the caller's vertex and element buffers. Needs the GL 2.0 and framebuffer tables.
+// The program is the renderer's and is bound through it, so that its cache stays true.
 
 #include <GL/gl.h>
 
@@ -31,12 +32,14 @@ using ShadowCubeElements = std::array<ShadowFaceElements, CubeFaceCount>;
 ShadowCubeElements appendShadowElements(const LightCubeTriangles& culled, std::span<const GLuint> triangleVertices,
                                         std::vector<GLuint>& elements);
 
+class Renderer;
+
 class ShadowCasterPass {
 public:
-    // Null, with failure the shader's name and the driver's log, when the program does not
-    // build, or when the language cannot use the form.
-    static std::unique_ptr<ShadowCasterPass> build(ShadowShaderLanguage language, ShadowCubeStorage storage,
-                                                   std::string& failure);
+    // The program, added to renderer. Null, with failure the shader's name and the driver's
+    // log, when it does not build, or when the language cannot use the form.
+    static std::unique_ptr<ShadowCasterPass> build(Renderer& renderer, ShaderLanguage language,
+                                                   ShadowCubeStorage storage, std::string& failure);
 
     ShadowCubeStorage storage() const { return storage_; }
 
@@ -44,15 +47,16 @@ public:
     // light's largest) into map through target: per face, the face cleared, then its elements
     // of the element array buffer bound now, as triangles, the positions from
     // ShadowPositionAttribute as the caller set it up (enabled, and on a core context inside
-    // a vertex array object). The depth test (GL_LESS) and depth writes must be on, blending
-    // off. Binds its program and leaves none bound, and the window's framebuffer bound with
-    // the viewport the last face's. False, with failure, when the target refuses a face.
-    bool draw(ShadowCubeTarget& target, const ShadowCubeMap& map, const Vec3& centre, float radius,
-              const ShadowCubeElements& faces, std::string* failure = nullptr) const;
+    // a vertex array object). The depth test must be on (GL_LESS or GL_LEQUAL); the depth
+    // writes and the blending off are sent through renderer, which binds the program (and
+    // no texture) and keeps it bound. Leaves the window's framebuffer bound with the viewport
+    // the last face's. False, with failure, when the target refuses a face.
+    bool draw(Renderer& renderer, ShadowCubeTarget& target, const ShadowCubeMap& map, const Vec3& centre,
+              float radius, const ShadowCubeElements& faces, std::string* failure = nullptr) const;
 
 private:
-    ShadowCasterPass(std::unique_ptr<ShaderProgram> program, ShadowCubeStorage storage);
-    std::unique_ptr<ShaderProgram> program_;
+    ShadowCasterPass(const ShaderProgram& program, int index, ShadowCubeStorage storage);
+    int program_;  // the renderer's
     ShadowCubeStorage storage_;
     GLint light_, faceS_, faceT_, faceMajor_, radius_;
 };

@@ -4,91 +4,86 @@
 
 namespace {
 
-std::string versionLine(ShadowShaderLanguage language) {
+std::string versionLine(ShaderLanguage language) {
     switch (language) {
-        case ShadowShaderLanguage::Glsl120:
+        case ShaderLanguage::Glsl120:
             return "#version 120\n";
-        case ShadowShaderLanguage::Glsl330Core:
+        case ShaderLanguage::Glsl330Core:
             return "#version 330 core\n";
-        case ShadowShaderLanguage::Glsl300Es:
+        case ShaderLanguage::Glsl300Es:
             break;
     }
     return "#version 300 es\nprecision highp float;\n";
 }
 
-// writesColour: false for the depth form's caster, which writes the depth alone.
-std::string fragmentPrelude(ShadowShaderLanguage language, ShadowCubeStorage storage, bool writesColour) {
-    std::string text = versionLine(language);
-    if (language == ShadowShaderLanguage::Glsl120) {
-        text +=
-            "#define FRAGMENT_INPUT varying\n#define FRAGMENT_COLOUR gl_FragColor\n#define TEXTURE_CUBE textureCube\n";
-    } else {
-        // Sixteen bits of distance need more than the low precision ES gives samplers unasked.
-        if (language == ShadowShaderLanguage::Glsl300Es)
-            text += "precision highp samplerCube;\nprecision highp samplerCubeShadow;\n";
-        text += "#define FRAGMENT_INPUT in\n#define TEXTURE_CUBE texture\n";
-        if (writesColour) text += "out vec4 fragmentColour;\n#define FRAGMENT_COLOUR fragmentColour\n";
-    }
+// The words of a fragment shader of the language; writesColour: false for the depth form's
+// caster, which writes the depth alone.
+std::string fragmentWords(ShaderLanguage language, bool writesColour) {
+    if (language == ShaderLanguage::Glsl120)
+        return "#define FRAGMENT_INPUT varying\n#define FRAGMENT_COLOUR gl_FragColor\n";
+    std::string text = "#define FRAGMENT_INPUT in\n";
+    if (writesColour) text += "out vec4 fragmentColour;\n#define FRAGMENT_COLOUR fragmentColour\n";
+    return text;
+}
+
+std::string formDefines(ShadowCubeStorage storage) {
     switch (storage) {
         case ShadowCubeStorage::DistanceR16:
-            text += "#define SHADOW_SAMPLER samplerCube\n";
-            break;
+            return "";
         case ShadowCubeStorage::DistanceRgba8:
-            text += "#define SHADOW_SAMPLER samplerCube\n#define SHADOW_PACKED\n";
-            break;
+            return "#define SHADOW_PACKED\n";
         case ShadowCubeStorage::Depth16:
-            text += "#define SHADOW_SAMPLER samplerCubeShadow\n#define SHADOW_DEPTH\n";
             break;
     }
-    return text;
+    return "#define SHADOW_DEPTH\n";
 }
 
 std::string formName(ShadowCubeStorage storage) { return shadowStorageName(storage); }
 
 }  // namespace
 
-const char* shadowLanguageName(ShadowShaderLanguage language) {
-    switch (language) {
-        case ShadowShaderLanguage::Glsl120:
-            return "#version 120";
-        case ShadowShaderLanguage::Glsl330Core:
-            return "#version 330 core";
-        case ShadowShaderLanguage::Glsl300Es:
-            break;
-    }
-    return "#version 300 es";
-}
-
-bool shadowFormFits(ShadowShaderLanguage language, ShadowCubeStorage storage) {
+bool shadowFormFits(ShaderLanguage language, ShadowCubeStorage storage) {
     switch (storage) {
         case ShadowCubeStorage::DistanceR16:
-            return language != ShadowShaderLanguage::Glsl300Es;
+            return language != ShaderLanguage::Glsl300Es;
         case ShadowCubeStorage::DistanceRgba8:
             return true;
         case ShadowCubeStorage::Depth16:
             break;
     }
-    return language != ShadowShaderLanguage::Glsl120;
+    return language != ShaderLanguage::Glsl120;
 }
 
-std::string shadowVertexPrelude(ShadowShaderLanguage language) {
-    return versionLine(language) + (language == ShadowShaderLanguage::Glsl120
+std::string shadowVertexPrelude(ShaderLanguage language) {
+    return versionLine(language) + (language == ShaderLanguage::Glsl120
                                         ? "#define VERTEX_INPUT attribute\n#define VERTEX_OUTPUT varying\n"
                                         : "#define VERTEX_INPUT in\n#define VERTEX_OUTPUT out\n");
 }
 
-ShaderSource shadowCasterVertexSource(ShadowShaderLanguage language) {
-    return {std::string("shadow_caster.vert (") + shadowLanguageName(language) + ")",
+ShaderSource shadowCasterVertexSource(ShaderLanguage language) {
+    return {std::string("shadow_caster.vert (") + shaderLanguageName(language) + ")",
             shadowVertexPrelude(language) + std::string(embeddedShader("shadow_caster.vert"))};
 }
 
-ShaderSource shadowCasterFragmentSource(ShadowShaderLanguage language, ShadowCubeStorage storage) {
-    return {std::string("shadow_caster.frag (") + shadowLanguageName(language) + ", " + formName(storage) + ")",
-            fragmentPrelude(language, storage, storage != ShadowCubeStorage::Depth16) +
-                std::string(embeddedShader("shadow_caster.frag"))};
+ShaderSource shadowCasterFragmentSource(ShaderLanguage language, ShadowCubeStorage storage) {
+    return {std::string("shadow_caster.frag (") + shaderLanguageName(language) + ", " + formName(storage) + ")",
+            versionLine(language) + fragmentWords(language, storage != ShadowCubeStorage::Depth16) +
+                formDefines(storage) + std::string(embeddedShader("shadow_caster.frag"))};
 }
 
-std::string shadowLookupFragmentStart(ShadowShaderLanguage language, ShadowCubeStorage storage, ShadowFilter filter) {
-    return fragmentPrelude(language, storage, true) + (filter == ShadowFilter::Soft ? "#define SHADOW_SOFT\n" : "") +
-           std::string(embeddedShader("shadow_lookup.glsl"));
+std::string shadowLookupFunctions(ShaderLanguage language, ShadowCubeStorage storage, ShadowFilter filter) {
+    std::string text = formDefines(storage);
+    const bool depth = storage == ShadowCubeStorage::Depth16;
+    text += std::string("#define SHADOW_SAMPLER ") + (depth ? "samplerCubeShadow\n" : "samplerCube\n");
+    // Sixteen bits of distance need more than the low precision ES gives samplers unasked.
+    if (language == ShaderLanguage::Glsl300Es)
+        text += depth ? "precision highp samplerCubeShadow;\n" : "precision highp samplerCube;\n";
+    text += std::string("#define SHADOW_CUBE_TEXTURE ") +
+            (language == ShaderLanguage::Glsl120 ? "textureCube\n" : "texture\n");
+    if (filter == ShadowFilter::Soft) text += "#define SHADOW_SOFT\n";
+    return text + std::string(embeddedShader("shadow_lookup.glsl"));
+}
+
+std::string shadowLookupFragmentStart(ShaderLanguage language, ShadowCubeStorage storage, ShadowFilter filter) {
+    return versionLine(language) + fragmentWords(language, true) + shadowLookupFunctions(language, storage, filter);
 }

@@ -9,8 +9,11 @@ from exec to exit: window, load, one frame, teardown). Prints the median over th
 of each figure, and each path's frame rate over the last path's. Several builds (--build
 A,B) are played in the same rounds, for comparing two versions on a busy machine.
 
+A path may name its shadows after a colon (glsl_full:soft, glsl_full:off: timedemo's
+--shadows); without one it takes demo.ini's.
+
 usage: scripts/path-timings.py [--build DIR[,DIR...]] [--rounds N] [--frames N] [--size WxH]
-                               [--threads N] [--paths a,b,...] [--no-start-up]
+                               [--threads N] [--paths a,b:MODE,...] [--no-start-up]
 Needs a display at least as large as the size (run it under
 `xvfb-run -a -s "-screen 0 1280x1024x24"` when there is none).
 """
@@ -26,8 +29,9 @@ import time
 
 
 def timedemo(tool, run_dir, path, frames, size, env, csv_file=None):
+    lighting, _, shadows = path.partition(":")
     command = [tool, "timedemo", "--run-dir", run_dir, "--frames", str(frames), "--size", size,
-               "--lighting", path]
+               "--lighting", lighting] + (["--shadows", shadows] if shadows else [])
     if csv_file:
         command += ["--csv", csv_file]
     start = time.monotonic()
@@ -50,7 +54,7 @@ def main():
     parser.add_argument("--frames", type=int, default=1000)
     parser.add_argument("--size", default="1024x768")
     parser.add_argument("--threads", default="4", help="LP_NUM_THREADS")
-    parser.add_argument("--paths", default="glsl,glsl_full,texture_env",
+    parser.add_argument("--paths", default="glsl,glsl_full:off,glsl_full:soft,texture_env",
                         help="the last is the one the frame rates are divided by")
     parser.add_argument("--no-start-up", action="store_true", help="leave out the cold start-up runs")
     args = parser.parse_args()
@@ -77,12 +81,12 @@ def main():
                 figures[(b, p)]["first"].append(ms[0])
                 figures[(b, p)]["fps"].append(1000.0 * len(ms) / sum(ms))
     print(f"{args.size}, {args.frames} frames, LP_NUM_THREADS={args.threads}, medians of {args.rounds} rounds")
-    print(f"{'path':<14} {'median ms':>9} {'worst ms':>9} {'worst/med':>9} {'frame 0':>8} {'fps':>8} "
+    print(f"{'path':<16} {'median ms':>9} {'worst ms':>9} {'worst/med':>9} {'frame 0':>8} {'fps':>8} "
           f"{'/' + paths[-1]:>13} {'cold start s':>12}  build")
     for b, p in runs:
         f = {k: statistics.median(v) if v else float("nan") for k, v in figures[(b, p)].items()}
         base = statistics.median(figures[(b, paths[-1])]["fps"])
-        print(f"{p:<14} {f['median']:9.2f} {f['worst']:9.2f} {f['worst'] / f['median']:9.2f} {f['first']:8.2f} "
+        print(f"{p:<16} {f['median']:9.2f} {f['worst']:9.2f} {f['worst'] / f['median']:9.2f} {f['first']:8.2f} "
               f"{f['fps']:8.2f} {f['fps'] / base:13.3f} {f['startup']:12.3f}  {b}")
     print("rounds:", {f"{p}@{b}": {k: [round(x, 2) for x in v] for k, v in figures[(b, p)].items()}
                       for b, p in runs})

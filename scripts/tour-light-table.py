@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """How much of the tour the lights show: every key of the camera tour captured at its own
 tour time (key k at 2k seconds) with `ppltool capture --size 320x240`, on the fragment-shader
-program path and on the texture-environment path, with the shipped settings.
+program path, on the texture-environment path and on glsl_full with soft shadows and without
+any, with the shipped settings otherwise.
 
 A pixel is lit when its brightest channel is above 40 of 255; a key's brightness is the mean
 of its pixels' channels. Prints, per path, the median lit share, the least-lit key, the keys
@@ -20,9 +21,11 @@ import sys
 import tempfile
 import zlib
 
-PATHS = [
-    ("fragment-shader program", "fragment_shader"),
-    ("texture environment", "texture_env"),
+PATHS = [  # name, --lighting, --shadows (None: demo.ini's)
+    ("fragment-shader program", "fragment_shader", None),
+    ("texture environment", "texture_env", None),
+    ("glsl_full, soft shadows", "glsl_full", "soft"),
+    ("glsl_full, no shadows", "glsl_full", "off"),
 ]
 LIT_ABOVE = 40
 
@@ -97,12 +100,13 @@ def main():
     keys = key_count(tool, run_dir)
     rows = []
     with tempfile.TemporaryDirectory() as scratch:
-        for name, lighting in PATHS:
+        for name, lighting, shadows in PATHS:
             figures = []
             for k in range(keys):
                 out = os.path.join(scratch, "key.png")
                 subprocess.run([tool, "capture", "--run-dir", run_dir, "--lighting", lighting, "--key", str(k),
-                                "--time", str(2 * k), "--size", "320x240", out], check=True,
+                                "--time", str(2 * k), "--size", "320x240", out] +
+                               (["--shadows", shadows] if shadows else []), check=True,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                 figures.append(key_figures(out))
             if args.keys:

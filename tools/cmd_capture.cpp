@@ -21,9 +21,10 @@ void printHelp(FILE* out) {
     std::fprintf(out,
                  "usage: ppltool capture [--run-dir DIR] [--level FILE [--textures DIR]]\n"
                  "                       [--key K | --pose x,y,z,pitch,yaw,roll] [--time SECONDS]\n"
-                 "                       [--size WxH] [--lighting PATH] [--context KIND] [--show-lights] OUT.png\n"
+                 "                       [--size WxH] [--lighting PATH] [--shadows MODE] [--context KIND]\n"
+                 "                       [--show-lights] OUT.png\n"
                  "       ppltool capture [--run-dir DIR] [--level FILE [--textures DIR]] [--size WxH]\n"
-                 "                       [--lighting PATH] [--context KIND] --sheet OUT.png\n"
+                 "                       [--lighting PATH] [--shadows MODE] [--context KIND] --sheet OUT.png\n"
                  "\n"
                  "Draws one frame of the demo's scene, with the demo's own scene and frame code, in a\n"
                  "hidden window (SDL's offscreen driver when no display can be opened) and writes it\n"
@@ -56,7 +57,7 @@ void printHelp(FILE* out) {
                  "                   the rest of the last row black. A sheet wider or taller than\n"
                  "                   16384 pixels is refused (a smaller --size makes it fit)\n"
                  "  --show-lights    a sprite for every light, as ShowLights = True does\n"
-                 "%s%s"
+                 "%s%s%s"
                  "\n"
                  "demo.ini's ShowLights (unless --show-lights), Coronas and Brightness apply; the\n"
                  "frame-rate counter and the extension report are never drawn.\n"
@@ -65,7 +66,7 @@ void printHelp(FILE* out) {
                  "a required extension, the lighting path, the key or the file failed, 2 for a bad\n"
                  "command line. Ctrl+C, SIGTERM, SIGHUP or SIGQUIT stop it at the next step with\n"
                  "nothing written, and it ends by that signal.\n",
-                 defaultRunDirectory(), LightingOptionHelp, ContextOptionHelp);
+                 defaultRunDirectory(), LightingOptionHelp, ShadowsOptionHelp, ContextOptionHelp);
 }
 
 int usageError(const std::string& message) {
@@ -84,6 +85,7 @@ struct CaptureRequest {
     double seconds = 0;
     int width = 0, height = 0;
     std::optional<LightingRequest> lighting;
+    ShadowRequest shadows;
     std::optional<platform::ContextKind> context;
     std::string output;
     bool sheet = false;  // output is a contact sheet of every key
@@ -114,8 +116,8 @@ int parse(int argc, char** argv, CaptureRequest& request, bool& help) {
         }
         const bool takesValue = option == "--run-dir" || option == "--level" || option == "--key" ||
                                 option == "--pose" || option == "--time" || option == "--size" ||
-                                option == "--lighting" || option == "--context" || option == "--sheet" ||
-                                option == "--textures";
+                                option == "--lighting" || option == "--shadows" || option == "--context" ||
+                                option == "--sheet" || option == "--textures";
         if (option == "--show-lights") {
             request.showLights = true;
             continue;
@@ -153,6 +155,9 @@ int parse(int argc, char** argv, CaptureRequest& request, bool& help) {
         } else if (option == "--lighting") {
             if (!parseLighting(value, request.lighting))
                 return usageError(std::string("--lighting takes ") + lightingPathChoices());
+        } else if (option == "--shadows") {
+            if (!parseShadows(value, request.shadows))
+                return usageError(std::string("--shadows takes ") + shadowModeChoices());
         } else if (option == "--context") {
             if (!parseContext(value, request.context))
                 return usageError(std::string("--context takes ") + platform::ContextKindChoices);
@@ -238,6 +243,7 @@ int runCaptureCommand(int argc, char** argv) {
     options.width = request.sheet && request.width == 0 ? 320 : request.width;
     options.height = request.sheet && request.height == 0 ? 240 : request.height;
     options.lighting = request.lighting;
+    options.shadows = request.shadows;
     options.context = request.context;
     options.title = "ppltool capture";
     options.warn = [](const std::string& problem) { std::fprintf(stderr, "ppltool capture: %s\n", problem.c_str()); };

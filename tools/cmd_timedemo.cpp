@@ -29,7 +29,7 @@ void printHelp(FILE* out) {
     std::fprintf(out,
                  "usage: ppltool timedemo [--run-dir DIR] [--level FILE [--textures DIR]] [--frames N]\n"
                  "                        [--size WxH] [--csv FILE] [--lighting PATH | --lighting all]\n"
-                 "                        [--context KIND]\n"
+                 "                        [--shadows MODE] [--context KIND]\n"
                  "\n"
                  "Plays the camera tour of path.pth in a window, with the demo's own scene and frame\n"
                  "code, for N frames (default %ld), each presented as soon as it is drawn (no wait\n"
@@ -42,8 +42,9 @@ void printHelp(FILE* out) {
                  "Prints the frame count, the seconds they took, the average frame rate, the frame\n"
                  "time's minimum, average, maximum, standard deviation, 1%% low and 0.1%% low (the\n"
                  "mean of the slowest 1%% and 0.1%% of the frames, at least one) in milliseconds,\n"
-                 "then the lit world's counters per frame (averages). Every frame counts, the first\n"
-                 "with the driver's warm-up.\n"
+                 "the lighting path and the shadows it draws (mode, maps and their memory), then the\n"
+                 "lit world's counters per frame (averages). Every frame counts, the first with the\n"
+                 "driver's warm-up.\n"
                  "\n"
                  "  --run-dir DIR  the demo's files (demo.ini, testbana2.t3d, path.pth; textures in\n"
                  "                 DIR/../Textures/); default %s. demo.ini's\n"
@@ -57,10 +58,11 @@ void printHelp(FILE* out) {
                  "  --csv FILE     also write one row per frame: frame, frame time in ms and the\n"
                  "                 counters, under a header row. Whether FILE can be written is\n"
                  "                 checked before the run\n"
-                 "%s"
+                 "%s%s"
                  "  --lighting all plays the frames once with every path the driver can do, one\n"
                  "                 after another in the same window, and prints one table row per\n"
-                 "                 path (frame rate, frame times, draws and state calls per frame)\n"
+                 "                 path (frame rate, frame times, draws, state calls and shadow\n"
+                 "                 maps drawn per frame, and the shadows drawn)\n"
                  "                 in place of the report; not with --csv\n"
                  "%s"
                  "\n"
@@ -69,7 +71,7 @@ void printHelp(FILE* out) {
                  "or the CSV file failed, 2 for a bad command line. Ctrl+C, SIGTERM, SIGHUP or\n"
                  "SIGQUIT stop it after the frame being drawn, with no report and no CSV, and it\n"
                  "ends by that signal.\n",
-                 DefaultFrames, defaultRunDirectory(), LightingOptionHelp, ContextOptionHelp);
+                 DefaultFrames, defaultRunDirectory(), LightingOptionHelp, ShadowsOptionHelp, ContextOptionHelp);
 }
 
 int usageError(const std::string& message) {
@@ -85,14 +87,14 @@ struct FrameRecord {
 std::string csvOf(const std::vector<FrameRecord>& frames) {
     std::string csv =
         "frame,frame_ms,nodes_visited,polygons_drawn,light_passes,black_fills,draw_calls,state_calls_sent,"
-        "state_calls_skipped,light_draws\n";
+        "state_calls_skipped,light_draws,shadow_maps_drawn\n";
     char row[256];
     for (size_t i = 0; i < frames.size(); ++i) {
         const FrameCounters& c = frames[i].counters;
-        std::snprintf(row, sizeof row, "%zu,%.4f,%u,%u,%u,%u,%u,%llu,%llu,%u\n", i, frames[i].ms, c.nodesVisited,
+        std::snprintf(row, sizeof row, "%zu,%.4f,%u,%u,%u,%u,%u,%llu,%llu,%u,%u\n", i, frames[i].ms, c.nodesVisited,
                       c.polygonsDrawn, c.lightPasses, c.blackFills, c.drawCalls,
                       static_cast<unsigned long long>(c.stateCallsSent),
-                      static_cast<unsigned long long>(c.stateCallsSkipped), c.lightDraws);
+                      static_cast<unsigned long long>(c.stateCallsSkipped), c.lightDraws, c.shadowMapsDrawn);
         csv += row;
     }
     return csv;
@@ -100,7 +102,8 @@ std::string csvOf(const std::vector<FrameRecord>& frames) {
 
 // The counters' averages per frame.
 struct CounterAverages {
-    double nodes = 0, polygons = 0, passes = 0, blacks = 0, draws = 0, lightDraws = 0, sent = 0, skipped = 0;
+    double nodes = 0, polygons = 0, passes = 0, blacks = 0, draws = 0, lightDraws = 0, sent = 0, skipped = 0,
+           shadowMaps = 0;
 };
 
 CounterAverages averagesOf(const std::vector<FrameRecord>& frames) {
@@ -114,9 +117,11 @@ CounterAverages averagesOf(const std::vector<FrameRecord>& frames) {
         a.lightDraws += f.counters.lightDraws;
         a.sent += double(f.counters.stateCallsSent);
         a.skipped += double(f.counters.stateCallsSkipped);
+        a.shadowMaps += f.counters.shadowMapsDrawn;
     }
     const double n = frames.empty() ? 1 : double(frames.size());
-    for (double* v : {&a.nodes, &a.polygons, &a.passes, &a.blacks, &a.draws, &a.lightDraws, &a.sent, &a.skipped})
+    for (double* v : {&a.nodes, &a.polygons, &a.passes, &a.blacks, &a.draws, &a.lightDraws, &a.sent, &a.skipped,
+                      &a.shadowMaps})
         *v /= n;
     return a;
 }
@@ -128,13 +133,14 @@ FrameTimeStats timesOf(const std::vector<FrameRecord>& frames) {
 }
 
 void printReport(const std::vector<FrameRecord>& frames, const Settings& settings, LightingPath path,
-                 std::optional<int> swapInterval) {
+                 const ShadowState& shadows, std::optional<int> swapInterval) {
     const FrameTimeStats s = timesOf(frames);
     const CounterAverages a = averagesOf(frames);
     const double n = double(frames.size());
     std::printf("timedemo: %d x %d, %zu frames of 80 ms scene time (%.2f tour keys)\n", settings.width,
                 settings.height, s.frames, n * 0.04);
     std::printf("lighting path:           %s\n", lightingPathName(path));
+    std::printf("shadows:                 %s\n", describeShadows(shadows).c_str());
     std::printf("context:                 %s\n", describeGlContext(glDialect).c_str());
     // Asked for none whatever the settings; some drivers cannot be asked.
     std::printf("vsync:                   off (%s)\n",
@@ -157,20 +163,22 @@ void printReport(const std::vector<FrameRecord>& frames, const Settings& setting
     std::printf("light draws:             %.1f\n", a.lightDraws);
     std::printf("state calls sent:        %.1f\n", a.sent);
     std::printf("state calls skipped:     %.1f\n", a.skipped);
+    std::printf("shadow maps drawn:       %.1f\n", a.shadowMaps);
 }
 
 void printTableHeader(const Settings& settings, size_t frames) {
     std::printf("timedemo: %d x %d, %zu frames of 80 ms scene time (%.2f tour keys) per lighting path\n",
                 settings.width, settings.height, frames, double(frames) * 0.04);
-    std::printf("%-19s %9s %8s %8s %8s %9s %8s %8s %8s\n", "path", "avg fps", "avg ms", "min ms", "max ms",
-                "1% low ms", "draws", "lights", "states");
+    std::printf("%-19s %9s %8s %8s %8s %9s %8s %8s %8s %8s  %s\n", "path", "avg fps", "avg ms", "min ms", "max ms",
+                "1% low ms", "draws", "lights", "states", "maps", "shadows");
 }
 
-void printTableRow(const std::vector<FrameRecord>& frames, LightingPath path) {
+void printTableRow(const std::vector<FrameRecord>& frames, LightingPath path, const ShadowState& shadows) {
     const FrameTimeStats s = timesOf(frames);
     const CounterAverages a = averagesOf(frames);
-    std::printf("%-19s %9.2f %8.3f %8.3f %8.3f %9.3f %8.1f %8.1f %8.1f\n", lightingPathName(path), s.averageFps,
-                s.averageMs, s.minMs, s.maxMs, s.onePercentLowMs, a.draws, a.lightDraws, a.sent);
+    std::printf("%-19s %9.2f %8.3f %8.3f %8.3f %9.3f %8.1f %8.1f %8.1f %8.2f  %s\n", lightingPathName(path),
+                s.averageFps, s.averageMs, s.minMs, s.maxMs, s.onePercentLowMs, a.draws, a.lightDraws, a.sent,
+                a.shadowMaps, shadowModeName(shadows.drawn));
 }
 
 // A run stopped by a quit signal: said, with nothing written. main then ends by the signal.
@@ -204,6 +212,7 @@ int runTimedemoCommand(int argc, char** argv) {
     long frameCount = DefaultFrames;
     int width = 0, height = 0;
     std::optional<LightingRequest> lighting;
+    ShadowRequest shadows;
     std::optional<platform::ContextKind> context;
     bool everyPath = false;
     for (int i = 0; i < argc; ++i) {
@@ -213,7 +222,8 @@ int runTimedemoCommand(int argc, char** argv) {
             return 0;
         }
         if (option != "--run-dir" && option != "--frames" && option != "--size" && option != "--csv" &&
-            option != "--lighting" && option != "--context" && option != "--level" && option != "--textures")
+            option != "--lighting" && option != "--shadows" && option != "--context" && option != "--level" &&
+            option != "--textures")
             return usageError("unknown argument '" + option + "'");
         if (i + 1 >= argc || !argv[i + 1][0]) return usageError(option + " needs a value");
         const char* value = argv[++i];
@@ -229,6 +239,8 @@ int runTimedemoCommand(int argc, char** argv) {
             everyPath = std::string(value) == "all";
             if (!everyPath && !parseLighting(value, lighting))
                 return usageError(std::string("--lighting takes ") + lightingPathChoices() + " or all");
+        } else if (option == "--shadows") {
+            if (!parseShadows(value, shadows)) return usageError(std::string("--shadows takes ") + shadowModeChoices());
         } else if (option == "--context") {
             if (!parseContext(value, context))
                 return usageError(std::string("--context takes ") + platform::ContextKindChoices);
@@ -261,6 +273,7 @@ int runTimedemoCommand(int argc, char** argv) {
     options.height = height;
     options.visible = true;
     options.lighting = lighting;
+    options.shadows = shadows;
     options.context = context;
     options.title = "ppltool timedemo";
     options.warn = [](const std::string& problem) { std::fprintf(stderr, "ppltool timedemo: %s\n", problem.c_str()); };
@@ -295,14 +308,14 @@ int runTimedemoCommand(int argc, char** argv) {
             tool->view = startView;
             std::fill(frames.begin(), frames.end(), FrameRecord{});
             if (!play(*tool, frames)) return stoppedBySignal();
-            printTableRow(frames, path);
+            printTableRow(frames, path, scene.shadows());
             std::fflush(stdout);
         }
         return 0;
     }
     if (!play(*tool, frames)) return stoppedBySignal();
 
-    printReport(frames, tool->settings, tool->scene().lightingPath(), swapInterval);
+    printReport(frames, tool->settings, tool->scene().lightingPath(), tool->scene().shadows(), swapInterval);
     if (!csvFile.empty()) {
         const std::string csv = csvOf(frames);
         if (!replaceFileAtomically(

@@ -51,6 +51,13 @@ bool parseLighting(const char* text, std::optional<LightingRequest>& lighting) {
     return true;
 }
 
+bool parseShadows(const char* text, ShadowRequest& shadows) {
+    ShadowMode mode = DefaultShadowMode;
+    if (!parseShadowMode(text, mode)) return false;
+    shadows = mode;
+    return true;
+}
+
 bool parseContext(const char* text, std::optional<platform::ContextKind>& context) {
     const std::optional<platform::ContextKind> kind = platform::parseContextKind(text);
     if (!kind) return false;

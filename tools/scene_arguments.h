@@ -6,6 +6,7 @@
 
 #include "platform/gl_context_request.h"
 #include "render/lighting_path.h"
+#include "render/shadow_mode.h"
 
 // The run directory the build generates (build*/out/run).
 const char* defaultRunDirectory();
@@ -19,6 +20,14 @@ bool parseNumbers(const char* text, int count, double* values);
 
 // Empty when dir is a folder; otherwise what is wrong with it.
 std::string runDirectoryProblem(const std::string& dir);
+
+// --shadows' value: off, hard or soft.
+bool parseShadows(const char* text, ShadowRequest& shadows);
+// The help lines of --shadows.
+inline constexpr const char* ShadowsOptionHelp =
+    "  --shadows MODE   off, hard or soft (four taps a light): whether the lights stop at\n"
+    "                   walls; beats demo.ini's Shadows. Only glsl_full draws them; the\n"
+    "                   mode drawn is said on standard error\n";
 
 // --lighting's value: auto or a lighting path's name (hyphens or underscores).
 bool parseLighting(const char* text, std::optional<LightingRequest>& lighting);

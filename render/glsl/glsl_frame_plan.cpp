@@ -62,10 +62,11 @@ void GlslFramePlanner::plan(const Vec3& eye, const Frustum& frustum, std::span<c
                     batch.kind = GlslBatchKind::Lit;
                     batch.formula = choice.of(polygon);
                     batch.material = polygon.material;
+                    batch.twoSided = choice.full && (polygon.flags & PolyTwoSided);
                     plan.lightInteractions += uint32_t(lit_.size());
                 }
             }
-            Key key{int(batch.kind), int(batch.formula), batch.material, lit_};
+            Key key{int(batch.kind), int(batch.formula), batch.material, batch.twoSided, lit_};
             auto [at, added] = batchOf_.try_emplace(std::move(key), plan.batches.size());
             if (added) {
                 batch.lights = lit_;

@@ -26,6 +26,9 @@ struct GlslBatch {
     GlslFormula formula = GlslFormula::Dot3;  // Lit only
     int material = -1;                        // Lit and Unlit
     std::vector<int> lights;                  // Lit: indices into the light list, in list order
+    // Lit with the full formula: two-sided polygons (the shadow lookup biases them for their
+    // slope) apart from the others.
+    bool twoSided = false;
     // The batch's polygons: GlslFramePlan::polygons[first, first + count), nearest first.
     uint32_t first = 0, count = 0;
 };
@@ -61,7 +64,7 @@ private:
     // can never pass outside of, so that the exact tests run only near it.
     bool mayReach(uint32_t polygon, const Light& light) const;
 
-    using Key = std::tuple<int, int, int, std::vector<int>>;  // kind, formula, material, lights
+    using Key = std::tuple<int, int, int, bool, std::vector<int>>;  // kind, formula, material, two-sided, lights
     const BspTree& tree_;
     std::map<Key, size_t> batchOf_;
     std::vector<std::vector<uint32_t>> members_;  // per batch, kept between frames for their storage

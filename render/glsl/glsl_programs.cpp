@@ -36,16 +36,28 @@ constexpr SamplerUnit samplerUnits[] = {
     {"normalMap", NormalMapUnit},
     {"halfAngleNormaliser", HalfAngleUnit},
     {"colourMap", ColourMapUnit},
+    {"shadowMap0", FirstShadowMapUnit},
+    {"shadowMap1", FirstShadowMapUnit + 1},
+    {"shadowMap2", FirstShadowMapUnit + 2},
+    {"shadowMap3", FirstShadowMapUnit + 3},
 };
 
-GlslProgramSource litSource(ShaderLanguage language, GlslFormula formula, int lights, bool lightSum) {
+GlslProgramSource litSource(ShaderLanguage language, GlslFormula formula, int lights, bool lightSum,
+                            const std::optional<GlslShadowLookup>& shadows) {
     std::string defines = "#define LIGHTS " + std::to_string(lights) + "\n";
     if (formula == GlslFormula::Specular) defines += "#define SPECULAR\n";
     if (formula == GlslFormula::Full) defines += "#define FULL\n";
+    const bool shadowed = shadows && formula == GlslFormula::Full;
+    if (shadowed) defines += "#define SHADOWS\n";
     const std::string vertexDefines = defines;
     if (lightSum) defines += "#define LIGHT_SUM\n";
-    const std::string description = std::string(formulaName(formula)) + ", " + std::to_string(lights) +
-                                    (lights == 1 ? " light" : " lights") + (lightSum ? ", light sum" : "");
+    if (shadowed) defines += shadowLookupFunctions(language, shadows->storage, shadows->filter);
+    const std::string description =
+        std::string(formulaName(formula)) + ", " + std::to_string(lights) + (lights == 1 ? " light" : " lights") +
+        (lightSum ? ", light sum" : "") +
+        (shadowed ? std::string(shadows->filter == ShadowFilter::Soft ? ", soft " : ", hard ") +
+                        shadowStorageName(shadows->storage) + " shadows"
+                  : "");
     const char* fragment = formula == GlslFormula::Full ? "full_light.frag" : "faithful_light.frag";
     return {std::string("lit ") + description, preludedShader(language, "lit_surface.vert", vertexDefines, description),
             preludedShader(language, fragment, defines, description)};
@@ -53,8 +65,9 @@ GlslProgramSource litSource(ShaderLanguage language, GlslFormula formula, int li
 
 // Linked, added to the renderer, its samplers set and its uniforms located; false with
 // failure set.
-bool link(Renderer& renderer, ShaderLanguage language, const GlslVariant& v, GlslProgram& out, std::string& failure) {
-    const GlslProgramSource source = glslProgramSource(v, language);
+bool link(Renderer& renderer, ShaderLanguage language, const GlslVariant& v,
+          const std::optional<GlslShadowLookup>& shadows, GlslProgram& out, std::string& failure) {
+    const GlslProgramSource source = glslProgramSource(v, language, shadows);
     // A name the program does not use is bound harmlessly.
     std::unique_ptr<ShaderProgram> program =
         ShaderProgram::build(source.name, source.vertex, source.fragment, attributes, failure);
@@ -63,7 +76,9 @@ bool link(Renderer& renderer, ShaderLanguage language, const GlslVariant& v, Gls
     out.variant = v;
     out.uniforms = {made.uniformLocation("viewProjection"), made.uniformLocation("lightPosition"),
                     made.uniformLocation("lightScale"), made.uniformLocation("lightColour"),
-                    made.uniformLocation("eye"), made.uniformLocation("lightSumOnly")};
+                    made.uniformLocation("eye"), made.uniformLocation("lightSumOnly"),
+                    made.uniformLocation("shadowMapRadius"), made.uniformLocation("shadowFaceSize"),
+                    made.uniformLocation("twoSided")};
     std::vector<std::pair<GLint, int>> samplers;
     for (const SamplerUnit& s : samplerUnits)
         if (const GLint location = made.uniformLocation(s.sampler); location >= 0) samplers.emplace_back(location, s.unit);
@@ -94,10 +109,11 @@ std::vector<GlslVariant> glslVariants(std::span<const GlslFormula> formulas, std
     return variants;
 }
 
-GlslProgramSource glslProgramSource(const GlslVariant& v, ShaderLanguage language) {
+GlslProgramSource glslProgramSource(const GlslVariant& v, ShaderLanguage language,
+                                    const std::optional<GlslShadowLookup>& shadows) {
     switch (v.kind) {
-    case GlslVariant::Kind::Lit: return litSource(language, v.formula, v.lights, false);
-    case GlslVariant::Kind::LightSum: return litSource(language, v.formula, v.lights, true);
+    case GlslVariant::Kind::Lit: return litSource(language, v.formula, v.lights, false, shadows);
+    case GlslVariant::Kind::LightSum: return litSource(language, v.formula, v.lights, true, shadows);
     case GlslVariant::Kind::Colour:
         return {"colour map", preludedShader(language, "plain_surface.vert", "", ""),
                 preludedShader(language, "colour_map.frag", "", "")};
@@ -108,12 +124,14 @@ GlslProgramSource glslProgramSource(const GlslVariant& v, ShaderLanguage languag
 
 std::unique_ptr<GlslProgramTable> GlslProgramTable::build(Renderer& renderer, ShaderLanguage language,
                                                           std::span<const GlslFormula> formulas,
-                                                          std::span<const GlslFormula> translucent, std::string& failure) {
+                                                          std::span<const GlslFormula> translucent, std::string& failure,
+                                                          const std::optional<GlslShadowLookup>& shadows) {
     std::unique_ptr<GlslProgramTable> table(new GlslProgramTable);
     table->formulas_.assign(formulas.begin(), formulas.end());
+    table->shadows_ = shadows;
     for (const GlslVariant& v : glslVariants(formulas, translucent)) {
         GlslProgram program;
-        if (!link(renderer, language, v, program, failure)) return nullptr;
+        if (!link(renderer, language, v, shadows, program, failure)) return nullptr;
         table->programs_.push_back(program);
     }
     return table;

@@ -8,12 +8,14 @@
 #include <GL/gl.h>
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "gfx/gl/gl_dialect.h"
 #include "gfx/shader_program.h"
+#include "render/shadow_shaders.h"
 
 class Renderer;
 
@@ -64,12 +66,26 @@ inline constexpr GLuint FrameNormalAttribute = 4;
 // The units the samplers read.
 inline constexpr int LightVolumeUnit = 0, NormalMapUnit = 1, HalfAngleUnit = 2, ColourMapUnit = 3;
 inline constexpr int GlslTextureUnits = 4;
+// With shadows, the full formula's lit programs read a shadow cube per light slot from these
+// units on.
+inline constexpr int FirstShadowMapUnit = GlslTextureUnits;
+inline constexpr int GlslShadowTextureUnits = FirstShadowMapUnit + GlslLightsPerDraw;
+
+// How the full formula's lit programs look their lights' shadows up (shadow_shaders.h), in the
+// language the programs are written in: from maps of one form, hard or soft.
+struct GlslShadowLookup {
+    ShadowCubeStorage storage = ShadowCubeStorage::DistanceR16;
+    ShadowFilter filter = ShadowFilter::Soft;
+};
 
 struct GlslProgramSource {
     std::string name;  // "lit specular, 3 lights"
     ShaderSource vertex, fragment;
 };
-GlslProgramSource glslProgramSource(const GlslVariant& variant, ShaderLanguage language);
+// With shadows, the full formula's lit and light-sum programs multiply each light by its
+// shadow; the others are as without.
+GlslProgramSource glslProgramSource(const GlslVariant& variant, ShaderLanguage language,
+                                    const std::optional<GlslShadowLookup>& shadows = {});
 
 // The uniforms a draw sets, located when the program is linked; -1 where the program has
 // none of that name (GL ignores -1).
@@ -79,7 +95,10 @@ struct GlslUniforms {
     GLint lightScale = -1;     // float per light
     GLint lightColour = -1;    // vec3 per light
     GLint eye = -1;
-    GLint lightSumOnly = -1;  // bool; the faithful formulas' programs
+    GLint lightSumOnly = -1;     // bool; the faithful formulas' programs
+    GLint shadowMapRadius = -1;  // float per light: the radius its map was drawn at
+    GLint shadowFaceSize = -1;
+    GLint twoSided = -1;         // 1 for a two-sided polygon, else 0
 };
 
 struct GlslProgram {
@@ -97,9 +116,12 @@ public:
     // stay the renderer's, unused.
     static std::unique_ptr<GlslProgramTable> build(Renderer& renderer, ShaderLanguage language,
                                                    std::span<const GlslFormula> formulas,
-                                                   std::span<const GlslFormula> translucent, std::string& failure);
+                                                   std::span<const GlslFormula> translucent, std::string& failure,
+                                                   const std::optional<GlslShadowLookup>& shadows = {});
 
     bool holds(GlslFormula formula) const;
+    // Whether its full-formula programs look shadows up.
+    bool looksUpShadows() const { return shadows_.has_value(); }
     // Of a formula the table holds: the program of 1 to GlslLightsPerDraw lights, and the
     // light sum's (for a faithful formula its program of GlslLightsPerDraw lights, also of a
     // formula the table holds only for translucent polygons).
@@ -114,5 +136,6 @@ private:
     GlslProgramTable() = default;
     const GlslProgram& of(const GlslVariant& variant) const;
     std::vector<GlslFormula> formulas_;
+    std::optional<GlslShadowLookup> shadows_;
     std::vector<GlslProgram> programs_;
 };

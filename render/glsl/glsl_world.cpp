@@ -10,6 +10,7 @@
 #include "gfx/renderer.h"
 #include "render/frame_counters.h"
 #include "render/level_buffers.h"
+#include "render/shadow_cubes.h"
 #include "render/view.h"
 #include "render/visibility.h"
 #include "world/bsp_tree.h"
@@ -42,6 +43,8 @@ const struct {
     {FrameNormalAttribute, 3, offsetof(LevelVertex, frameNormal)},
 };
 
+void setFloat(GLint location, float value) { gl2.glUniform1fv(location, 1, &value); }
+
 Mat4 unknownMatrix() {
     Mat4 unknown;
     unknown.m.fill(NAN);
@@ -64,7 +67,7 @@ GlslWorld::GlslWorld(const LevelBuffers& buffers, const BspTree& tree, const Gls
                      const GlslFormulaChoice& choice, const GlslFormulaChoice& translucentChoice, GlslTextures textures)
     : buffers_(buffers),
       tree_(tree),
-      programs_(programs),
+      programs_(&programs),
       choice_(choice),
       translucentChoice_(translucentChoice),
       textures_(std::move(textures)),
@@ -94,6 +97,16 @@ GlslWorld::GlslWorld(const LevelBuffers& buffers, const BspTree& tree, const Gls
     }
 }
 
+void GlslWorld::setPrograms(const GlslProgramTable& programs) {
+    programs_ = &programs;
+    shadowUnits_.fill(-1);
+}
+
+void GlslWorld::setShadows(ShadowCubes* shadows) {
+    shadows_ = shadows;
+    shadowUnits_.fill(-1);
+}
+
 void GlslWorld::bindArrays() {
     gl2.glBindBuffer(GL_ARRAY_BUFFER, buffers_.vertexBuffer());
     for (const auto& a : attributes) {
@@ -116,6 +129,14 @@ void GlslWorld::drawOpaque(const View& view, std::span<const Light> lights, Rend
     counters.polygonsDrawn += uint32_t(plan_.polygons.size());
     counters.lightPasses += plan_.lightInteractions;
     if (plan_.polygons.empty()) return;
+    // The maps of lights that moved since theirs was drawn, before the frame's draws read them.
+    if (shadows_ && programs_->looksUpShadows()) {
+        shadowedLights_.clear();
+        for (const GlslBatch& batch : plan_.batches) shadowedLights_.insert(shadowedLights_.end(), batch.lights.begin(), batch.lights.end());
+        std::sort(shadowedLights_.begin(), shadowedLights_.end());
+        shadowedLights_.erase(std::unique(shadowedLights_.begin(), shadowedLights_.end()), shadowedLights_.end());
+        counters.shadowMapsDrawn += uint32_t(shadows_->update(renderer, lights, shadowedLights_));
+    }
 
     // The frame's indices: each batch's polygons' triangles, one range per batch.
     frameIndices_.clear();
@@ -146,6 +167,14 @@ void GlslWorld::requestUnits(Renderer& renderer, const std::array<int, 4>& units
     for (size_t i = 0; i < units.size(); ++i)
         if (units[i] != KeepUnit) units_[i] = units[i];
     renderer.requestTextures(units_[0], units_[1], units_[2], units_[3]);
+    for (size_t i = 0; i < shadowUnits_.size(); ++i) renderer.requestTexture(FirstShadowMapUnit + int(i), shadowUnits_[i]);
+}
+
+void GlslWorld::requestShadowMaps(std::span<const int> chosen) {
+    // Every shadow unit holds a map, the last light's past the slots the draw fills: a driver
+    // that makes machine code for the textures bound (the warm-up's) then finds them alike.
+    for (size_t i = 0; i < shadowUnits_.size(); ++i)
+        shadowUnits_[i] = shadows_->textureOf(chosen[std::min(i, chosen.size() - 1)]);
 }
 
 void GlslWorld::drawIndices(size_t offset, size_t count, FrameCounters* counters) {
@@ -188,6 +217,12 @@ void GlslWorld::setLights(const GlslProgram& program, int slots, std::span<const
     gl2.glUniform1fv(u.lightScale, slots, scale);
     gl2.glUniform3fv(u.lightColour, slots, colour);
     if (u.eye >= 0) gl2.glUniform3f(u.eye, eye.x, eye.y, eye.z);
+    if (u.shadowMapRadius < 0 || !shadows_) return;
+    float radius[GlslLightsPerDraw];
+    for (size_t i = 0; i < size_t(slots); ++i)
+        radius[i] = shadows_->radiusOf(chosen[std::min(i, chosen.size() - 1)]);
+    gl2.glUniform1fv(u.shadowMapRadius, slots, radius);
+    setFloat(u.shadowFaceSize, float(shadows_->faceSize()));
 }
 
 void GlslWorld::drawBatch(const GlslBatch& batch, size_t offset, size_t count, std::span<const Light> lights,
@@ -196,13 +231,13 @@ void GlslWorld::drawBatch(const GlslBatch& batch, size_t offset, size_t count, s
     switch (batch.kind) {
     case GlslBatchKind::Black:
         requestUnits(renderer, {KeepUnit, KeepUnit, KeepUnit, KeepUnit});
-        useProgram(renderer, programs_.black());
+        useProgram(renderer, programs_->black());
         drawIndices(offset, count, &counters);
         counters.blackFills += batch.count;
         return;
     case GlslBatchKind::Unlit:
         requestUnits(renderer, {KeepUnit, KeepUnit, KeepUnit, surface.colourMap});
-        useProgram(renderer, programs_.colour());
+        useProgram(renderer, programs_->colour());
         drawIndices(offset, count, &counters);
         return;
     case GlslBatchKind::Lit: break;
@@ -210,30 +245,35 @@ void GlslWorld::drawBatch(const GlslBatch& batch, size_t offset, size_t count, s
     const GlslFormula formula = batch.formula;
     const std::array<int, 4> units = litUnits(formula, surface);
     const std::span<const int> all(batch.lights);
+    const bool shadowed = shadows_ && formula == GlslFormula::Full && programs_->looksUpShadows();
     if (all.size() <= size_t(GlslLightsPerDraw)) {
-        const GlslProgram& program = programs_.lit(formula, int(all.size()));
+        const GlslProgram& program = programs_->lit(formula, int(all.size()));
+        if (shadowed) requestShadowMaps(all);
         requestUnits(renderer, units);
         useProgram(renderer, program);
         setLights(program, int(all.size()), lights, all, eye);
+        if (shadowed) setFloat(program.uniforms.twoSided, batch.twoSided ? 1.0f : 0.0f);
         drawIndices(offset, count, &counters);
         ++counters.lightDraws;
         return;
     }
     // More lights than a draw adds: the sum in the colour buffer, a draw per group of lights,
     // each after the first adding to it (sum = light + sum - light x sum); then 2 x colour map x sum.
-    const GlslProgram& program = programs_.lightSum(formula);
+    const GlslProgram& program = programs_->lightSum(formula);
     for (size_t first = 0; first < all.size(); first += GlslLightsPerDraw) {
+        const std::span<const int> group = all.subspan(first, std::min(all.size() - first, size_t(GlslLightsPerDraw)));
+        if (shadowed) requestShadowMaps(group);
         requestUnits(renderer, units);
         if (first > 0) renderer.requestBlend(GL_ONE_MINUS_DST_COLOR, GL_ONE);
         useProgram(renderer, program, true);
-        setLights(program, GlslLightsPerDraw, lights,
-                  all.subspan(first, std::min(all.size() - first, size_t(GlslLightsPerDraw))), eye);
+        setLights(program, GlslLightsPerDraw, lights, group, eye);
+        if (shadowed) setFloat(program.uniforms.twoSided, batch.twoSided ? 1.0f : 0.0f);
         drawIndices(offset, count, &counters);
         ++counters.lightDraws;
     }
     requestUnits(renderer, {KeepUnit, KeepUnit, KeepUnit, surface.colourMap});
     renderer.requestBlend(GL_DST_COLOR, GL_SRC_COLOR);
-    useProgram(renderer, programs_.colour());
+    useProgram(renderer, programs_->colour());
     drawIndices(offset, count, &counters);
 }
 
@@ -282,7 +322,7 @@ void GlslWorld::drawTranslucentPolygon(const Polygon& polygon, size_t offset, si
     ++counters.polygonsDrawn;
     if (polygon.flags & PolyUnlit) {
         requestUnits(renderer, {KeepUnit, KeepUnit, KeepUnit, surface.colourMap});
-        useProgram(renderer, programs_.colour());
+        useProgram(renderer, programs_->colour());
         drawIndices(offset, count, &counters);
         return;
     }
@@ -290,7 +330,7 @@ void GlslWorld::drawTranslucentPolygon(const Polygon& polygon, size_t offset, si
         // Black, and opaque: the combiner paths' fill sends alpha 1 through the pane's blend,
         // which leaves the black as it is; drawn so without the blend, in the opaque fill's state.
         requestUnits(renderer, {KeepUnit, KeepUnit, KeepUnit, KeepUnit});
-        useProgram(renderer, programs_.black());
+        useProgram(renderer, programs_->black());
         drawIndices(offset, count, &counters);
         ++counters.blackFills;
         return;
@@ -302,7 +342,7 @@ void GlslWorld::drawTranslucentPolygon(const Polygon& polygon, size_t offset, si
     // the combiner paths' passes without.
     const GlslFormula formula = translucentChoice_.of(polygon);
     for (size_t i = 0; i < chosen.size(); ++i) {
-        const GlslProgram& program = i == 0 ? programs_.lit(formula, 1) : programs_.lightSum(formula);
+        const GlslProgram& program = i == 0 ? programs_->lit(formula, 1) : programs_->lightSum(formula);
         requestUnits(renderer, litUnits(formula, surface));
         if (i == 0)
             renderer.requestBlend(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -316,7 +356,7 @@ void GlslWorld::drawTranslucentPolygon(const Polygon& polygon, size_t offset, si
     counters.lightPasses += uint32_t(chosen.size());
     requestUnits(renderer, {KeepUnit, KeepUnit, KeepUnit, surface.colourMap});
     renderer.requestBlend(GL_DST_COLOR, GL_SRC_COLOR);
-    useProgram(renderer, programs_.colour());
+    useProgram(renderer, programs_->colour());
     drawIndices(offset, count, &counters);
 }
 

@@ -22,6 +22,7 @@
 class BspTree;
 class LevelBuffers;
 class Renderer;
+class ShadowCubes;
 struct FrameCounters;
 struct Light;
 struct Polygon;
@@ -45,6 +46,12 @@ public:
     // translucent polygons (the faithful ones, whose programs the table holds).
     GlslWorld(const LevelBuffers& buffers, const BspTree& tree, const GlslProgramTable& programs,
               const GlslFormulaChoice& choice, const GlslFormulaChoice& translucentChoice, GlslTextures textures);
+
+    // The programs of the frames from now on (another of the same formulas); and the lights'
+    // shadow cubes their lookups read, brought up to date before each frame's draws (null
+    // for none: programs that look shadows up need them).
+    void setPrograms(const GlslProgramTable& programs);
+    void setShadows(ShadowCubes* shadows);
 
     // Pass 0 of the lit world (the opaque polygons) as view sees it, adding what it sent to
     // counters. The depth test and function are the frame's.
@@ -80,8 +87,11 @@ private:
     // frame's matrix and the output asked for (the light sum alone, or times the colour map)
     // when it does not hold them yet.
     void useProgram(Renderer& renderer, const GlslProgram& program, bool lightSumOnly = false);
-    // Requests the units' textures (-1 none); units of a program that reads none keep theirs.
+    // Requests the units' textures (-1 none); units of a program that reads none keep theirs,
+    // and so do the shadow units (requestShadowMaps).
     void requestUnits(Renderer& renderer, const std::array<int, 4>& units);
+    // The shadow units' maps, for a draw of the chosen lights.
+    void requestShadowMaps(std::span<const int> chosen);
     // The light uniforms of a lit program of slots lights: the chosen ones, padded when fewer.
     void setLights(const GlslProgram& program, int slots, std::span<const Light> lights, std::span<const int> chosen,
                    const Vec3& eye);
@@ -91,7 +101,8 @@ private:
 
     const LevelBuffers& buffers_;
     const BspTree& tree_;
-    const GlslProgramTable& programs_;
+    const GlslProgramTable* programs_;
+    ShadowCubes* shadows_ = nullptr;
     GlslFormulaChoice choice_;
     GlslFormulaChoice translucentChoice_;
     GlslTextures textures_;
@@ -102,6 +113,8 @@ private:
     std::vector<uint32_t> translucent_;  // the frame's translucent polygons, far to near
     std::vector<int> lit_;
     std::array<int, 4> units_{-1, -1, -1, -1};
+    std::array<int, GlslLightsPerDraw> shadowUnits_{-1, -1, -1, -1};
+    std::vector<int> shadowedLights_;  // per frame: the lights the lit batches draw
     // The view-projection matrix of the frame being drawn, and per renderer shader program
     // the one it was last given.
     Mat4 viewProjection_;

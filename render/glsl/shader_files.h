@@ -1,5 +1,5 @@
 #pragma once
-// The GLSL sources of render/glsl/shaders/ and render/shaders/shadow/, embedded at build time
+// The GLSL sources of render/glsl/shaders/ and its shadow/ folder, embedded at build time
 // (cmake/EmbedShaders.cmake), by file name.
 
 #include <cstddef>

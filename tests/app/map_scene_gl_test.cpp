@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "app/lights.h"
 #include "app/map_textures.h"
 #include "app/scene.h"
+#include "app/camera_motion.h"
 #include "app/scene_frame.h"
 #include "tests/support/editor_map_text.h"
 #include "tests/support/gl_test_context.h"
@@ -316,6 +318,61 @@ TEST_F(MapScene, InvisibleFacesAreNotDrawnButStaySolid) {
         EXPECT_TRUE(scene.tree().collide(position, {-100, 0, 0}, 50));
         EXPECT_LT(position.x, -49);
     }
+}
+
+// The pixel (from the bottom row) a world point shows at in the frame of a pose.
+std::pair<int, int> pixelOf(const CameraPose& pose, const Vec3& point) {
+    const Mat4 projection = sceneProjection(double(Width) / Height), view = viewMatrix(pose);
+    const auto times = [](const Mat4& m, const std::array<double, 4>& v) {
+        std::array<double, 4> out{};
+        for (int row = 0; row < 4; ++row)
+            for (int k = 0; k < 4; ++k) out[size_t(row)] += double(m.m[size_t(k * 4 + row)]) * v[size_t(k)];
+        return out;
+    };
+    const std::array<double, 4> clip = times(projection, times(view, {point.x, point.y, point.z, 1}));
+    return {int((clip[0] / clip[3] + 1) / 2 * Width), int((clip[1] / clip[3] + 1) / 2 * Height)};
+}
+
+// A map's light has its shadow map made at load, as the demo's still lights do: on glsl_full a
+// pillar hides the light from the East wall behind it, which the light no longer reaches,
+// while the wall beside the shadow keeps its light; without shadows both are lit.
+TEST_F(MapScene, APillarHidesItsMapsLightFromTheWallBehindIt) {
+    Box pillar = box("CSG_Add", 0, -64, -400, 64, 64, 400);
+    pillar.texture = "Pillar";
+    // The light on the room's axis west of the pillar, the camera off the axis, facing East.
+    SceneLoad loaded = load(beginMap(room(brushActor(pillar) + light(-300, 0, 0) + playerStart(-300, 300, 0, "Yaw=0"))),
+                            textures, LightingPath::GlslFull);
+    ASSERT_TRUE(loaded.scene) << loaded.missingMessage;
+    Scene& scene = *loaded.scene;
+    ASSERT_EQ(scene.lights().size(), 1u);
+    const ShadowState state = scene.shadows();
+    ASSERT_EQ(state.drawn, ShadowMode::Soft) << describeShadows(state);
+    EXPECT_EQ(state.figures.maps, 1) << "the map's one light, none of the layout's";
+    ASSERT_EQ(scene.lightMotions().size(), 1u);
+    EXPECT_EQ(scene.lightMotions()[0].change, LightChange::Still) << "a map's lights stand still: one map at load";
+    // Two points of the East wall (file X 512) the camera sees: straight behind the pillar from
+    // the light, and 350 units north of it (file Y, scene -Z), past the shadow's edge near 175.
+    const CameraPose start = scene.startPose();
+    const Vec3 hidden(511, 0, 0), beside(511, 0, -350);
+    const Vec3 light = scene.lights()[0].position;
+    Vec3 hit;
+    int polygon = -1;
+    ASSERT_TRUE(scene.tree().segmentBlocked(light, hidden, hit, polygon)) << "the pillar stands between";
+    ASSERT_FALSE(scene.tree().segmentBlocked(light, beside, hit, polygon));
+    ASSERT_FALSE(scene.tree().segmentBlocked(start.position, hidden, hit, polygon)) << "the camera sees it";
+    ASSERT_FALSE(scene.tree().segmentBlocked(start.position, beside, hit, polygon));
+    const auto [hx, hy] = pixelOf(start, hidden);
+    const auto [bx, by] = pixelOf(start, beside);
+    ASSERT_TRUE(hx > 0 && hx < Width && hy > 0 && hy < Height && bx > 0 && bx < Width && by > 0 && by < Height);
+
+    const std::vector<unsigned char> shadowed = draw(scene, start, "map-pillar-shadow");
+    scene.setShadows(ShadowMode::Off);
+    const std::vector<unsigned char> plain = draw(scene, start, "map-pillar-no-shadow");
+    EXPECT_EQ(colourOf(at(plain, hx, hy)), "red") << "without shadows the light passes the pillar";
+    EXPECT_EQ(colourOf(at(shadowed, hx, hy)), "dark");
+    EXPECT_EQ(colourOf(at(shadowed, bx, by)), "red");
+    const Rgb lit = at(shadowed, bx, by), litPlain = at(plain, bx, by);
+    EXPECT_EQ(lit.r, litPlain.r) << "the wall beside the shadow keeps all its light";
 }
 
 }  // namespace

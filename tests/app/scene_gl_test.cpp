@@ -106,8 +106,9 @@ TEST_F(SceneOnMesa, EveryFileIsLoadedAndEveryMaterialGetsItsOwn) {
     EXPECT_EQ(scene.renderer().textureCount(), 13 + 3 + 5);
     EXPECT_FALSE(scene.tree().empty());
     EXPECT_EQ(scene.levelMessage(), "");
-    // The report as the driver listed the extensions, then the path that draws.
-    EXPECT_EQ(scene.infoText(), loaded.report + lightingReportLine(loaded.lighting, describeGlContext(glDialect)));
+    // The report as the driver listed the extensions, then the path that draws and its shadows.
+    EXPECT_EQ(scene.infoText(), loaded.report + lightingReportLine(loaded.lighting, describeGlContext(glDialect)) +
+                                    "Shadows: none: the glsl path draws none (soft asked for; glsl_full draws them)\n");
     // GLSL first: it draws the fragment-shader path's picture in fewer draws.
     EXPECT_EQ(loaded.lighting.path, LightingPath::Glsl) << loaded.lighting.reason;
     EXPECT_EQ(scene.lightingPath(), LightingPath::Glsl);
@@ -734,7 +735,8 @@ TEST(SceneLoading, TheReportNamesThePathThatDrawsAfterARefusedProgram) {
     // The recording driver names no version, so GLSL is not offered either.
     const std::string last = "Lighting path: texture_env (GLSL not offered: no OpenGL version in GL_VERSION "
                              "\"recording\"; fragment-shader program refused: GL_INVALID_OPERATION; "
-                             "GL_NV_register_combiners not offered), OpenGL compatibility context\n";
+                             "GL_NV_register_combiners not offered), OpenGL compatibility context\n"
+                             "Shadows: none: the texture_env path draws none (soft asked for; glsl_full draws them)\n";
     ASSERT_GE(info.size(), last.size());
     EXPECT_EQ(info.substr(info.size() - last.size()), last);
 }

@@ -18,7 +18,8 @@ Settings settingsOf(const std::string& text) {
 const std::string defaultsDescription =
     "Width = 1024\nHeight = 768\nBpp = 32\nRefresh = 85\nStartupFullscreen = true\n"
     "MouseSensibility = 0.1\nInvertMouse = true\nDemoMode = true\nShowFPS = true\n"
-    "ShowInfo = false\nShowLights = false\nCoronas = true\nPlayMusic = true\nBrightness = 1\nVSync = true\nLighting = auto\nContext = compatibility\n";
+    "ShowInfo = false\nShowLights = false\nCoronas = true\nPlayMusic = true\nBrightness = 1\nVSync = true\nLighting = auto\n"
+    "Shadows = soft\nContext = compatibility\n";
 
 TEST(Settings, NoTextOrOnlyCommentsGiveTheDefaults) {
     TextTokenizer none;
@@ -124,6 +125,41 @@ INSTANTIATE_TEST_SUITE_P(
                     LightingCase{"Lighting = shiny", std::nullopt, true},
                     LightingCase{"Lighting = ; no value", std::nullopt, true},
                     LightingCase{"Lighting =", std::nullopt, false}));
+
+struct ShadowsCase {
+    const char* text;
+    ShadowRequest expected;
+    bool warned;
+};
+
+class ShadowsSetting : public testing::TestWithParam<ShadowsCase> {};
+
+// A mode named in any case; anything else warns, naming the modes, and leaves the mode unnamed
+// (soft, said of by no path).
+TEST_P(ShadowsSetting, TakesAModeNameAndWarnsOtherwise) {
+    TextTokenizer tokenizer;
+    tokenizer.loadText(GetParam().text);
+    std::vector<std::string> warnings;
+    const Settings s = readSettings(tokenizer, &warnings);
+    EXPECT_EQ(s.shadows, GetParam().expected);
+    ASSERT_EQ(warnings.size(), GetParam().warned ? 1u : 0u);
+    if (GetParam().warned) {
+        EXPECT_NE(warnings[0].find("is not one of off|hard|soft: using soft"), std::string::npos) << warnings[0];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShadowsSetting,
+    testing::Values(ShadowsCase{"", std::nullopt, false}, ShadowsCase{"Shadows = off", ShadowMode::Off, false},
+                    ShadowsCase{"Shadows = hard", ShadowMode::Hard, false},
+                    ShadowsCase{"shadows = SOFT ; four taps", ShadowMode::Soft, false},
+                    ShadowsCase{"Shadows = on", std::nullopt, true},
+                    ShadowsCase{"Shadows = 1", std::nullopt, true}, ShadowsCase{"Shadows =", std::nullopt, false}));
+
+TEST(Settings, TheShadowsModeIsDescribedAsItResolves) {
+    EXPECT_NE(describeSettings(settingsOf("Shadows = hard")).find("Shadows = hard\n"), std::string::npos);
+    EXPECT_NE(describeSettings(settingsOf("Shadows = off")).find("Shadows = off\n"), std::string::npos);
+}
 
 struct ContextCase {
     const char* text;

@@ -35,6 +35,8 @@ public:
         options.height = height;
         LightingRequest lighting;
         if (parseLightingRequest(view_.argument("--lighting"), lighting)) options.lighting = lighting;
+        ShadowMode shadows = DefaultShadowMode;
+        if (parseShadowMode(view_.argument("--shadows"), shadows)) options.shadows = shadows;
         tool_ = ToolScene::open(options, error);
         if (!tool_) return false;
         tool_->settings.demoMode = false;

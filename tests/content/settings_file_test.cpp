@@ -16,7 +16,8 @@ namespace {
 
 const std::vector<std::string> KeyNames = {"Width",    "Height",      "Bpp",       "Refresh",    "StartupFullscreen",
                                            "MouseSensibility", "InvertMouse", "DemoMode", "ShowFPS", "ShowInfo",
-                                           "ShowLights", "Coronas",   "PlayMusic", "Brightness", "VSync", "Lighting"};
+                                           "ShowLights", "Coronas",   "PlayMusic", "Brightness", "VSync", "Lighting",
+                                           "Shadows"};
 
 std::string settingsText() {
     const std::vector<uint8_t> bytes = makeSettingsFile();

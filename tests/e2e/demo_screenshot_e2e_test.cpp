@@ -18,6 +18,12 @@ std::string textOf(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+size_t timesSaid(const std::string& said, const std::string& text) {
+    size_t count = 0;
+    for (size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + 1)) ++count;
+    return count;
+}
+
 // The names in a folder, for failure messages.
 std::string listing(const std::string& folder) {
     std::string names;
@@ -65,11 +71,12 @@ TEST(DemoScreenshot, F12SavesTheWindowUnderTheNextFreeNumber) {
 }
 
 // P takes the next path the driver can do, live, and says so; after the last comes the first.
-// The scene is held still, so every picture shows the same moment through another path.
+// The scene is held still, so every picture shows the same moment through another path
+// (without shadows, which take from glsl_full's picture what walls hide).
 TEST(DemoLightingPath, PCyclesThePathsTheDriverCanDo) {
     XDisplay display;
     ASSERT_TRUE(display.ok()) << display.error();
-    DemoRun demo(display, stillCamera, {}, nullptr, stillScene);
+    DemoRun demo(display, stillCamera + "Shadows = off\n", {}, nullptr, stillScene);
     ASSERT_TRUE(demo.files().ok()) << demo.files().error();
     const std::string window = demo.window();
     ASSERT_FALSE(window.empty()) << demo.seen();
@@ -88,6 +95,75 @@ TEST(DemoLightingPath, PCyclesThePathsTheDriverCanDo) {
         }
     }
     EXPECT_TRUE(demo.quit()) << demo.seen();
+}
+
+// H takes the next shadow mode, live, and says what it draws: on glsl_full the maps and their
+// memory, and pictures that lose what walls hide; on another path that it draws none. The
+// scene is held still, so the pictures differ by their shadows alone.
+TEST(DemoShadows, HCyclesTheModesAndSaysWhatIsDrawn) {
+    XDisplay display;
+    ASSERT_TRUE(display.ok()) << display.error();
+    std::vector<std::string> arguments = {"--lighting", "glsl_full"};
+    arguments.insert(arguments.end(), stillScene.begin(), stillScene.end());
+    DemoRun demo(display, stillCamera + "Shadows = off\n", {}, nullptr, arguments);
+    ASSERT_TRUE(demo.files().ok()) << demo.files().error();
+    const std::string window = demo.window();
+    ASSERT_FALSE(window.empty()) << demo.seen();
+    EXPECT_TRUE(saysSoon(demo, "ppldemo: shadows off\n")) << demo.seen();
+    const Picture off = waitForPicture(display, window, "shadows-off", [](const Picture& p) { return litShare(p) > 0; });
+    ASSERT_TRUE(off.ok()) << demo.seen();
+    const std::string maps = ": 37 cube maps of 256 texels a face (distance R16), ";
+    for (const char* mode : {"hard", "soft"}) {
+        SCOPED_TRACE(mode);
+        demo.key("h");
+        EXPECT_TRUE(saysSoon(demo, std::string("ppldemo: shadows ") + mode + maps)) << demo.seen();
+        const Picture shadowed = waitForPicture(display, window, std::string("shadows-") + mode,
+                                                [&](const Picture& p) { return litShare(p) < litShare(off); });
+        EXPECT_LT(litShare(shadowed), litShare(off)) << demo.seen();
+    }
+    demo.key("h");
+    EXPECT_TRUE(pollUntil([&] { return timesSaid(demo.errors(), "ppldemo: shadows off\n") == 2; })) << demo.seen();
+    // The next path, glsl, says nothing of shadows while they are off; asked for, it says it draws none.
+    demo.key("p");
+    EXPECT_TRUE(saysSoon(demo, "ppldemo: lighting path glsl (chosen with P)\n")) << demo.seen();
+    demo.key("h");
+    EXPECT_TRUE(saysSoon(demo, "ppldemo: lighting path glsl (chosen with P)\n"
+                               "ppldemo: shadows none: the glsl path draws none (hard asked for; glsl_full draws them)\n"))
+        << demo.seen();
+    EXPECT_TRUE(demo.quit()) << demo.seen();
+}
+
+// Shadows asked for by name on a path that draws none: said once at the start, and once more
+// for each other such path P reaches; not when they were not named.
+TEST(DemoShadows, APathThatDrawsNoneSaysSoOnceWhenTheyAreAskedFor) {
+    XDisplay display;
+    ASSERT_TRUE(display.ok()) << display.error();
+    std::vector<std::string> arguments = {"--lighting", "texture_env", "--shadows", "soft"};
+    arguments.insert(arguments.end(), stillScene.begin(), stillScene.end());
+    DemoRun demo(display, stillCamera, {}, nullptr, arguments);
+    ASSERT_TRUE(demo.files().ok()) << demo.files().error();
+    const std::string window = demo.window();
+    ASSERT_FALSE(window.empty()) << demo.seen();
+    const std::string none = "ppldemo: shadows none: the texture_env path draws none (soft asked for; glsl_full draws them)\n";
+    // On standard error twice: the start's line, and what is said over the picture too.
+    EXPECT_TRUE(saysSoon(demo, none + none)) << demo.seen();
+    // P goes round glsl_full (which draws them: nothing to say) to texture_env again.
+    for (const char* path : {"glsl_full", "glsl", "fragment_shader", "texture_env"}) {
+        demo.key("p");
+        EXPECT_TRUE(saysSoon(demo, std::string("ppldemo: lighting path ") + path + " (chosen with P)\n")) << demo.seen();
+    }
+    EXPECT_TRUE(demo.quit()) << demo.seen();
+    const std::string said = demo.errors();
+    EXPECT_NE(said.find("shadows none: the glsl path draws none"), std::string::npos) << said;
+    EXPECT_NE(said.find("shadows none: the fragment_shader path draws none"), std::string::npos) << said;
+    EXPECT_EQ(timesSaid(said, none), 2u) << "texture_env's said once, not again when P came back to it:\n" << said;
+
+    DemoRun unnamed(display, stillCamera, {}, nullptr, {"--lighting", "texture_env", "--fixed-step", "0"});
+    ASSERT_FALSE(unnamed.window().empty()) << unnamed.seen();
+    EXPECT_TRUE(saysSoon(unnamed, "ppldemo: shadows none: the texture_env path")) << unnamed.seen();
+    EXPECT_TRUE(unnamed.quit()) << unnamed.seen();
+    const std::string quiet = unnamed.errors();
+    EXPECT_EQ(timesSaid(quiet, "shadows none"), 1u) << "the start's line alone, nothing over the picture:\n" << quiet;
 }
 
 // A map of our own: a room lit by its light, the camera at its player start. Its path is
@@ -169,7 +245,7 @@ TEST_P(DemoCommandLine, HelpBadArgumentsAndNoDisplay) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DemoCommandLine,
                          testing::Values(CommandLineCase{"help", "--help", 0,
-                                                         "usage: ppldemo [--level FILE [--textures DIR]] [--lighting PATH] [--context KIND]"},
+                                                         "usage: ppldemo [--level FILE [--textures DIR]] [--lighting PATH] [--shadows MODE]"},
                                          CommandLineCase{"texturesWithoutFolder", "--textures", 2,
                                                          "no folder given to '--textures'"},
                                          CommandLineCase{"unknown", "--frames 3", 2, "unknown argument '--frames'"},
@@ -180,6 +256,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, DemoCommandLine,
                                                          "register_combiners|texture_env|glsl_full, not 'glow'"},
                                          CommandLineCase{"lightingWithoutPath", "--lighting", 2,
                                                          "no path given to '--lighting'"},
+                                         CommandLineCase{"badShadows", "--shadows on", 2,
+                                                         "--shadows takes off|hard|soft, not 'on'"},
+                                         CommandLineCase{"shadowsWithoutMode", "--shadows", 2,
+                                                         "no mode given to '--shadows'"},
+                                         CommandLineCase{"shadowsAccepted", "--shadows HARD", 1,
+                                                         "no display to show the window on"},
                                          CommandLineCase{"stepWithoutValue", "--fixed-step", 2,
                                                          "--fixed-step takes milliseconds, 0 to 1000"},
                                          CommandLineCase{"stepTooLong", "--fixed-step 1001", 2,

@@ -189,6 +189,38 @@ TEST_F(RendererTest, EnablingAgainSendsOnlyWhatGlDoesNotHold) {
         << "unit " << unit;
 }
 
+// A shadow cube is made with its texture, bound on the active unit as an upload is: the
+// renderer owns it, binds it like any other texture and forgets what that unit held.
+TEST_F(RendererTest, AShadowCubeMapIsTheRenderersAndLeavesNoStaleBinding) {
+    recording.answerInteger(GL_MAX_CUBE_MAP_TEXTURE_SIZE, 2048);
+    renderer->requestTextures(NormalizationCubeMapTexture);
+    renderer->apply();
+    ASSERT_EQ(renderer->activeUnit(), 0);
+    recording.clear();
+    std::string failure;
+    const int map = renderer->addShadowCubeMap(ShadowCubeStorage::DistanceR16, 16, failure);
+    ASSERT_EQ(map, 5) << failure;
+    ASSERT_NE(renderer->shadowCubeMap(map), nullptr);
+    EXPECT_EQ(renderer->shadowCubeMap(map)->faceSize(), 16);
+    EXPECT_EQ(renderer->shadowCubeMap(Flat), nullptr) << "no other kind of texture";
+    EXPECT_EQ(renderer->shadowCubeMap(-1), nullptr);
+    // The unit's cube map went back in place as the map's own was unbound.
+    const Calls made = recording.take();
+    EXPECT_EQ(std::count(made.begin(), made.end(), glCall("glBindTexture", GL_TEXTURE_CUBE_MAP, name(NormalizationCubeMapTexture))), 1);
+    // Another unit takes it by one unit's request; the first unit's cube map, put back at
+    // once, needs nothing more.
+    renderer->requestTextures(NormalizationCubeMapTexture);
+    EXPECT_TRUE(renderer->requestTexture(1, map));
+    EXPECT_EQ(applied(), (Calls{glCall("glActiveTextureARB", GL_TEXTURE1_ARB), glCall("glEnable", GL_TEXTURE_CUBE_MAP),
+                                glCall("glBindTexture", GL_TEXTURE_CUBE_MAP, name(map))}));
+    EXPECT_EQ(renderer->boundTexture(1), map);
+    EXPECT_FALSE(renderer->requestTexture(-1, map)) << "no such unit";
+    // Refused: no index, and why.
+    recording.answerInteger(GL_MAX_CUBE_MAP_TEXTURE_SIZE, 8);
+    EXPECT_EQ(renderer->addShadowCubeMap(ShadowCubeStorage::DistanceR16, 16, failure), -1);
+    EXPECT_NE(failure.find("beyond the driver's GL_MAX_CUBE_MAP_TEXTURE_SIZE of 8"), std::string::npos) << failure;
+}
+
 TEST_F(RendererTest, UnitsAreSelectedOnlyForWhatIsSent) {
     renderer->requestTextures(Flat, Bumps);
     renderer->apply();

@@ -134,6 +134,31 @@ TEST(GlslFramePlan, EachPolygonGetsTheLightsItsTestsGiveInListOrder) {
     EXPECT_FALSE(wall0.isLitBy(lights[4]));
 }
 
+// The full formula keeps two-sided polygons in batches of their own, which its shadow lookup
+// biases for their slope; the faithful formulas have no use for it.
+TEST(GlslFramePlan, TheFullFormulaBatchesTwoSidedPolygonsApart) {
+    std::vector<Polygon> walls;
+    for (int i = 0; i < 4; ++i) {
+        generated_levels::addRect(walls, {float(i * 60 - 120), -50, -200}, {float(i * 60 - 70), 50, -200},
+                                  Vec3(0, 0, 1));
+        walls.back().material = 0;
+        walls.back().flags = i % 2 ? PolyTwoSided : 0;
+    }
+    BspTree tree;
+    tree.build(walls);
+    const std::vector<Light> lights = {lightAt({0, 0, -150}, 400)};
+    for (const bool full : {false, true}) {
+        GlslFramePlanner planner(tree);
+        GlslFramePlan plan;
+        planner.plan({0, 0, 0}, AlongMinusZ, lights, {full, false}, plan);
+        ASSERT_EQ(plan.polygons.size(), 4u);
+        ASSERT_EQ(plan.batches.size(), full ? 2u : 1u);
+        for (const GlslBatch& batch : plan.batches)
+            for (uint32_t i = batch.first; i < batch.first + batch.count; ++i)
+                EXPECT_EQ(batch.twoSided, full && (tree.polygons()[plan.polygons[i]].flags & PolyTwoSided) != 0);
+    }
+}
+
 // Random polygons and lights all round them: whatever the grouping, nothing is lost or added.
 TEST(GlslFramePlan, RandomPolygonsAndLightsKeepTheirLightLists) {
     std::vector<Polygon> soup = generated_levels::randomConvexSoup(300, 7, 400);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "gfx/renderer.h"
@@ -79,8 +80,60 @@ TEST_F(GlslProgramTables, EveryVariantIsLinkedAndFoundUnderItsOwnName) {
         EXPECT_GE(program.uniforms.viewProjection, 0);
         EXPECT_GE(program.uniforms.lightColour, 0);
     }
-    // Each location asked once, at link: six uniforms and four samplers a program.
-    EXPECT_EQ(recording.count("glGetUniformLocation"), table->programs().size() * (6 + 4));
+    // Each location asked once, at link: nine uniforms and eight samplers a program.
+    EXPECT_EQ(recording.count("glGetUniformLocation"), table->programs().size() * (9 + 8));
+}
+
+// With shadows only the full formula's lit and light-sum programs change: they look each
+// light slot's map up on a unit of its own. The faithful formulas, the colour and the black
+// programs are as without.
+TEST_F(GlslProgramTables, WithShadowsTheFullLitProgramsReadAMapPerLightSlot) {
+    const std::vector<GlslFormula> formulas = {GlslFormula::Dot3, GlslFormula::Full};
+    // Each language with the form its set-up takes: distances by hand in 1.20, the shadow sampler elsewhere.
+    const struct {
+        ShaderLanguage language;
+        GlslShadowLookup lookup;
+        const char* name;
+        const char* versionLine;
+        const char* formDefine;
+    } cases[] = {
+        {ShaderLanguage::Glsl120, {ShadowCubeStorage::DistanceRgba8, ShadowFilter::Soft}, "soft distance RGBA8 shadows",
+         "#version 120\n", "#define SHADOW_PACKED\n"},
+        {ShaderLanguage::Glsl330Core, {ShadowCubeStorage::Depth16, ShadowFilter::Hard}, "hard depth 16 shadows",
+         "#version 330 core\n", "#define SHADOW_DEPTH\n"},
+        {ShaderLanguage::Glsl300Es, {ShadowCubeStorage::Depth16, ShadowFilter::Soft}, "soft depth 16 shadows",
+         "#version 300 es\n", "#define SHADOW_DEPTH\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.versionLine);
+        std::string failure;
+        const std::unique_ptr<GlslProgramTable> table =
+            GlslProgramTable::build(*renderer, c.language, formulas, {}, failure, c.lookup);
+        ASSERT_TRUE(table) << failure;
+        EXPECT_TRUE(table->looksUpShadows());
+        for (const GlslVariant& v : glslVariants(formulas, {})) {
+            const GlslProgramSource with = glslProgramSource(v, c.language, c.lookup),
+                                    without = glslProgramSource(v, c.language);
+            const bool shadowed = v.formula == GlslFormula::Full && v.kind != Kind::Colour && v.kind != Kind::Black;
+            SCOPED_TRACE(with.name);
+            EXPECT_EQ(with.fragment.text != without.fragment.text, shadowed);
+            EXPECT_EQ(with.vertex.text != without.vertex.text, shadowed);
+            if (!shadowed) continue;
+            EXPECT_NE(with.name.find(c.name), std::string::npos);
+            for (const char* define : {"#define SHADOWS\n", c.formDefine})
+                EXPECT_NE(with.fragment.text.find(define), std::string::npos) << define;
+            EXPECT_EQ(with.fragment.text.find("#define SHADOW_SOFT\n") != std::string::npos,
+                      c.lookup.filter == ShadowFilter::Soft);
+            EXPECT_EQ(with.fragment.text.rfind(c.versionLine, 0), 0u) << "the programs' own prelude first";
+        }
+    }
+    // The maps' samplers on units 4 to 7, set at link (the recording driver locates every name
+    // in every program; a real one only in the five that have them).
+    for (int slot = 0; slot < GlslLightsPerDraw; ++slot) {
+        const GlCall sampler = glCall("glUniform1i", recording.uniformLocation("shadowMap" + std::to_string(slot)),
+                                      FirstShadowMapUnit + slot);
+        EXPECT_GE(std::count(recording.calls().begin(), recording.calls().end(), sampler), 5) << slot;
+    }
 }
 
 TEST_F(GlslProgramTables, AFailedLinkLeavesNoTable) {

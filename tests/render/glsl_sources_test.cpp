@@ -16,6 +16,7 @@
 
 #include "gfx/gl/gl_dialect.h"
 #include "gfx/renderer.h"
+#include "render/glsl/glsl_programs.h"
 #include "render/lighting.h"
 #include "render/material_textures.h"
 #include "tests/support/generated_levels.h"
@@ -123,6 +124,48 @@ TEST(GlslSources, EveryVariantPassesTheReferenceCompilerInEveryLanguage) {
         // Only ES samples the normaliser's faces as layers.
         EXPECT_EQ(layers, std::string(context.name) == "ES");
     }
+    std::filesystem::remove_all(dir);
+}
+
+// The full formula's programs with shadows, in each language and each form and filter it can
+// compare (those the set-up links when its shadows are asked for, with a driver that has
+// framebuffer objects): the stored distances by hand in 1.20, the shadow sampler in 330 core
+// and 300 es.
+TEST(GlslSources, EveryShadowVariantPassesTheReferenceCompiler) {
+    RecordingGl recording("GL_ARB_multitexture");
+    recording.answerVersions("2.1 Mesa 7.0.4", "1.20");
+    ASSERT_TRUE(loadGl2Core(RecordingGl::lookup).loaded);
+    Renderer renderer;
+    int expected = 0;
+    for (const ShaderLanguage language : {ShaderLanguage::Glsl120, ShaderLanguage::Glsl330Core, ShaderLanguage::Glsl300Es}) {
+        expected += 4;  // a vertex shader a light count, the same in every form
+        for (const ShadowCubeStorage storage :
+             {ShadowCubeStorage::DistanceR16, ShadowCubeStorage::DistanceRgba8, ShadowCubeStorage::Depth16}) {
+            if (!shadowFormFits(language, storage)) continue;
+            for (const ShadowFilter filter : {ShadowFilter::Hard, ShadowFilter::Soft}) {
+                std::string failure;
+                EXPECT_TRUE(GlslProgramTable::build(renderer, language, std::vector{GlslFormula::Full}, {}, failure,
+                                                    GlslShadowLookup{storage, filter}))
+                    << failure;
+                expected += 5;  // a fragment shader a light count and the light sum
+            }
+        }
+    }
+    const std::string dir = testing_paths::makeTempDir();
+    std::set<std::string> seen;
+    int checked = 0;
+    bool sampled = false;
+    for (const RecordingGl::ShaderText& shader : recording.compiledShaders()) {
+        if (shader.source.find("#define SHADOWS\n") == std::string::npos || !seen.insert(shader.source).second)
+            continue;
+        sampled = sampled || shader.source.find("samplerCubeShadow") != std::string::npos;
+        const std::string file = "shadowed" + std::to_string(checked++) + (shader.stage == GL_VERTEX_SHADER ? ".vert" : ".frag");
+        SCOPED_TRACE(file + ":\n" + shader.source);
+        const Verdict verdict = validate(dir, file, shader.source);
+        EXPECT_EQ(verdict.status, 0) << verdict.output;
+    }
+    EXPECT_EQ(checked, expected);
+    EXPECT_TRUE(sampled) << "the depth form's lookups compare in the sampler";
     std::filesystem::remove_all(dir);
 }
 

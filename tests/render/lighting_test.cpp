@@ -211,6 +211,48 @@ TEST(Lighting, APathNeedsEveryFeatureItDrawsWith) {
 
 }  // namespace
 
+// The shading language the shadows' lookups are written in comes from the context's kind.
+TEST(LightingDriver, TheContextsKindGivesItsShadingLanguage) {
+    using L = ShaderLanguage;
+    const struct {
+        const char* version;
+        int profileMask;
+        L language;
+    } cases[] = {
+        {"2.1 Mesa 22.3.6", 0, L::Glsl120},
+        {"4.5 (Compatibility Profile) Mesa 22.3.6", GL_CONTEXT_COMPATIBILITY_PROFILE_BIT, L::Glsl120},
+        {"4.5 (Core Profile) Mesa 22.3.6", GL_CONTEXT_CORE_PROFILE_BIT, L::Glsl330Core},
+        {"3.3.0 NVIDIA 535.54", GL_CONTEXT_CORE_PROFILE_BIT, L::Glsl330Core},
+        {"OpenGL ES 3.2 Mesa 22.3.6", 0, L::Glsl300Es},
+        {nullptr, 0, L::Glsl120},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(describeGlDialect(c.version, c.profileMask, 0).shaderLanguage(), c.language)
+            << (c.version ? c.version : "none");
+}
+
+// The report's last line, by what the path in use does with the mode asked for.
+TEST(LightingDriver, TheShadowsLineSaysWhatIsDrawnAndWhyNot) {
+    ShadowState state;
+    state.asked = ShadowMode::Off;
+    state.path = LightingPath::GlslFull;
+    state.pathDrawsShadows = true;
+    EXPECT_EQ(shadowReportLine(state), "Shadows: off\n");
+    state.asked = ShadowMode::Soft;
+    state.drawn = ShadowMode::Soft;
+    state.figures = {37, 256, ShadowCubeStorage::DistanceR16, 38 * 786432 + 262144};
+    EXPECT_EQ(shadowReportLine(state),
+              "Shadows: soft: 37 cube maps of 256 texels a face (distance R16), 28.8 MiB\n");
+    state.drawn = ShadowMode::Off;
+    state.figures = {};
+    state.failure = "no framebuffer objects (OpenGL 2.1 lists neither ...)";
+    EXPECT_EQ(describeShadows(state), "none: soft asked for, no framebuffer objects (OpenGL 2.1 lists neither ...)");
+    state.path = LightingPath::TextureEnv;
+    state.pathDrawsShadows = false;
+    state.asked = ShadowMode::Hard;
+    EXPECT_EQ(describeShadows(state), "none: the texture_env path draws none (hard asked for; glsl_full draws them)");
+}
+
 TEST(LightingDriver, SoftwareRasterisersByTheirNames) {
     for (const char* name : {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Mesa X11 Software Rasterizer",
                              "Google SwiftShader"})

@@ -2,7 +2,7 @@
 // (world/light_cube_cull.h), drawn into its cube by the caster pass, looked up over a receiver
 // plane by the lookup functions, each form in its language (R16 and RGBA8 with #version 120,
 // depth with 330 core), hard and soft:
-// - a plane that is in its own map (two-sided), seen by the light from 0 to 83 degrees off its
+// - a plane that is in its own map (two-sided), seen by the light from 0 to 89 degrees off its
 //   normal, shadows none of itself; nor does one facing the light at any angle;
 // - a thin wall standing on a floor shadows the floor from its foot on, where rays to the
 //   light meet the wall, and nowhere else (a band of two map texels round the shadow's edge
@@ -23,6 +23,7 @@
 #include "gfx/gl/gl2_core.h"
 #include "gfx/gl/gl_core.h"
 #include "gfx/gl/gl_framebuffer.h"
+#include "gfx/renderer.h"
 #include "gfx/shader_program.h"
 #include "gfx/shadow_cube_map.h"
 #include "platform/gl_window.h"
@@ -68,7 +69,7 @@ void addRectangle(std::vector<ShadowTriangle>& out, const Vec3& a, const Vec3& b
 }
 
 struct Form {
-    ShadowShaderLanguage language;
+    ShaderLanguage language;
     ShadowCubeStorage storage;
     ShadowFilter filter;
     std::string name() const {
@@ -116,6 +117,8 @@ Looked lookUp(const Scene& scene, const Form& form, const std::function<std::vec
     const size_t receiverFirst = elements.size();
     elements.insert(elements.end(), {quad, quad + 1, quad + 2, quad, quad + 2, quad + 3});
 
+    // First: on a core context it binds a vertex array of its own, which the buffers go to.
+    Renderer renderer;
     GLuint buffers[2] = {0, 0};
     gl2.glGenBuffers(2, buffers);
     gl2.glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
@@ -128,7 +131,7 @@ Looked lookUp(const Scene& scene, const Form& form, const std::function<std::vec
 
     auto map = ShadowCubeMap::create(form.storage, FaceSize, looked.failure);
     auto target = map ? ShadowCubeTarget::create(form.storage, FaceSize, looked.failure) : nullptr;
-    auto pass = target ? ShadowCasterPass::build(form.language, form.storage, looked.failure) : nullptr;
+    auto pass = target ? ShadowCasterPass::build(renderer, form.language, form.storage, looked.failure) : nullptr;
     const ShaderAttribute attributes[] = {{ShadowPositionAttribute, "position"}};
     auto receiver =
         pass ? ShaderProgram::build(
@@ -140,7 +143,7 @@ Looked lookUp(const Scene& scene, const Form& form, const std::function<std::vec
         gl.glEnable(GL_DEPTH_TEST);
         gl.glDepthFunc(GL_LESS);
         gl.glDepthMask(GL_TRUE);
-        if (pass->draw(*target, *map, scene.light, scene.radius, faces, &looked.failure)) {
+        if (pass->draw(renderer, *target, *map, scene.light, scene.radius, faces, &looked.failure)) {
             gl.glDisable(GL_DEPTH_TEST);
             gl.glViewport(0, 0, Pixels, Pixels);
             gl.glClearColor(0.5f, 0.5f, 0.5f, 1);
@@ -185,9 +188,10 @@ void savePicture(const Looked& looked, const std::string& name) {
     testing_pictures::savePicture(name, rgba, Pixels, Pixels);
 }
 
-// A plane 30 units from the light, tilted off every axis so that it crosses several faces of
-// the cube; within the radius the light meets it at up to 83 degrees off its normal.
-Scene planeSeenAtGrazingAngles(bool twoSided) {
+// A plane `away` units from the light, tilted off every axis so that it crosses several faces
+// of the cube; within the radius the light meets it at up to 83 degrees off its normal 30 units
+// away, 89 degrees 4 units away.
+Scene planeSeenAtGrazingAngles(bool twoSided, float away) {
     Scene s;
     s.light = Vec3(5, 40, -3);
     s.radius = 250;
@@ -196,7 +200,7 @@ Scene planeSeenAtGrazingAngles(bool twoSided) {
     s.across = cross(s.normal, Vec3(0, 0, 1));
     s.across.normalize();
     s.up = cross(s.normal, s.across);
-    s.origin = s.light - s.normal * 30;
+    s.origin = s.light - s.normal * away;
     s.halfSize = s.radius;
     s.twoSided = twoSided;
     const Vec3 o = s.origin;
@@ -240,12 +244,14 @@ bool wallHides(const Scene& s, const Vec3& p) {
 float twoTexels(const Scene& s, const Vec3& p) { return 2 * 2 * distance(p, s.light) / FaceSize; }
 
 void expectNoSelfShadowing(const Form& form, const std::function<std::vector<unsigned char>()>& read) {
-    for (const bool twoSided : {true, false}) {
+    for (const auto& [twoSided, away] : {std::pair{true, 30.0f}, {false, 30.0f}, {true, 4.0f}}) {
         SCOPED_TRACE(twoSided ? "two-sided, in its own map" : "facing the light");
-        const Scene scene = planeSeenAtGrazingAngles(twoSided);
+        SCOPED_TRACE(away);
+        const Scene scene = planeSeenAtGrazingAngles(twoSided, away);
         const Looked looked = lookUp(scene, form, read);
         ASSERT_TRUE(looked.failure.empty()) << looked.failure;
-        savePicture(looked, "shadow-grazing-" + form.name() + (twoSided ? "-two-sided" : "-one-sided"));
+        savePicture(looked, "shadow-grazing-" + form.name() + (twoSided ? "-two-sided" : "-one-sided") +
+                                (away < 10 ? "-near" : ""));
         int checked = 0, dark = 0;
         double steepest = 0;
         for (int y = 0; y < Pixels; ++y)
@@ -254,14 +260,16 @@ void expectNoSelfShadowing(const Form& form, const std::function<std::vector<uns
                 const float d = distance(p, scene.light);
                 if (d > 0.97f * scene.radius) continue;  // the light ends there
                 ++checked;
-                steepest = std::max(steepest, std::acos(30.0 / d) * 180 / 3.14159265);
+                steepest = std::max(steepest, std::acos(away / d) * 180 / 3.14159265);
                 if (looked.at(x, y) != 255 && dark++ < 5)
                     ADD_FAILURE() << "pixel " << x << "," << y << " at " << d
                                   << " from the light: " << int(looked.at(x, y));
             }
         EXPECT_EQ(dark, 0) << "of " << checked;
         EXPECT_GT(checked, Pixels * Pixels / 2);
-        EXPECT_GT(steepest, 82.0);
+        // Where the light all but grazes the plane, its own texels recede by tens of units
+        // across one: the point looked up off the plane still sees the plane beyond it.
+        EXPECT_GT(steepest, away < 10 ? 89.0 : 82.0);
     }
 }
 
@@ -341,10 +349,10 @@ TEST_P(ShadowLookupCompatibilityGl, AWallsShadowStartsAtItsFoot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Version120, ShadowLookupCompatibilityGl,
-    ::testing::Values(Form{ShadowShaderLanguage::Glsl120, ShadowCubeStorage::DistanceR16, ShadowFilter::Hard},
-                      Form{ShadowShaderLanguage::Glsl120, ShadowCubeStorage::DistanceR16, ShadowFilter::Soft},
-                      Form{ShadowShaderLanguage::Glsl120, ShadowCubeStorage::DistanceRgba8, ShadowFilter::Hard},
-                      Form{ShadowShaderLanguage::Glsl120, ShadowCubeStorage::DistanceRgba8, ShadowFilter::Soft}),
+    ::testing::Values(Form{ShaderLanguage::Glsl120, ShadowCubeStorage::DistanceR16, ShadowFilter::Hard},
+                      Form{ShaderLanguage::Glsl120, ShadowCubeStorage::DistanceR16, ShadowFilter::Soft},
+                      Form{ShaderLanguage::Glsl120, ShadowCubeStorage::DistanceRgba8, ShadowFilter::Hard},
+                      Form{ShaderLanguage::Glsl120, ShadowCubeStorage::DistanceRgba8, ShadowFilter::Soft}),
     [](const ::testing::TestParamInfo<Form>& param) {
         std::string name = param.param.name();
         for (char& c : name)
@@ -357,7 +365,7 @@ class ShadowLookupCoreGl : public ::testing::TestWithParam<ShadowFilter> {};
 TEST_P(ShadowLookupCoreGl, TheDepthFormNeitherShadowsItselfNorLosesTheFoot) {
     CoreGlTestContext context(Pixels, Pixels);
     ASSERT_CORE_GL_CONTEXT(context);
-    const Form form{ShadowShaderLanguage::Glsl330Core, ShadowCubeStorage::Depth16, GetParam()};
+    const Form form{ShaderLanguage::Glsl330Core, ShadowCubeStorage::Depth16, GetParam()};
     expectNoSelfShadowing(form, [&] { return context.readPixels(); });
     expectShadowFromTheFoot(form, [&] { return context.readPixels(); });
 }

@@ -9,7 +9,7 @@
 
 namespace shadow_receiver {
 
-inline std::string vertexSource(ShadowShaderLanguage language) {
+inline std::string vertexSource(ShaderLanguage language) {
     return shadowVertexPrelude(language) + R"(
 VERTEX_INPUT vec3 position;
 uniform vec3 shadowLight;
@@ -26,7 +26,7 @@ void main() {
 )";
 }
 
-inline std::string fragmentSource(ShadowShaderLanguage language, ShadowCubeStorage storage, ShadowFilter filter) {
+inline std::string fragmentSource(ShaderLanguage language, ShadowCubeStorage storage, ShadowFilter filter) {
     return shadowLookupFragmentStart(language, storage, filter) + R"(
 uniform SHADOW_SAMPLER shadowMap;
 uniform vec3 planeNormal;

@@ -3,8 +3,9 @@
 // golden views' cameras and keys along the tour, each within 2 levels of 255 on 99.99 % of
 // the pixels (on Mesa they are the same to the bit: the same programs behind another
 // prelude, the same texels in the formats each context takes, and on ES, whose cube maps are
-// filtered across their faces, the normaliser's faces as layers). The combiner paths say
-// they cannot run there.
+// filtered across their faces, the normaliser's faces as layers; glsl_full's shadows compare
+// depth cube maps in the shadow sampler there, distances by hand on compatibility). The
+// combiner paths say they cannot run there.
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,12 @@ TEST_P(GlslOnEveryContext, DrawsTheCompatibilityContextsPicture) {
             EXPECT_NE(said.find(std::string(context) == "core" ? "core-profile context" : "OpenGL ES "),
                       std::string::npos)
                 << said;
+            // glsl_full's shadows (soft unless the view turns them off) through the shadow
+            // sampler: a context that fell back to none would pass on a view with no shadow in it.
+            if (std::string(path) == "glsl_full" && view.find("--shadows off") == std::string::npos) {
+                EXPECT_NE(said.find("shadows soft: 37 cube maps of 256 texels a face (depth 16)"), std::string::npos)
+                    << said;
+            }
             ASSERT_EQ(other.width, compatibility.width);
             ASSERT_EQ(other.height, compatibility.height);
             size_t beyond = 0;

@@ -27,7 +27,8 @@ TEST(SettingsTool, PrintsResolvedSettings) {
     EXPECT_EQ(out,
               "Width = 800\nHeight = 768\nBpp = 32\nRefresh = 85\nStartupFullscreen = false\n"
               "MouseSensibility = 0.1\nInvertMouse = true\nDemoMode = true\nShowFPS = true\n"
-              "ShowInfo = true\nShowLights = false\nCoronas = true\nPlayMusic = true\nBrightness = 1\nVSync = true\nLighting = auto\nContext = compatibility\n");
+              "ShowInfo = true\nShowLights = false\nCoronas = true\nPlayMusic = true\nBrightness = 1\nVSync = true\nLighting = auto\n"
+              "Shadows = soft\nContext = compatibility\n");
     // Without an argument it reads demo.ini of the working directory.
     std::string fromCwd;
     ASSERT_EQ(testing_paths::runCommand("cd " + dir + " && " + testing_paths::program("ppltool") + " settings",

@@ -70,7 +70,8 @@ TEST(Timedemo, ReportsEveryFieldAndWritesOneCsvRowPerFrame) {
     for (const char* name :
          {"frames", "seconds", "average fps", "frame time min ms", "frame time avg ms", "frame time max ms",
           "frame time stddev ms", "frame time 1% low ms", "frame time 0.1% low ms", "nodes visited", "polygons drawn",
-          "light passes", "black fills", "draw calls", "light draws", "state calls sent", "state calls skipped"})
+          "light passes", "black fills", "draw calls", "light draws", "state calls sent", "state calls skipped",
+          "shadow maps drawn"})
         EXPECT_EQ(f.count(name), 1u) << name << " missing from:\n" << run.output;
     EXPECT_EQ(f["frames"], Frames);
     EXPECT_GT(f["frame time min ms"], 0);
@@ -100,12 +101,12 @@ TEST(Timedemo, ReportsEveryFieldAndWritesOneCsvRowPerFrame) {
     ASSERT_TRUE(std::getline(in, header)) << "no CSV at " << csv;
     EXPECT_EQ(header,
               "frame,frame_ms,nodes_visited,polygons_drawn,light_passes,black_fills,draw_calls,state_calls_sent,"
-              "state_calls_skipped,light_draws");
+              "state_calls_skipped,light_draws,shadow_maps_drawn");
     // The counters are whole numbers in every row, compared exactly; the report's averages
     // are compared with their totals.
     const std::vector<std::string> counters = {"nodes visited", "polygons drawn", "light passes", "black fills",
                                                "draw calls", "state calls sent", "state calls skipped",
-                                               "light draws"};
+                                               "light draws", "shadow maps drawn"};
     std::vector<unsigned long long> totals(counters.size(), 0);
     int rows = 0;
     double msSum = 0;
@@ -113,7 +114,7 @@ TEST(Timedemo, ReportsEveryFieldAndWritesOneCsvRowPerFrame) {
         std::vector<std::string> cells;
         std::istringstream fields(row);
         for (std::string cell; std::getline(fields, cell, ',');) cells.push_back(cell);
-        ASSERT_EQ(cells.size(), 10u) << row;
+        ASSERT_EQ(cells.size(), 11u) << row;
         EXPECT_EQ(cells[0], std::to_string(rows)) << row;
         EXPECT_GT(std::stod(cells[1]), 0) << row;
         std::vector<unsigned long long> counts;
@@ -153,6 +154,32 @@ TEST(Timedemo, NamesItsLightingPathAndRefusesOneTheDriverCannotDo) {
     EXPECT_NE(refused.output.find("register_combiners cannot run: GL_NV_register_combiners not offered"),
               std::string::npos)
         << refused.output;
+}
+
+// The report names the shadows the path draws: glsl_full's mode, maps and memory, and the maps
+// it draws a frame (the wandering light's, as it moves through the hall); another path says it
+// draws none.
+TEST(Timedemo, NamesTheShadowsDrawn) {
+    XDisplay display;
+    ASSERT_TRUE(display.ok()) << display.error();
+    const std::string environment = "DISPLAY=" + display.name();
+    const ToolRun hard = timedemo(environment, "--frames 3 --size 64x48 --lighting glsl_full --shadows hard");
+    ASSERT_EQ(hard.status, 0) << hard.output;
+    EXPECT_NE(hard.output.find("\nshadows:                 hard: 37 cube maps of 256 texels a face (distance R16), "
+                               "28.8 MiB\n"),
+              std::string::npos)
+        << hard.output;
+    EXPECT_GT(fieldsOf(hard.output)["shadow maps drawn"], 0) << hard.output;
+    const ToolRun off = timedemo(environment, "--frames 2 --size 64x48 --lighting glsl_full --shadows off");
+    ASSERT_EQ(off.status, 0) << off.output;
+    EXPECT_NE(off.output.find("\nshadows:                 off\n"), std::string::npos) << off.output;
+    EXPECT_EQ(fieldsOf(off.output)["shadow maps drawn"], 0) << off.output;
+    const ToolRun none = timedemo(environment, "--frames 2 --size 64x48 --lighting texture_env --shadows soft");
+    ASSERT_EQ(none.status, 0) << none.output;
+    EXPECT_NE(none.output.find("\nshadows:                 none: the texture_env path draws none (soft asked for; "
+                               "glsl_full draws them)\n"),
+              std::string::npos)
+        << none.output;
 }
 
 // One row per path the driver can do, in the order of the names; the same frames on each, so
@@ -264,6 +291,8 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"missingValue", "--csv", 2, "--csv needs a value"},
                     UsageCase{"unknown", "--key 3", 2, "unknown argument '--key'"},
                     UsageCase{"badLighting", "--lighting glow", 2, "--lighting takes auto|glsl|fragment_shader|register_combiners"},
+                    UsageCase{"badShadows", "--shadows dim", 2, "--shadows takes off|hard|soft"},
+                    UsageCase{"shadowsWithoutMode", "--shadows", 2, "--shadows needs a value"},
                     UsageCase{"noRunDirectory", "--run-dir /nonexistent/run", 1, "no run directory /nonexistent/run"}),
     [](const auto& row) { return std::string(row.param.name); });
 

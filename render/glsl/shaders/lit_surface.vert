@@ -5,9 +5,10 @@
 // vertex (the light's position seen from the vertex in the polygon's texture frame, scaled
 // so that the light's sphere fills the volume), with SPECULAR also their half-angle vector
 // in the frame; with FULL the light and the eye seen from the vertex in the frame, the
-// light's scaled by its reach. All of them are linear over the polygon but the half-angle
+// light's scaled by its reach; with SHADOWS too the world position and the polygon's normal,
+// for the lights' shadow cubes. All of them are linear over the polygon but the half-angle
 // vector, which the combiner path also sends per vertex.
-// The prelude defines LIGHTS (lights per draw) and may define SPECULAR or FULL.
+// The prelude defines LIGHTS (lights per draw) and may define SPECULAR, FULL and SHADOWS.
 
 VERTEX_INPUT vec3 position;
 VERTEX_INPUT vec2 colourCoordinates;
@@ -25,6 +26,10 @@ VERTEX_OUTPUT float colourT;
 uniform vec3 eye;
 VERTEX_OUTPUT vec3 toLight[LIGHTS];
 VERTEX_OUTPUT vec3 toEye;
+#ifdef SHADOWS
+VERTEX_OUTPUT vec3 worldPosition;
+VERTEX_OUTPUT vec3 surfaceNormal;
+#endif
 #else
 VERTEX_OUTPUT vec3 volumeAt[LIGHTS];
 #endif
@@ -74,6 +79,10 @@ void main() {
     colourT = colourCoordinates.t;
 #ifdef FULL
     toEye = inFrame(eye - position);
+#endif
+#ifdef SHADOWS
+    worldPosition = position;
+    surfaceNormal = frameNormal;
 #endif
 #ifdef SPECULAR
     vec3 eyeDirection = normaliseFast(eye - position);
