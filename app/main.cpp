@@ -13,12 +13,9 @@ namespace {
 
 void printHelp(FILE* out) {
     std::fprintf(out,
-                 "usage: ppldemo [--level FILE [--textures DIR]] [--lighting PATH] [--shadows MODE]
-"
-                 "               [--context KIND] [--fixed-step MS]
-"
-                 "               [--still [--key K] [--time SECONDS] [--size WxH]]
-"
+                 "usage: ppldemo [--level FILE [--textures DIR]] [--lighting PATH] [--shadows MODE]\n"
+                 "               [--context KIND] [--fixed-step MS]\n"
+                 "               [--still [--key K] [--time SECONDS] [--size WxH]]\n"
                  "\n"
                  "Runs the lighting demo from the working directory: demo.ini, testbana2.t3d,\n"
                  "path.pth and Raza.mod there, the textures in ../Textures/. F12 saves the next\n"
