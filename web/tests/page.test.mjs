@@ -7,7 +7,8 @@
 // path in the browser's storage; F9 downloads the frame; a map named in the address or
 // dropped on the page is flown through; keys do not scroll the page; Escape only leaves mouse look; the canvas follows the page's size and
 // pixel ratio; music starts on the first click; a lost context is said and the page comes
-// back; a browser without WebGL 2 is told so. Each test has a server of its own on 127.0.0.1
+// back; while the page is hidden the tour's clock stands still; a browser without WebGL 2
+// is told so. Each test has a server of its own on 127.0.0.1
 // and polls for what it waits on.
 // Run: PPL_WEB_PAGE=build-web/page PPL_WEB_NODE_MODULES=build-web/npm/node_modules
 //      PPL_WEB_TOOL=build-test/tools/ppltool PPL_WEB_CONTENT=build-test/out
@@ -478,6 +479,55 @@ test(`${rasteriser}: music starts on the first click, its position moves on, and
     }, async () => JSON.stringify(await audio()));
     assert.ok(later.peak > 1000, `the module is heard, not silence: ${JSON.stringify(later)}`);
     assert.equal(await page.locator('#music').isVisible(), false);
+    await context.close();
+  });
+});
+
+// While the page is hidden the scene's clock stands still: on its return the tour goes on from
+// where it was, not from where the time away would have taken it. Where the camera stands is
+// read through the path: Insert adds a key at the camera's pose, S saves the path into the
+// browser's storage (a count, then x, y, z, pitch, yaw and roll a key, as floats).
+test(`${rasteriser}: while the page is hidden the tour's clock stands still`, async () => {
+  await withServer(async (server) => {
+    const { context, page, lines } = await openPage(server);
+    await waitForState(page, 'drawn');
+    const wallSeconds = (seconds) => new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+    let saves = 0;
+    const cameraPosition = async () => {
+      await page.keyboard.press('Insert');
+      await page.keyboard.press('KeyS');
+      ++saves;
+      await pollFor(`save ${saves}`, () =>
+        lines.filter((l) => /^ppldemo: camera path saved: /.test(l)).length >= saves ? true : undefined,
+        () => lines.slice(-3).join(' | '));
+      const bytes = Buffer.from(await page.evaluate(() => localStorage.getItem('ppl-file:/run/path.pth')), 'base64');
+      const count = bytes.readInt32LE(0);
+      const at = 4 + 24 * (count - 1);
+      return [0, 1, 2].map((i) => bytes.readFloatLE(at + 4 * i));
+    };
+    const distance = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    // The time that goes by is what the test is about, not something it waits for. First past
+    // the tour's first keys, whose curve the keys added at its end would bend.
+    await wallSeconds(5);
+    const beforeHiding = await cameraPosition();
+    await setHidden(true);
+    await wallSeconds(3);
+    await setHidden(false);
+    // The first pose the tour takes once frames are drawn again.
+    const onReturn = await pollFor('the tour going on', async () => {
+      const now = await cameraPosition();
+      return distance(now, beforeHiding) > 0 ? now : undefined;
+    });
+    await wallSeconds(3);
+    const shownAsLong = await cameraPosition();
+    const away = distance(beforeHiding, onReturn), shown = distance(onReturn, shownAsLong);
+    assert.ok(shown > 50, `the tour moves while shown (${shown.toFixed(0)} units in 3 s)`);
+    assert.ok(away < shown / 2, `${away.toFixed(0)} units over 3 s hidden, ${shown.toFixed(0)} over 3 s shown`);
     await context.close();
   });
 });
