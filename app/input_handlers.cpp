@@ -109,6 +109,7 @@ void MainFrame::OnKeyUp(unsigned key, unsigned, unsigned) {
 // Live only, as the brightness: demo.ini stays as it is.
 void MainFrame::cycleShadows() {
     settings.shadows = nextShadowMode(shadowModeOf(settings.shadows));
+    shadowsAskedByHand_ = true;
     scene_->setShadows(*settings.shadows);
     say("shadows " + describeShadows(scene_->shadows()));
 }

@@ -37,6 +37,7 @@ MainFrame::MainFrame(platform::MessageLoop& loop, DemoOptions options) : loop_(l
         for (const std::string& warning : warnings) std::fprintf(stderr, "ppldemo: demo.ini: %s\n", warning.c_str());
         if (options_.lighting) settings.lighting = *options_.lighting;
         if (options_.shadows) settings.shadows = options_.shadows;
+        shadowsAskedByHand_ = options_.shadows.has_value();
         if (options_.context) settings.context = *options_.context;
     }
     mouseLook = true;
@@ -176,8 +177,9 @@ void MainFrame::showLoadProgress(const LoadProgress& progress, LoadProgressPacin
 
 void MainFrame::sayWhereShadowsAreNotDrawn() {
     const ShadowState state = scene_->shadows();
-    // Only when asked for by name: the default needs no excuse.
-    if (!settings.shadows || state.asked == ShadowMode::Off || state.drawn != ShadowMode::Off) return;
+    // Only when asked for by hand (--shadows, H): demo.ini names its default, and that needs
+    // no excuse over the picture at every start; the start's line on stderr says it anyway.
+    if (!shadowsAskedByHand_ || state.asked == ShadowMode::Off || state.drawn != ShadowMode::Off) return;
     bool& said = shadowsNotDrawnSaid_[size_t(state.path)];
     if (said) return;
     said = true;

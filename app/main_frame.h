@@ -146,4 +146,5 @@ private:
     LoadProgressPacing loadPacing_;
     int exitStatus_ = 0;  // the message loop's, once the window goes: 1 when the demo could not run
     std::array<bool, LightingPathCount> shadowsNotDrawnSaid_{};
+    bool shadowsAskedByHand_ = false;  // --shadows given or H pressed
 };

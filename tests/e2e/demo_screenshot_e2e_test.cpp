@@ -133,8 +133,8 @@ TEST(DemoShadows, HCyclesTheModesAndSaysWhatIsDrawn) {
     EXPECT_TRUE(demo.quit()) << demo.seen();
 }
 
-// Shadows asked for by name on a path that draws none: said once at the start, and once more
-// for each other such path P reaches; not when they were not named.
+// Shadows asked for by hand on a path that draws none: said once at the start, and once more
+// for each other such path P reaches; not when only demo.ini names them.
 TEST(DemoShadows, APathThatDrawsNoneSaysSoOnceWhenTheyAreAskedFor) {
     XDisplay display;
     ASSERT_TRUE(display.ok()) << display.error();
@@ -158,12 +158,17 @@ TEST(DemoShadows, APathThatDrawsNoneSaysSoOnceWhenTheyAreAskedFor) {
     EXPECT_NE(said.find("shadows none: the fragment_shader path draws none"), std::string::npos) << said;
     EXPECT_EQ(timesSaid(said, none), 2u) << "texture_env's said once, not again when P came back to it:\n" << said;
 
-    DemoRun unnamed(display, stillCamera, {}, nullptr, {"--lighting", "texture_env", "--fixed-step", "0"});
-    ASSERT_FALSE(unnamed.window().empty()) << unnamed.seen();
-    EXPECT_TRUE(saysSoon(unnamed, "ppldemo: shadows none: the texture_env path")) << unnamed.seen();
-    EXPECT_TRUE(unnamed.quit()) << unnamed.seen();
-    const std::string quiet = unnamed.errors();
-    EXPECT_EQ(timesSaid(quiet, "shadows none"), 1u) << "the start's line alone, nothing over the picture:\n" << quiet;
+    // Not named, or named only by demo.ini, which writes its default: the start's line alone,
+    // nothing over the picture.
+    for (const char* ini : {"", "Shadows = soft\n"}) {
+        SCOPED_TRACE(ini);
+        DemoRun unnamed(display, stillCamera + ini, {}, nullptr, {"--lighting", "texture_env", "--fixed-step", "0"});
+        ASSERT_FALSE(unnamed.window().empty()) << unnamed.seen();
+        EXPECT_TRUE(saysSoon(unnamed, "ppldemo: shadows none: the texture_env path")) << unnamed.seen();
+        EXPECT_TRUE(unnamed.quit()) << unnamed.seen();
+        const std::string quiet = unnamed.errors();
+        EXPECT_EQ(timesSaid(quiet, "shadows none"), 1u) << "the start's line alone, nothing over the picture:\n" << quiet;
+    }
 }
 
 // A map of our own: a room lit by its light, the camera at its player start. Its path is
