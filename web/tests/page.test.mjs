@@ -230,15 +230,20 @@ test(`${rasteriser}: the tour moves, D stops it, - and = change the brightness, 
     }, () => `the last changes ${still.join(', ')}; ${lines.slice(-3).join(' | ')}`);
 
     // The counter, white text in the top-left corner, goes with Space and comes back: the
-    // band it is drawn in changes much more than the band under it, where only the lights do.
+    // band it is drawn in changes much more than a band below it, where only the lights do.
+    // That band lies below the message lines under the counter (from y 43 at this size, two
+    // lines here): the start's message goes after five seconds, on a slow machine while the
+    // counter is watched, and would change a band it covered more than the counter does.
     const counterToggled = async () => {
       const before = await canvasPixels(page);
       await page.keyboard.press('Space');
+      let seen = '';
       return pollFor('the counter toggled', async () => {
         const now = await canvasPixels(page);
-        const counter = regionDifference(before, now, 0, 0, 200, 32), under = regionDifference(before, now, 0, 40, 200, 32);
+        const counter = regionDifference(before, now, 0, 0, 200, 32), under = regionDifference(before, now, 0, 80, 200, 32);
+        seen = `the counter's band changed ${counter.toFixed(1)} levels, the band below ${under.toFixed(1)}`;
         return counter > 3 + 3 * under ? true : undefined;
-      });
+      }, () => seen);
     };
     await counterToggled();
     await counterToggled();
