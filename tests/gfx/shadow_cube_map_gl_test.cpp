@@ -28,6 +28,7 @@
 #include "platform/gl_window.h"
 #include "tests/support/core_gl_context.h"
 #include "tests/support/gl_test_context.h"
+#include "tests/support/loaded_shader_tables.h"
 #include "tests/support/test_pictures.h"
 #include "tests/support/test_programs.h"
 
@@ -401,22 +402,14 @@ struct Programs {
     }
 };
 
-// Empties the tables the test filled once everything that calls them is gone.
-struct LoadedTables {
-    ~LoadedTables() {
-        gl2 = Gl2Core();
-        glFramebuffer = GlFramebufferTable();
-    }
-};
-
 class ShadowCubeMapGl : public ::testing::TestWithParam<ShadowCubeStorage> {};
 
 TEST_P(ShadowCubeMapGl, DistanceFormsHoldTheSceneAndShadowWhereRaysSay) {
     GlTestContext context(CubeFaceCount * Tile, Tile);
     ASSERT_GL_CONTEXT(context);
-    const LoadedTables tables;
-    ASSERT_TRUE(loadGl2Core(platform::glProcAddress).loaded);
-    const FramebufferLoad framebuffers = loadFramebufferObjects(platform::glProcAddress);
+    const LoadedShaderTables tables;
+    ASSERT_TRUE(tables.gl2Load.loaded);
+    const FramebufferLoad& framebuffers = tables.framebuffers;
     ASSERT_TRUE(framebuffers.loaded) << framebuffers.reason;
     std::string failure;
     auto map = ShadowCubeMap::create(GetParam(), FaceSize, failure);

@@ -23,6 +23,7 @@
 #include "gfx/gl/gl_framebuffer.h"
 #include "gfx/renderer.h"
 #include "platform/gl_window.h"
+#include "tests/support/loaded_shader_tables.h"
 #include "render/level_buffers.h"
 #include "tests/render/shadow_receiver.h"
 #include "tests/support/core_gl_context.h"
@@ -229,14 +230,9 @@ class ShadowCubesCompatibilityGl : public ::testing::TestWithParam<ShadowCubeSto
 TEST_P(ShadowCubesCompatibilityGl, EachLightsMapDarkensWhatTheTreeHides) {
     GlTestContext context(Pixels, Pixels);
     ASSERT_GL_CONTEXT(context);
-    struct Tables {
-        ~Tables() {
-            gl2 = Gl2Core();
-            glFramebuffer = GlFramebufferTable();
-        }
-    } tables;
-    ASSERT_TRUE(loadGl2Core(platform::glProcAddress).loaded);
-    ASSERT_TRUE(loadFramebufferObjects(platform::glProcAddress).loaded);
+    const LoadedShaderTables tables;
+    ASSERT_TRUE(tables.gl2Load.loaded);
+    ASSERT_TRUE(tables.framebuffers.loaded);
     expectMapsAsTheTreeSays({ShaderLanguage::Glsl120, GetParam()}, [&] { return context.readPixels(); });
 }
 

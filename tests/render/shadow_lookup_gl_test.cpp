@@ -27,6 +27,7 @@
 #include "gfx/shader_program.h"
 #include "gfx/shadow_cube_map.h"
 #include "platform/gl_window.h"
+#include "tests/support/loaded_shader_tables.h"
 #include "render/shadow_caster_pass.h"
 #include "tests/render/shadow_receiver.h"
 #include "tests/support/core_gl_context.h"
@@ -322,28 +323,18 @@ class ShadowLookupCompatibilityGl : public ::testing::TestWithParam<Form> {};
 TEST_P(ShadowLookupCompatibilityGl, NoSelfShadowingAtGrazingAngles) {
     GlTestContext context(Pixels, Pixels);
     ASSERT_GL_CONTEXT(context);
-    struct Tables {
-        ~Tables() {
-            gl2 = Gl2Core();
-            glFramebuffer = GlFramebufferTable();
-        }
-    } tables;
-    ASSERT_TRUE(loadGl2Core(platform::glProcAddress).loaded);
-    ASSERT_TRUE(loadFramebufferObjects(platform::glProcAddress).loaded);
+    const LoadedShaderTables tables;
+    ASSERT_TRUE(tables.gl2Load.loaded);
+    ASSERT_TRUE(tables.framebuffers.loaded);
     expectNoSelfShadowing(GetParam(), [&] { return context.readPixels(); });
 }
 
 TEST_P(ShadowLookupCompatibilityGl, AWallsShadowStartsAtItsFoot) {
     GlTestContext context(Pixels, Pixels);
     ASSERT_GL_CONTEXT(context);
-    struct Tables {
-        ~Tables() {
-            gl2 = Gl2Core();
-            glFramebuffer = GlFramebufferTable();
-        }
-    } tables;
-    ASSERT_TRUE(loadGl2Core(platform::glProcAddress).loaded);
-    ASSERT_TRUE(loadFramebufferObjects(platform::glProcAddress).loaded);
+    const LoadedShaderTables tables;
+    ASSERT_TRUE(tables.gl2Load.loaded);
+    ASSERT_TRUE(tables.framebuffers.loaded);
     expectShadowFromTheFoot(GetParam(), [&] { return context.readPixels(); });
 }
 
