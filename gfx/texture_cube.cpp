@@ -15,17 +15,22 @@ bool TextureCube::hasTexels() const {
     return false;
 }
 
-bool TextureCube::generateNormalizationMap(int size) {
-    for (PixelBuffer& face : faces_) face.reset();
+bool makeNormalizationFaces(std::array<PixelBuffer, 6>& faces, int size) {
+    for (PixelBuffer& face : faces) face.reset();
     if (size < 1 || size > MaxLookupCubeSide) return false;
     const size_t faceBytes = size_t(size) * size_t(size) * 3;
     for (int i = 0; i < 6; ++i) {
-        if (!faces_[size_t(i)].allocate(faceBytes)) {
-            for (PixelBuffer& face : faces_) face.reset();
+        if (!faces[size_t(i)].allocate(faceBytes)) {
+            for (PixelBuffer& face : faces) face.reset();
             return false;
         }
-        fillNormalizationFace(faces_[size_t(i)].data(), size, i);
+        fillNormalizationFace(faces[size_t(i)].data(), size, i);
     }
+    return true;
+}
+
+bool TextureCube::generateNormalizationMap(int size) {
+    if (!makeNormalizationFaces(faces_, size)) return false;
     format_ = 0;
     width_ = height_ = uint32_t(size);
     depth_ = 1;

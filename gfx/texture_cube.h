@@ -6,6 +6,11 @@
 #include "gfx/texture.h"
 #include "image/image.h"
 
+// The normalization cube map's six faces of edge size (1 to MaxLookupCubeSide), RGB, in the
+// cube-map target order, into faces; false, every face left empty, when a size is out of range
+// or a face does not fit in memory.
+bool makeNormalizationFaces(std::array<PixelBuffer, 6>& faces, int size);
+
 class TextureCube : public Texture {
 public:
     TextureCube();

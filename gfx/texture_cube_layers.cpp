@@ -6,22 +6,13 @@
 
 #include "gfx/gl/gl_core.h"
 #include "gfx/gl/gl_extensions.h"
-#include "gfx/lookup_textures.h"
+#include "gfx/texture_cube.h"
 #include "image/mip_chain.h"
 
 TextureCubeLayers::TextureCubeLayers() : Texture(GL_TEXTURE_2D_ARRAY) { wrapS_ = wrapT_ = GL_CLAMP_TO_EDGE; }
 
 bool TextureCubeLayers::generateNormalizationLayers(int size) {
-    for (PixelBuffer& face : faces_) face.reset();
-    if (size < 1 || size > MaxLookupCubeSide) return false;
-    const size_t faceBytes = size_t(size) * size_t(size) * 3;
-    for (int i = 0; i < 6; ++i) {
-        if (!faces_[size_t(i)].allocate(faceBytes)) {
-            for (PixelBuffer& face : faces_) face.reset();
-            return false;
-        }
-        fillNormalizationFace(faces_[size_t(i)].data(), size, i);
-    }
+    if (!makeNormalizationFaces(faces_, size)) return false;
     width_ = height_ = uint32_t(size);
     depth_ = 6;
     components_ = 3;
